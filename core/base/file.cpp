@@ -1,0 +1,73 @@
+#include "core/base/file.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kalvex::file {
+namespace {
+
+// Closes a descriptor at scope end.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+IoResult<void> write_fd(int fd, ByteView bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::from_errno(errno));
+    if (n == 0) return std::unexpected(IoError::from_errno(EIO));
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+IoResult<Bytes> read_all(const std::filesystem::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
+  Bytes out;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::from_errno(errno));
+    if (n == 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return out;
+}
+
+IoResult<void> write_all(const std::filesystem::path& path, ByteView bytes, unsigned mode) {
+  Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
+  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
+  if (::fchmod(f.fd, mode) != 0) return std::unexpected(IoError::from_errno(errno));
+  return write_fd(f.fd, bytes);
+}
+
+IoResult<void> create_dirs(const std::filesystem::path& dir, unsigned mode) {
+  if (dir.empty()) return {};
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(IoError::from_errno(ENOTDIR));
+  }
+  const std::filesystem::path parent = dir.parent_path();
+  if (parent != dir) {
+    if (auto made = create_dirs(parent, mode); !made) return made;
+  }
+  // The umask can only narrow the mode, so a 0700 request stays private.
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
+    return std::unexpected(IoError::from_errno(errno));
+  }
+  return {};
+}
+
+}  // namespace kalvex::file

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/base/bytes.hpp"
+#include "core/base/io_error.hpp"
+
+namespace kalvex::file {
+
+// Reads the whole file.
+IoResult<Bytes> read_all(const std::filesystem::path& path);
+
+// Writes the whole file in place (created with `mode` when missing, truncated
+// when present); the mode of an existing file is set to `mode` too.
+IoResult<void> write_all(const std::filesystem::path& path, ByteView bytes, unsigned mode = 0644);
+
+// Writes every byte to an open descriptor, retrying short and interrupted writes.
+IoResult<void> write_fd(int fd, ByteView bytes);
+
+// Creates the directory and its missing parents; a directory this call creates
+// gets `mode` (parents too), an existing one is left as it is.
+IoResult<void> create_dirs(const std::filesystem::path& dir, unsigned mode = 0755);
+
+}  // namespace kalvex::file

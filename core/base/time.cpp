@@ -1,0 +1,144 @@
+#include "core/base/time.hpp"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+namespace kalvex::time {
+namespace {
+
+using namespace std::chrono;
+
+std::string fraction_trimmed(std::uint32_t micros) {
+  if (micros == 0) return {};
+  std::string digits = fmt::format("{:06d}", micros);
+  while (digits.back() == '0') digits.pop_back();
+  return "." + digits;
+}
+
+bool year_in_range(const Civil& c) { return c.year >= 0 && c.year <= 9999; }
+
+std::string date_time(const Civil& c) {
+  return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", c.year, c.month, c.day, c.hour,
+                     c.minute, c.second);
+}
+
+// A small cursor over the text being parsed.
+struct Reader {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  std::optional<int> digits(std::size_t count) {
+    if (pos + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = text[pos + i];
+      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return value;
+  }
+
+  bool literal(char c) {
+    if (pos < text.size() && text[pos] == c) {
+      ++pos;
+      return true;
+    }
+    return false;
+  }
+
+  bool one_of(std::string_view set) {
+    if (pos < text.size() && set.find(text[pos]) != std::string_view::npos) {
+      ++pos;
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+Instant system_now() { return time_point_cast<microseconds>(system_clock::now()); }
+
+Clock system_clock() { return system_now; }
+
+Civil to_civil(Instant t, minutes offset) {
+  const Instant local = t + offset;
+  const auto day = floor<days>(local);
+  const year_month_day ymd{day};
+  const hh_mm_ss<microseconds> hms{local - day};
+  return Civil{static_cast<int>(ymd.year()),
+               static_cast<unsigned>(ymd.month()),
+               static_cast<unsigned>(ymd.day()),
+               static_cast<unsigned>(hms.hours().count()),
+               static_cast<unsigned>(hms.minutes().count()),
+               static_cast<unsigned>(hms.seconds().count()),
+               static_cast<std::uint32_t>(hms.subseconds().count())};
+}
+
+std::string rfc3339_utc(Instant t) {
+  const Civil c = to_civil(t);
+  if (!year_in_range(c)) return "1970-01-01T00:00:00Z";
+  return date_time(c) + fraction_trimmed(c.micros) + "Z";
+}
+
+std::string rfc3339_utc_micros(Instant t) {
+  const Civil c = to_civil(t);
+  if (!year_in_range(c)) return "1970-01-01T00:00:00.000000Z";
+  return date_time(c) + fmt::format(".{:06d}Z", c.micros);
+}
+
+std::string rfc3339_tr(Instant t) {
+  const Civil c = to_civil(t, kTurkeyOffset);
+  if (!year_in_range(c)) return "1970-01-01T03:00:00+03:00";
+  return date_time(c) + "+03:00";
+}
+
+std::optional<Instant> parse_rfc3339(std::string_view text) {
+  Reader r{text};
+  const auto y = r.digits(4);
+  if (!y || !r.literal('-')) return std::nullopt;
+  const auto mo = r.digits(2);
+  if (!mo || !r.literal('-')) return std::nullopt;
+  const auto d = r.digits(2);
+  if (!d || !r.one_of("Tt ")) return std::nullopt;
+  const auto h = r.digits(2);
+  if (!h || !r.literal(':')) return std::nullopt;
+  const auto mi = r.digits(2);
+  if (!mi || !r.literal(':')) return std::nullopt;
+  const auto s = r.digits(2);
+  if (!s) return std::nullopt;
+
+  std::int64_t micros = 0;
+  if (r.literal('.')) {
+    std::size_t count = 0;
+    while (r.pos < text.size() && std::isdigit(static_cast<unsigned char>(text[r.pos]))) {
+      if (count < 6) micros = micros * 10 + (text[r.pos] - '0');
+      ++count;
+      ++r.pos;
+    }
+    if (count == 0) return std::nullopt;
+    for (std::size_t k = count; k < 6; ++k) micros *= 10;
+  }
+
+  minutes offset{0};
+  if (!r.one_of("Zz")) {
+    const bool negative = r.pos < text.size() && text[r.pos] == '-';
+    if (!r.one_of("+-")) return std::nullopt;
+    const auto oh = r.digits(2);
+    if (!oh || !r.literal(':')) return std::nullopt;
+    const auto om = r.digits(2);
+    if (!om || *oh > 23 || *om > 59) return std::nullopt;
+    offset = minutes{*oh * 60 + *om} * (negative ? -1 : 1);
+  }
+  if (r.pos != text.size()) return std::nullopt;
+
+  const year_month_day ymd{year{*y}, month{static_cast<unsigned>(*mo)},
+                           day{static_cast<unsigned>(*d)}};
+  if (!ymd.ok() || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
+  return Instant{sys_days{ymd}} + hours{*h} + minutes{*mi} + seconds{*s} + microseconds{micros} -
+         offset;
+}
+
+}  // namespace kalvex::time
