@@ -22,12 +22,13 @@ class CrashingChild : public testing::TempDirTest {
     std::string stderr_text;
   };
 
-  Outcome run(std::vector<std::string> args, std::optional<std::string> dsn = std::nullopt) {
+  Outcome run(std::vector<std::string> args, std::optional<std::string> dsn = std::nullopt,
+              std::string no_color = "1") {
     process::SpawnOptions options;
     options.program = std::filesystem::path(KALVEX_BIN_DIR) / "crash_child";
     options.args = std::move(args);
     options.env = {{"HOME", dir_.string()},
-                   {"NO_COLOR", "1"},
+                   {"NO_COLOR", no_color},
                    {"KALVEX_LOG", "info"},
                    {"CRASH_CHILD_DSN", dsn}};
     options.pipe_stdin = false;
@@ -104,8 +105,12 @@ TEST_F(CrashingChild, UncaughtExceptionLeavesReportAuditEntryAndLogLineAndIsPrun
 }
 
 TEST_F(CrashingChild, FatalSignalIsReportedOnceAndReRaised) {
-  const auto outcome = run({"segv"});
+  // An empty NO_COLOR keeps colours on standard error.
+  const auto outcome = run({"segv"}, std::nullopt, "");
   EXPECT_EQ(outcome.status.signal, SIGSEGV);
+  EXPECT_NE(outcome.stderr_text.find("\x1b[31mERROR\x1b[0m PANIC: fatal signal SIGSEGV"),
+            std::string::npos)
+      << outcome.stderr_text;
   const auto names = crash_files();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_NE(text_of(data() / "logs" / names[0])
