@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "core/base/file.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
