@@ -8,7 +8,6 @@
 #include <regex>
 
 #include "core/base/file.hpp"
-#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
