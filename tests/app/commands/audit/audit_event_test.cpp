@@ -1,0 +1,70 @@
+#include "app/commands/audit/audit_event.hpp"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "core/base/file.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace kalvex::commands {
+namespace {
+
+using AuditEvent = testing::TempDirTest;
+
+TEST_F(AuditEvent, WritesOneLineInTheDataDirectoryWithTheDocumentsFileNameOnly) {
+  testing::ScopedEnv home("HOME", dir_.string());
+  audit_event(audit::AuditAction::SignPdf, true, std::nullopt,
+              std::filesystem::path("/home/ayşe/Belgeler/2026/Sözleşme.pdf"), "ab12", "B-T",
+              "Müdür");
+  audit_event(audit::AuditAction::LoginFailed, false, "TOKEN_LOCKED");
+  const auto log = dir_ / ".kalvex-qes" / "audit.log";
+  EXPECT_EQ(testing::mode_of(dir_ / ".kalvex-qes"), 0700);
+  const auto text = file::read_all(log);
+  ASSERT_TRUE(text.has_value());
+  const std::regex expected(
+      R"(\{"ts":"[0-9T:.Z-]+","action":"sign_pdf","cert_thumbprint":"ab12","success":true,)"
+      R"("file":"Sözleşme.pdf","pades_level":"B-T","role_name":"Müdür"\}
+\{"ts":"[0-9T:.Z-]+","action":"login_failed","success":false,"error":"TOKEN_LOCKED"\}
+)");
+  EXPECT_TRUE(std::regex_match(std::string(as_text(*text)), expected)) << as_text(*text);
+}
+
+TEST(DocumentFileName, TakesTheLastComponent) {
+  const struct {
+    std::string_view path;
+    std::optional<std::string_view> name;
+  } cases[] = {
+      {"/a/b/c.pdf", "c.pdf"}, {"c.pdf", "c.pdf"},
+      {"/a/b/", "b"},          {"/a/b/.", "b"},
+      {"/", std::nullopt},     {"/a/..", std::nullopt},
+      {"", std::nullopt},      {"/a/\xff.pdf", "\xef\xbf\xbd.pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(document_file_name(c.path), c.name) << c.path;
+  }
+}
+
+TEST(AuditEventWithoutHome, DoesNothingAndReturns) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
+  uid_t unknown = 54321;
+  while (::getpwuid(unknown) != nullptr) ++unknown;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::unsetenv("HOME");
+    if (::chdir("/tmp") != 0 || ::setuid(unknown) != 0) ::_exit(2);
+    audit_event(audit::AuditAction::SignPdf, false, "X");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kalvex::commands
