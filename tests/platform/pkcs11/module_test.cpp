@@ -4,14 +4,14 @@
 
 #include "core/base/file.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
-#include "tests/support/scoped_env.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::pkcs11 {
 namespace {
 
 using testing::fresh_fake_module;
-using testing::ScopedEnv;
+using testing::EnvOverrides;
 using testing::TempDir;
 
 class FakeModuleTest : public ::testing::Test {
@@ -28,7 +28,7 @@ class FakeModuleTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  ScopedEnv env_;
+  EnvOverrides env_;
 };
 
 TEST_F(FakeModuleTest, ListsSlotsObjectsAndAttributes) {

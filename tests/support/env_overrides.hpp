@@ -11,15 +11,15 @@ namespace kalvex::testing {
 
 // Sets environment variables for the life of the object and restores the
 // earlier values afterwards.
-class ScopedEnv {
+class EnvOverrides {
  public:
-  ScopedEnv() = default;
-  ScopedEnv(std::initializer_list<std::pair<std::string, std::string>> vars) {
+  EnvOverrides() = default;
+  EnvOverrides(std::initializer_list<std::pair<std::string, std::string>> vars) {
     for (const auto& [name, value] : vars) set(name, value);
   }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
+  EnvOverrides(const EnvOverrides&) = delete;
+  EnvOverrides& operator=(const EnvOverrides&) = delete;
+  ~EnvOverrides() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second) {
         ::setenv(it->first.c_str(), it->second->c_str(), 1);
