@@ -50,3 +50,19 @@ function(kalvex_tool target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# kalvex_embed_file(<target> <file> <symbol>): compiles the bytes of <file>
+# into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
+# <symbol>_size, regenerated whenever the file changes.
+function(kalvex_embed_file target file symbol)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(
+      OUTPUT ${output}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/embed-file.py ${file} ${output}
+              ${symbol}
+      DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/embed-file.py
+      COMMENT "Embedding ${file}"
+      VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
