@@ -5,7 +5,11 @@
 namespace kalvex::pkcs11 {
 namespace {
 
-std::string quoted(const std::string& text) { return json::Value(text).dump(); }
+// Texts are valid UTF-8 by construction; replacing keeps the writer from
+// ever failing should one not be.
+std::string quoted(const std::string& text) {
+  return json::Value(text).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+}
 
 std::string byte_array(ByteView bytes) { return fmt::format("[{}]", fmt::join(bytes, ",")); }
 
