@@ -170,6 +170,8 @@ Result<Bytes> encode_png(const Pixmap& pixmap) {
   if (h.info == nullptr)
     return std::unexpected(Error{ErrorKind::PngEncode, "PNG encode: no memory"});
   png_set_write_fn(h.png, &writer, write_output, flush_output);
+  // Signature images are mostly flat colour: fast compression loses little.
+  png_set_compression_level(h.png, 1);
 
   Bytes pixels = straight_alpha(pixmap);
   std::vector<png_bytep> rows(pixmap.height());
