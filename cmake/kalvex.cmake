@@ -35,7 +35,7 @@ function(kalvex_test target)
     set(ARG_LABELS unit)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
       KALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KALVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
