@@ -55,6 +55,9 @@ endfunction()
 # into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
 # <symbol>_size, regenerated whenever the file changes.
 function(kalvex_embed_file target file symbol)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: it is compiled into ${target} (see scripts/packages.txt)")
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(
