@@ -1,13 +1,14 @@
 #include "core/app_dirs/config.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/app_dirs/paths.hpp"
 #include "core/base/atomic_write.hpp"
 #include "core/base/file.hpp"
 #include "core/base/hex.hpp"
 #include "core/base/time.hpp"
-#include "core/app_dirs/paths.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::app_dirs {
@@ -29,7 +30,8 @@ IoResult<Config> parse_config(std::string_view text) {
     }
   }
   const json::Value& root = parsed->value;
-  if (!root.is_object()) return std::unexpected(invalid(json::Error{json::ErrorKind::NotObject, {}, {}}));
+  if (!root.is_object())
+    return std::unexpected(invalid(json::Error{json::ErrorKind::NotObject, {}, {}}));
 
   Config config;
   auto path = json::get_optional_string(root, kModulePath);
@@ -52,7 +54,9 @@ IoResult<Config> parse_config(std::string_view text) {
 // A value in the file's indented style, nested lines one level deeper than
 // the top-level entry that holds it.
 std::string indented(const json::Value& value) {
-  std::string text = value.dump(2);
+  // Texts set by callers (a module path) may hold invalid UTF-8; the writer
+  // replaces it instead of throwing.
+  std::string text = value.dump(2, ' ', false, json::Value::error_handler_t::replace);
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -63,7 +67,10 @@ std::string indented(const json::Value& value) {
 }
 
 void move_aside_if_unreadable(const std::filesystem::path& path) {
-  if (::access(path.c_str(), F_OK) != 0) return;
+  // Only a damaged file is worth keeping; anything else in its place makes
+  // the write fail.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   if (read_config(path)) return;
   std::string stamp = time::rfc3339_utc(time::system_now());
   for (char& c : stamp) {
@@ -86,7 +93,8 @@ IoResult<Config> read_config(const std::filesystem::path& path) {
 std::string config_text(const Config& config) {
   std::vector<std::pair<std::string_view, json::Value>> entries;
   if (config.pkcs11_module_path) entries.emplace_back(kModulePath, *config.pkcs11_module_path);
-  if (config.pkcs11_module_sha256) entries.emplace_back(kModuleSha256, *config.pkcs11_module_sha256);
+  if (config.pkcs11_module_sha256)
+    entries.emplace_back(kModuleSha256, *config.pkcs11_module_sha256);
   if (config.telemetry_consent) entries.emplace_back(kTelemetryConsent, *config.telemetry_consent);
   for (const auto& [key, value] : config.other_keys) entries.emplace_back(key, value);
   if (entries.empty()) return "{}";
@@ -94,8 +102,10 @@ std::string config_text(const Config& config) {
   std::string text = "{\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i > 0) text += ",\n";
-    text += "  " + json::Value(std::string(entries[i].first)).dump() + ": " +
-            indented(entries[i].second);
+    text += "  " +
+            json::Value(std::string(entries[i].first))
+                .dump(-1, ' ', false, json::Value::error_handler_t::replace) +
+            ": " + indented(entries[i].second);
   }
   text += "\n}";
   return text;

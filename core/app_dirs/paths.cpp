@@ -10,7 +10,10 @@ namespace kalvex::app_dirs {
 namespace {
 
 std::optional<std::filesystem::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr) return std::filesystem::path(home);
+  // An empty HOME would put the data directory in the working directory.
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home);
+  }
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;

@@ -5,7 +5,8 @@
 
 namespace kalvex::app_dirs {
 
-// `.kalvex-qes` in the home directory: HOME when set, else the user database.
+// `.kalvex-qes` in the home directory: HOME when set and not empty, else the
+// user database.
 // None when neither gives a home directory. Nothing here creates it.
 std::optional<std::filesystem::path> app_data_dir();
 std::optional<std::filesystem::path> config_path();      // config.json in it
