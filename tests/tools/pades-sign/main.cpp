@@ -11,9 +11,11 @@
 #include "core/base/file.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/tbs.hpp"
-#include "tests/tools/pades-sign/software_key.hpp"
+#include "tests/support/software_key.hpp"
 
 namespace kalvex::tools {
+using testing::read_pem_certificates;
+using testing::SoftwareKey;
 namespace {
 
 constexpr std::string_view kUsage =

@@ -1,4 +1,4 @@
-#include "tests/tools/pades-sign/software_key.hpp"
+#include "tests/support/software_key.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace kalvex::tools {
+namespace kalvex::testing {
 namespace {
 
 struct FileClose {
@@ -69,4 +69,4 @@ std::expected<std::vector<Bytes>, std::string> read_pem_certificates(
   return certs;
 }
 
-}  // namespace kalvex::tools
+}  // namespace kalvex::testing
