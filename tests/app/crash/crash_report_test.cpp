@@ -9,6 +9,7 @@
 #include "core/base/file.hpp"
 #include "core/base/json.hpp"
 #include "platform/log/log.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/no_home.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -82,7 +83,7 @@ class PanicReport : public testing::TempDirTest {
   }
 
   std::shared_ptr<CapturedLog> captured_ = std::make_shared<CapturedLog>();
-  std::optional<testing::ScopedEnv> home_;
+  std::optional<testing::EnvOverrides> home_;
 };
 
 TEST_F(PanicReport, LongMessageStandsWholeInTheFileAndLogButShortInTheAudit) {

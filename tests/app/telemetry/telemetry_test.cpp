@@ -5,6 +5,7 @@
 #include "core/base/file.hpp"
 #include "core/base/json.hpp"
 #include "tests/support/http_sink.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::telemetry {
@@ -22,7 +23,7 @@ class Consent : public testing::TempDirTest {
     std::filesystem::create_directories(dir_ / ".kalvex-qes");
     ASSERT_TRUE(file::write_all(dir_ / ".kalvex-qes" / "config.json", as_bytes(text)));
   }
-  std::optional<testing::ScopedEnv> home_;
+  std::optional<testing::EnvOverrides> home_;
 };
 
 TEST_F(Consent, StoredAnswerOrNeverAsked) {

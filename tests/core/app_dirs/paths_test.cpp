@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::app_dirs {
 namespace {
 
 TEST(DataDir, FollowsHome) {
-  testing::ScopedEnv home("HOME", "/tmp/someone");
+  testing::EnvOverrides home("HOME", "/tmp/someone");
   EXPECT_EQ(app_data_dir(), std::filesystem::path("/tmp/someone/.kalvex-qes"));
   EXPECT_EQ(config_path(), std::filesystem::path("/tmp/someone/.kalvex-qes/config.json"));
   EXPECT_EQ(extra_roots_dir(), std::filesystem::path("/tmp/someone/.kalvex-qes/trusted-roots"));
@@ -23,7 +24,7 @@ TEST(DataDir, WithoutHomeComesFromTheUserDatabase) {
   const auto expected = std::filesystem::path(me->pw_dir) / ".kalvex-qes";
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
-    testing::ScopedEnv home("HOME", value);
+    testing::EnvOverrides home("HOME", value);
     EXPECT_EQ(app_data_dir(), expected);
   }
 }

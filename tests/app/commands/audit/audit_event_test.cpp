@@ -6,6 +6,7 @@
 
 #include "core/base/file.hpp"
 #include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
@@ -14,7 +15,7 @@ namespace {
 using AuditEvent = testing::TempDirTest;
 
 TEST_F(AuditEvent, WritesOneLineInTheDataDirectoryWithTheDocumentsFileNameOnly) {
-  testing::ScopedEnv home("HOME", dir_.string());
+  testing::EnvOverrides home("HOME", dir_.string());
   audit_event(audit::AuditAction::SignPdf, true, std::nullopt,
               std::filesystem::path("/home/ayşe/Belgeler/2026/Sözleşme.pdf"), "ab12", "B-T",
               "Müdür");

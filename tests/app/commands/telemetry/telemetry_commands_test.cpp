@@ -5,6 +5,7 @@
 #include "core/base/file.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
@@ -27,7 +28,7 @@ class ConsentCommands : public testing::TempDirTest {
   testing::HttpSink sink_;
   telemetry::TelemetryState state_{std::nullopt,
                                    "http://k@127.0.0.1:" + std::to_string(sink_.port()) + "/7"};
-  std::optional<testing::ScopedEnv> home_;
+  std::optional<testing::EnvOverrides> home_;
 };
 
 TEST_F(ConsentCommands, GivingConsentStartsReportingOnTheSpotAndWithdrawingStopsIt) {
