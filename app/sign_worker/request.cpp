@@ -1,0 +1,49 @@
+#include "app/sign_worker/request.hpp"
+
+#include <algorithm>
+
+#include "core/base/hex.hpp"
+
+namespace kalvex::sign_worker {
+namespace {
+
+Failure usage(std::string detail) {
+  return {kExitUsage,
+          "usage: sign-worker <module> <sha256 hex> <ckaid hex|\"\"> | <module> "
+          "VERIFY_ONLY \"\": " +
+              detail};
+}
+
+bool is_lower_hex(std::string_view text) {
+  return std::ranges::all_of(
+      text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+Result<Request> parse_request(std::span<const std::string_view> args) {
+  if (args.size() != 3) return std::unexpected(usage("expected three arguments"));
+  Request request;
+  request.module_path = std::string(args[0]);
+  if (request.module_path.empty()) return std::unexpected(usage("empty module path"));
+  if (args[1] == "VERIFY_ONLY") {
+    if (!args[2].empty())
+      return std::unexpected(usage("VERIFY_ONLY takes an empty third argument"));
+    request.verify_only = true;
+    return request;
+  }
+  if (args[1].size() != 64 || !is_lower_hex(args[1])) {
+    return std::unexpected(usage("the hash must be 64 lower-case hexadecimal digits"));
+  }
+  const Bytes hash = *hex::decode(args[1]);
+  std::ranges::copy(hash, request.hash.begin());
+  if (!is_lower_hex(args[2])) {
+    return std::unexpected(usage("the CKA_ID must be lower-case hexadecimal"));
+  }
+  auto ckaid = hex::decode(args[2]);
+  if (!ckaid) return std::unexpected(usage("the CKA_ID has an odd number of digits"));
+  request.ckaid = std::move(*ckaid);
+  return request;
+}
+
+}  // namespace kalvex::sign_worker

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/base/bytes.hpp"
+
+namespace kalvex::sign_worker {
+
+// Exit codes the token worker reads.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLoginFailed = 3;
+inline constexpr int kExitProtocol = 4;
+inline constexpr int kExitModuleLoad = 5;
+inline constexpr int kExitAmbiguousKey = 6;
+
+// A failure of the run: its exit code and the English line for standard error.
+struct Failure {
+  int exit_code;
+  std::string message;
+};
+
+template <class T>
+using Result = std::expected<T, Failure>;
+
+// What the command line asks for: a signature of a SHA-256 hash with the key
+// whose CKA_ID is given (empty: the only signing key), or only a PIN check.
+struct Request {
+  std::string module_path;
+  bool verify_only = false;
+  std::array<std::uint8_t, 32> hash{};
+  Bytes ckaid;
+};
+
+// Arguments after the program name: <module> <hash hex> <ckaid hex or "">, or
+// <module> VERIFY_ONLY "".
+Result<Request> parse_request(std::span<const std::string_view> args);
+
+}  // namespace kalvex::sign_worker

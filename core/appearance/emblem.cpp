@@ -1,0 +1,16 @@
+#include "core/appearance/emblem.hpp"
+
+#include <cstddef>
+
+namespace kalvex::embedded {
+extern const unsigned char kEmblemPng[];
+extern const std::size_t kEmblemPng_size;
+}  // namespace kalvex::embedded
+
+namespace kalvex::appearance {
+
+Bytes emblem_png() {
+  return Bytes(embedded::kEmblemPng, embedded::kEmblemPng + embedded::kEmblemPng_size);
+}
+
+}  // namespace kalvex::appearance

@@ -1,0 +1,71 @@
+#include "platform/runtime/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/oneshot.hpp"
+
+namespace kalvex::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Channel, KeepsEachSendersOrderAndClosesWhenTheLastSenderGoes) {
+  auto [tx, rx] = Channel<std::pair<int, int>>::open();
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 4; ++p) {
+    producers.emplace_back([p, sender = tx] {
+      for (int i = 0; i < 100; ++i) ASSERT_TRUE(sender.send({p, i}));
+    });
+  }
+  { auto drop = std::move(tx); }
+  std::vector<int> next(4, 0);
+  int received = 0;
+  while (auto message = rx.recv()) {
+    EXPECT_EQ(message->second, next[message->first]++);
+    ++received;
+  }
+  for (auto& t : producers) t.join();
+  EXPECT_EQ(received, 400);
+}
+
+TEST(Channel, SendFailsOnceTheReceiverIsGoneAndRecvForTimesOut) {
+  auto [tx, rx] = Channel<std::string>::open();
+  EXPECT_FALSE(rx.recv_for(10ms).has_value());
+  { auto gone = std::move(rx); }
+  EXPECT_FALSE(tx.send("late"));
+}
+
+TEST(OneShot, DeliversAcrossThreads) {
+  auto [tx, rx] = OneShot<std::string>::open();
+  std::thread replier([sender = std::move(tx)]() mutable { std::move(sender).send("reply"); });
+  auto value = rx.wait();
+  replier.join();
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(*value, "reply");
+}
+
+TEST(OneShot, ReportsClosedWhenTheSenderIsDroppedAndTimedOutWhenNothingCame) {
+  {
+    auto [tx, rx] = OneShot<int>::open();
+    { auto dropped = std::move(tx); }
+    EXPECT_EQ(rx.wait().error(), RecvError::Closed);
+  }
+  {
+    auto [tx, rx] = OneShot<int>::open();
+    EXPECT_EQ(rx.wait_for(10ms).error(), RecvError::TimedOut);
+    EXPECT_TRUE(std::move(tx).send(7));
+    EXPECT_EQ(rx.wait_for(10ms).value(), 7);
+  }
+  {
+    auto [tx, rx] = OneShot<int>::open();
+    { auto gone = std::move(rx); }
+    EXPECT_FALSE(std::move(tx).send(1));
+  }
+}
+
+}  // namespace
+}  // namespace kalvex::runtime
