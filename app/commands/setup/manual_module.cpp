@@ -4,6 +4,7 @@
 
 #include "app/commands/audit/audit_event.hpp"
 #include "app/commands/setup/reject_message.hpp"
+#include "app/commands/token/cert_dto.hpp"
 #include "core/app_dirs/config.hpp"
 #include "core/app_dirs/paths.hpp"
 #include "core/base/utf8.hpp"
@@ -46,6 +47,23 @@ void pin(const std::string& path_text, const std::string& sha256) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json manual_module_result_json(const ManualModuleResult& result) {
+  switch (result.kind) {
+    case ManualModuleKind::Ok: {
+      nlohmann::ordered_json certs = nlohmann::ordered_json::array();
+      for (const auto& cert : result.certs) certs.push_back(token::cert_dto_from(cert));
+      return {{"kind", "ok"}, {"certs", std::move(certs)}};
+    }
+    case ManualModuleKind::NoToken:
+      return {{"kind", "noToken"}};
+    case ManualModuleKind::LoadFailed:
+      return {{"kind", "loadFailed"}, {"message", result.message}};
+    case ManualModuleKind::RejectedPath:
+      return {{"kind", "rejectedPath"}, {"message", result.message}};
+  }
+  return {{"kind", "loadFailed"}, {"message", result.message}};
+}
 
 ManualModuleResult set_manual_module_path(const std::filesystem::path& path,
                                           const ManualModuleOptions& options) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct ManualModuleResult {
 
   bool operator==(const ManualModuleResult&) const = default;
 };
+
+// The reply to the page: {"kind":"ok","certs":[CertDto...]}, {"kind":"noToken"},
+// {"kind":"loadFailed","message":...} or {"kind":"rejectedPath","message":...}.
+nlohmann::ordered_json manual_module_result_json(const ManualModuleResult& result);
 
 inline constexpr std::chrono::seconds kProbeLimit{15};
 

@@ -113,5 +113,25 @@ TEST_F(ProbeScriptTest, DoesNotPinAFileThatChangedDuringItsProbe) {
   EXPECT_EQ(audit_text(), "");
 }
 
+TEST(ManualModuleResultJson, TagsEachKindAndShowsCertificatesAsThePageDoes) {
+  pkcs11::CertInfo cert;
+  cert.thumbprint = std::string(64, 'a');
+  cert.subject = "CN=Signer,O=Org";
+  cert.ckaid = {0x0a};
+  const struct {
+    ManualModuleResult result;
+    std::string json;
+  } cases[] = {
+      {{ManualModuleKind::Ok, {cert}, {}},
+       R"({"kind":"ok","certs":[{"thumbprint":")" + cert.thumbprint +
+           R"(","subject_cn":"Signer","issuer_cn":"","subject":"CN=Signer,O=Org","issuer":"",)"
+           R"("valid_from":"","valid_to":"","ckaid_hex":"0a"}]})"},
+      {{ManualModuleKind::NoToken, {}, {}}, R"({"kind":"noToken"})"},
+      {{ManualModuleKind::LoadFailed, {}, "yok"}, R"({"kind":"loadFailed","message":"yok"})"},
+      {{ManualModuleKind::RejectedPath, {}, "ret"}, R"({"kind":"rejectedPath","message":"ret"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(manual_module_result_json(c.result).dump(), c.json);
+}
+
 }  // namespace
 }  // namespace kalvex::commands::setup
