@@ -35,7 +35,7 @@ function(kalvex_test target)
     set(ARG_LABELS unit)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
       KALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KALVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -55,6 +55,9 @@ endfunction()
 # into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
 # <symbol>_size, regenerated whenever the file changes.
 function(kalvex_embed_file target file symbol)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: it is compiled into ${target} (see scripts/packages.txt)")
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/core_services/start.hpp"
 #include "core/pkcs11/probe.hpp"
 #include "core/worker/list_child.hpp"
 
@@ -22,10 +24,17 @@ std::optional<int> run_child_mode(int argc, char** argv) {
   return std::nullopt;
 }
 
+// The desktop start: the core services first, then (once it is built) the
+// desktop shell, which takes the telemetry state as managed state.
+int run_desktop() {
+  const auto telemetry_state = kalvex::core_services::start();
+  std::fputs("kalvex-vivu-vevar: the desktop shell is not built yet\n", stderr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto code = run_child_mode(argc, argv)) return *code;
-  std::fputs("kalvex-vivu-vevar: the desktop shell is not built yet\n", stderr);
-  return 0;
+  return run_desktop();
 }

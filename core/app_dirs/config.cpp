@@ -1,6 +1,7 @@
 #include "core/app_dirs/config.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/app_dirs/paths.hpp"
@@ -66,7 +67,10 @@ std::string indented(const json::Value& value) {
 }
 
 void move_aside_if_unreadable(const std::filesystem::path& path) {
-  if (::access(path.c_str(), F_OK) != 0) return;
+  // Only a damaged file is worth keeping; anything else in its place makes
+  // the write fail.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   if (read_config(path)) return;
   std::string stamp = time::rfc3339_utc(time::system_now());
   for (char& c : stamp) {

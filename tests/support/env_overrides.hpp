@@ -17,6 +17,14 @@ class EnvOverrides {
   EnvOverrides(std::initializer_list<std::pair<std::string, std::string>> vars) {
     for (const auto& [name, value] : vars) set(name, value);
   }
+  // Sets the variable, or removes it when the value is none.
+  EnvOverrides(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+      set(name, *value);
+    } else {
+      unset(name);
+    }
+  }
   EnvOverrides(const EnvOverrides&) = delete;
   EnvOverrides& operator=(const EnvOverrides&) = delete;
   ~EnvOverrides() {

@@ -9,6 +9,7 @@
 #include "app/logging/rolling_writer.hpp"
 #include "app/logging/sinks.hpp"
 #include "core/base/file.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::logging {
@@ -66,19 +67,19 @@ TEST(ShortForAudit, CountsCharactersNotBytes) {
 
 TEST(EnvironmentSettings, FilterAndColours) {
   {
-    testing::ScopedEnv unset("KALVEX_LOG", std::nullopt);
+    testing::EnvOverrides unset("KALVEX_LOG", std::nullopt);
     const log::Filter f = filter_from_env();
     EXPECT_TRUE(f.enabled(log::Level::Info, "kalvex"));
     EXPECT_FALSE(f.enabled(log::Level::Debug, "kalvex"));
   }
   {
-    testing::ScopedEnv directives("KALVEX_LOG", "warn,pkcs11=trace");
+    testing::EnvOverrides directives("KALVEX_LOG", "warn,pkcs11=trace");
     const log::Filter f = filter_from_env();
     EXPECT_TRUE(f.enabled(log::Level::Trace, "pkcs11::loader"));
     EXPECT_FALSE(f.enabled(log::Level::Info, "kalvex"));
   }
   for (const char* bad : {"loud", "x=", "\xff"}) {
-    testing::ScopedEnv invalid("KALVEX_LOG", bad);
+    testing::EnvOverrides invalid("KALVEX_LOG", bad);
     const log::Filter f = filter_from_env();
     EXPECT_TRUE(f.enabled(log::Level::Info, "kalvex")) << bad;
     EXPECT_FALSE(f.enabled(log::Level::Debug, "kalvex")) << bad;
@@ -88,7 +89,7 @@ TEST(EnvironmentSettings, FilterAndColours) {
     bool colours;
   } cases[] = {{std::nullopt, true}, {"", true}, {"1", false}};
   for (const auto& c : cases) {
-    testing::ScopedEnv env("NO_COLOR", c.no_color);
+    testing::EnvOverrides env("NO_COLOR", c.no_color);
     EXPECT_EQ(colours_from_env(), c.colours);
   }
 }

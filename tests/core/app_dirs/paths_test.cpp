@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::app_dirs {
 namespace {
 
 TEST(DataDir, FollowsHome) {
-  testing::ScopedEnv home("HOME", "/tmp/someone");
+  testing::EnvOverrides home("HOME", "/tmp/someone");
   EXPECT_EQ(app_data_dir(), std::filesystem::path("/tmp/someone/.kalvex-qes"));
   EXPECT_EQ(config_path(), std::filesystem::path("/tmp/someone/.kalvex-qes/config.json"));
   EXPECT_EQ(extra_roots_dir(), std::filesystem::path("/tmp/someone/.kalvex-qes/trusted-roots"));
@@ -23,29 +24,16 @@ TEST(DataDir, WithoutHomeComesFromTheUserDatabase) {
   const auto expected = std::filesystem::path(me->pw_dir) / ".kalvex-qes";
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
-    testing::ScopedEnv home("HOME", value);
+    testing::EnvOverrides home("HOME", value);
     EXPECT_EQ(app_data_dir(), expected);
   }
 }
 
-// A user id that the user database does not know gives no home at all; the
-// check runs in a child because changing the user cannot be undone.
 TEST(DataDir, WithNeitherEveryPathIsAbsent) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
-  uid_t unknown = 54321;
-  while (::getpwuid(unknown) != nullptr) ++unknown;
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::unsetenv("HOME");
-    if (::setuid(unknown) != 0) ::_exit(2);
-    const bool absent = !app_data_dir() && !config_path() && !extra_roots_dir();
-    ::_exit(absent ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
+  EXPECT_EQ(testing::exit_code_without_home(
+                [] { return !app_data_dir() && !config_path() && !extra_roots_dir() ? 0 : 1; }),
+            0);
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ TEST(Base64, DecodesOnlyCanonicalStandardText) {
       {"Zm8=", "fo"},
       {"Zm9v", "foo"},
       {"Zm9vYg==", "foob"},
-      {"Zh==", std::nullopt},       // trailing bits set
-      {"Zm9=", std::nullopt},       // trailing bits set
-      {"Zm9v\n", std::nullopt},     // white space
-      {"Zm9", std::nullopt},        // length not a multiple of four
-      {"Zg=a", std::nullopt},       // padding in the middle
-      {"Z===", std::nullopt},       // too much padding
-      {"Zm-_", std::nullopt},       // URL-safe alphabet
-      {"Zg==Zg==", std::nullopt},   // padding before the end
+      {"Zh==", std::nullopt},      // trailing bits set
+      {"Zm9=", std::nullopt},      // trailing bits set
+      {"Zm9v\n", std::nullopt},    // white space
+      {"Zm9", std::nullopt},       // length not a multiple of four
+      {"Zg=a", std::nullopt},      // padding in the middle
+      {"Z===", std::nullopt},      // too much padding
+      {"Zm-_", std::nullopt},      // URL-safe alphabet
+      {"Zg==Zg==", std::nullopt},  // padding before the end
   };
   for (const auto& c : cases) {
     const auto got = base64::decode(c.text);

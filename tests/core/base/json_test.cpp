@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/base/json.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kalvex::json {
 namespace {
@@ -29,7 +29,8 @@ TEST(Json, RefusesTrailingTextButAllowsTrailingWhiteSpace) {
 }
 
 TEST(Json, TypedAccessNamesTheMissingOrMistypedKey) {
-  const Value v = Value::parse(R"({"s":"t","b":true,"i":-4,"n":null,"o":{},"big":18446744073709551615})");
+  const Value v =
+      Value::parse(R"({"s":"t","b":true,"i":-4,"n":null,"o":{},"big":18446744073709551615})");
   EXPECT_EQ(get_string(v, "s").value(), "t");
   EXPECT_EQ(get_bool(v, "b").value(), true);
   EXPECT_EQ(get_int(v, "i").value(), -4);

@@ -66,8 +66,10 @@ TEST_F(AtomicWrite, FailsWithoutParentAndWhenTheDirectoryCannotBeMade) {
 TEST(TemporaryPath, IsHiddenBesideTheTargetAndNamesThePid) {
   const auto p = store::temporary_path_for("/data/templates/t1.json");
   EXPECT_EQ(p.parent_path(), "/data/templates");
-  EXPECT_TRUE(p.filename().string().starts_with(".t1.json.tmp-" + std::to_string(::getpid()) + "-"));
-  EXPECT_TRUE(store::temporary_path_for("/data/\xff").filename().string().starts_with(".record.tmp-"));
+  EXPECT_TRUE(
+      p.filename().string().starts_with(".t1.json.tmp-" + std::to_string(::getpid()) + "-"));
+  EXPECT_TRUE(
+      store::temporary_path_for("/data/\xff").filename().string().starts_with(".record.tmp-"));
 }
 
 }  // namespace

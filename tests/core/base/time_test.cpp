@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/base/time.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kalvex::time {
 namespace {
@@ -26,9 +26,9 @@ TEST(Rfc3339, ParsesAnyOffsetAndRefusesMalformedText) {
   EXPECT_EQ(parse_rfc3339("2026-12-17T17:04:22+03:00"), at(2026, 12, 17, 14, 4, 22));
   EXPECT_EQ(parse_rfc3339("2026-12-17t14:04:22.25z"), at(2026, 12, 17, 14, 4, 22, 250'000));
   EXPECT_EQ(parse_rfc3339("2026-12-17T10:04:22-04:00"), at(2026, 12, 17, 14, 4, 22));
-  for (const char* bad : {"2026-12-17", "2026-02-30T00:00:00Z", "2026-12-17T14:04:22",
-                          "2026-12-17T24:00:00Z", "2026-12-17T14:04:22.Z", "2026-12-17T14:04:22Zx",
-                          "26-12-17T14:04:22Z"}) {
+  for (const char* bad :
+       {"2026-12-17", "2026-02-30T00:00:00Z", "2026-12-17T14:04:22", "2026-12-17T24:00:00Z",
+        "2026-12-17T14:04:22.Z", "2026-12-17T14:04:22Zx", "26-12-17T14:04:22Z"}) {
     EXPECT_FALSE(parse_rfc3339(bad).has_value()) << bad;
   }
 }

@@ -1,13 +1,12 @@
 #include "app/commands/audit/audit_event.hpp"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 
 #include "core/base/file.hpp"
+#include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
@@ -16,7 +15,7 @@ namespace {
 using AuditEvent = testing::TempDirTest;
 
 TEST_F(AuditEvent, WritesOneLineInTheDataDirectoryWithTheDocumentsFileNameOnly) {
-  testing::ScopedEnv home("HOME", dir_.string());
+  testing::EnvOverrides home("HOME", dir_.string());
   audit_event(audit::AuditAction::SignPdf, true, std::nullopt,
               std::filesystem::path("/home/ayşe/Belgeler/2026/Sözleşme.pdf"), "ab12", "B-T",
               "Müdür");
@@ -49,21 +48,12 @@ TEST(DocumentFileName, TakesTheLastComponent) {
 }
 
 TEST(AuditEventWithoutHome, DoesNothingAndReturns) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
-  uid_t unknown = 54321;
-  while (::getpwuid(unknown) != nullptr) ++unknown;
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::unsetenv("HOME");
-    if (::chdir("/tmp") != 0 || ::setuid(unknown) != 0) ::_exit(2);
-    audit_event(audit::AuditAction::SignPdf, false, "X");
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
+  EXPECT_EQ(testing::exit_code_without_home([] {
+              audit_event(audit::AuditAction::SignPdf, false, "X");
+              return std::filesystem::exists("/tmp/.kalvex-qes/audit.log") ? 1 : 0;
+            }),
+            0);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/base/file.hpp"
 #include "platform/raster/png.hpp"
+#include "tests/support/pki.hpp"
+#include "tests/support/run.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace kalvex {
 namespace {
@@ -30,53 +35,57 @@ struct Golden {
   const char* name;
   const char* width_pt;
   const char* height_pt;
-  const char* extra;  // further arguments
+  std::vector<std::string> extra;  // further arguments
 };
 
-class GoldenAppearance : public testing::Test {
+class GoldenAppearance : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    work_ = fs::temp_directory_path() / ("kalvex-golden-" + std::to_string(::getpid()));
-    fs::create_directories(work_);
-    const std::string command = "bash '" KALVEX_SOURCE_DIR "/tests/fixtures/pki/make-pki.sh' '" +
-                                (work_ / "pki").string() + "' >/dev/null 2>&1";
-    pki_ok_ = std::system(command.c_str()) == 0 && fs::exists(work_ / "pki/signer.der");
+    work_ = new testing::TempDir("golden");
+    pki_ = testing::make_pki(work_->path() / "pki");
   }
-  static void TearDownTestSuite() { fs::remove_all(work_); }
+  static void TearDownTestSuite() {
+    delete work_;
+    work_ = nullptr;
+  }
 
-  static fs::path work_;
-  static bool pki_ok_;
+  static testing::TempDir* work_;
+  static std::expected<void, std::string> pki_;
 };
 
-fs::path GoldenAppearance::work_;
-bool GoldenAppearance::pki_ok_ = false;
+testing::TempDir* GoldenAppearance::work_ = nullptr;
+std::expected<void, std::string> GoldenAppearance::pki_;
 
 TEST_F(GoldenAppearance, EachLayoutMatchesItsGoldenPicture) {
-  ASSERT_TRUE(pki_ok_) << "the test PKI could not be made (openssl CLI needed)";
+  ASSERT_TRUE(pki_) << "the test PKI could not be made: " << pki_.error();
   const char* tool = std::getenv("KALVEX_RENDER_APPEARANCE");
   ASSERT_NE(tool, nullptr) << "KALVEX_RENDER_APPEARANCE names the render-appearance tool";
   const bool update = std::getenv("KALVEX_UPDATE_GOLDEN") != nullptr;
   const std::string logo = (kFixtures / "logo.png").string();
+  const std::string signing_time = "2025-03-07T14:05:09+03:00";
 
   const Golden goldens[] = {
-      {"image-left-emblem", "200", "80", "--emblem --time 2025-03-07T14:05:09+03:00"},
-      {"image-right-initials", "200", "80", "--time 2025-03-07T14:05:09+03:00"},
-      {"image-top-logo", "150", "110", "--time 2025-03-07T14:05:09+03:00"},
-      {"image-bottom-fixed", "170", "120", "--time 2025-03-07T14:05:09+03:00"},
+      {"image-left-emblem", "200", "80", {"--emblem", "--time", signing_time}},
+      {"image-right-initials", "200", "80", {"--time", signing_time}},
+      {"image-top-logo", "150", "110", {"--image", logo, "--time", signing_time}},
+      {"image-bottom-fixed", "170", "120", {"--time", signing_time}},
       // the default appearance's date line is at +03:00 whatever the offset given
-      {"default-no-emblem", "200", "80", "--emblem --time 2025-03-07T11:05:09Z"},
+      {"default-no-emblem", "200", "80", {"--emblem", "--time", "2025-03-07T11:05:09Z"}},
   };
   for (const Golden& g : goldens) {
     SCOPED_TRACE(g.name);
-    const fs::path out = work_ / (std::string(g.name) + ".png");
+    const fs::path out = *work_ / (std::string(g.name) + ".png");
     const fs::path golden = kFixtures / (std::string(g.name) + ".png");
-    std::string command = std::string("'") + tool + "' --policy '" +
-                          (kFixtures / (std::string(g.name) + ".json")).string() + "' --cert '" +
-                          (work_ / "pki/signer.der").string() + "' --width-pt " + g.width_pt +
-                          " --height-pt " + g.height_pt + " --out '" + out.string() + "' " +
-                          g.extra;
-    if (std::string(g.name) == "image-top-logo") command += " --image '" + logo + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> args = {
+        "--policy",    (kFixtures / (std::string(g.name) + ".json")).string(),
+        "--cert",      (*work_ / "pki/signer.der").string(),
+        "--width-pt",  g.width_pt,
+        "--height-pt", g.height_pt,
+        "--out",       out.string()};
+    args.insert(args.end(), g.extra.begin(), g.extra.end());
+    const auto ran = testing::run(tool, args);
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(ran->status.success()) << ran->err;
     if (update) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
 
     const auto got_png = file::read_all(out);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/appearance/emblem.hpp"
 #include "core/appearance/layout/appearance_layout.hpp"
 #include "core/appearance/raster/legal_note.hpp"
 #include "core/appearance/resolve.hpp"
@@ -129,6 +130,16 @@ TEST(Render, UnreadableImageLeavesTheBandEmptyAndAnImageHidesTheInitials) {
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1], 200);
   }
+}
+
+TEST(Emblem, IsALargeRgbaPictureOnATransparentBackground) {
+  const auto emblem = ::kalvex::raster::decode_png(emblem_png());
+  ASSERT_TRUE(emblem);
+  EXPECT_EQ(emblem->width(), 1904u);
+  EXPECT_EQ(emblem->height(), 826u);
+  EXPECT_EQ(emblem->pixel(0, 0)[3], 0);                             // transparent corner
+  EXPECT_EQ(emblem->pixel(400, 413)[3], 255);                       // the seal
+  EXPECT_GT(emblem->pixel(400, 83)[0], emblem->pixel(400, 83)[2]);  // red ring
 }
 
 TEST(LegalNote, SplitsIntoTheTwoLinesOrKeepsASingleWord) {

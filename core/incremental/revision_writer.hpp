@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/bytes.hpp"
+#include "core/incremental/trailer.hpp"
+#include "core/incremental/xref.hpp"
+#include "core/pades/error.hpp"
+
+namespace kalvex::incremental {
+
+// Builds one appended revision: the input byte for byte, an LF when the input
+// does not end in one, the objects in the order added, then the
+// cross-reference section and trailer.
+class RevisionWriter {
+ public:
+  explicit RevisionWriter(ByteView input, std::size_t expected_growth = 0);
+
+  // Appends an object and records its cross-reference entry; gives the offset
+  // of its first byte.
+  std::uint64_t add_object(pdf::Ref ref, ByteView bytes);
+  std::uint64_t add_new_object(std::uint32_t number, ByteView bytes) {
+    return add_object(pdf::Ref{number, 0}, bytes);
+  }
+  // Appends the cross-reference section and trailer; the revision is complete.
+  void finish(const RevisionFrame& frame, std::uint32_t new_size);
+
+  std::uint64_t size() const { return out_.size(); }
+  Bytes& bytes() { return out_; }
+  Bytes take() { return std::move(out_); }
+
+ private:
+  Bytes out_;
+  std::vector<xref::Entry> entries_;
+};
+
+// Overwrites the byte-range placeholder that starts at `offset` with `text`;
+// fails when the placeholder is not there.
+pades::Result<void> patch_placeholder(Bytes& buffer, std::uint64_t offset, std::string_view text);
+
+// Offsets above ten digits do not fit the byte-range placeholder.
+inline constexpr std::uint64_t kMaxSignableSize = 9'999'999'999;
+
+}  // namespace kalvex::incremental

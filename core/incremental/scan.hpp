@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/bytes.hpp"
+
+// Byte scans over the raw input file.
+namespace kalvex::incremental {
+
+inline constexpr std::string_view kFieldPrefix = "Kalvex_Signature_";
+
+std::optional<std::size_t> rfind(ByteView haystack, ByteView needle);
+
+// The offset written after the last "startxref", or none.
+std::optional<std::uint64_t> prev_startxref(ByteView input);
+
+// Whether a classic "xref" table starts at `offset` (after white space).
+bool classic_xref_at(ByteView input, std::uint64_t offset);
+
+// "Kalvex_Signature_" and one more than the largest number already used,
+// seen either as "/T(Kalvex_Signature_<n>)" in the raw bytes or among
+// `known_titles` (the field names the parsed form holds, which also covers
+// fields inside object streams and hex strings).
+std::string next_field_title(ByteView input, const std::vector<std::string>& known_titles);
+
+}  // namespace kalvex::incremental

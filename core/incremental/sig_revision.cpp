@@ -1,0 +1,165 @@
+#include "core/incremental/sig_revision.hpp"
+
+#include <fmt/format.h>
+
+#include "core/incremental/catalog.hpp"
+#include "core/incremental/revision_writer.hpp"
+#include "core/incremental/scan.hpp"
+#include "core/incremental/serialize.hpp"
+#include "core/incremental/trailer.hpp"
+
+namespace kalvex::incremental {
+namespace {
+
+using pades::PadesError;
+
+pades::Result<pdf::Dict> read_dict(const pdf::Document& doc, pdf::Ref ref, std::string_view what) {
+  auto object = doc.object(ref);
+  if (!object)
+    return std::unexpected(PadesError::pdf(fmt::format("{}: {}", what, object.error().text)));
+  const pdf::Dict* dict = object->get<pdf::Dict>();
+  if (!dict) return std::unexpected(PadesError::pdf(fmt::format("{}: not a dictionary", what)));
+  return *dict;
+}
+
+pades::Result<pdf::Ref> chosen_page(const pdf::Document& doc, std::uint64_t index) {
+  auto pages = doc.pages();
+  if (!pages) return std::unexpected(PadesError::pdf("qpdf: " + pages.error().text));
+  if (pages->empty()) return std::unexpected(PadesError::pdf("no page found"));
+  // Signing another page than the one asked for would put the signature
+  // where the signer did not look.
+  if (index >= pages->size()) {
+    return std::unexpected(PadesError::pdf(
+        fmt::format("page {} not found (the document has {} pages)", index + 1, pages->size())));
+  }
+  return (*pages)[index];
+}
+
+// Steps on the catalog and AcroForm: which objects the revision rewrites.
+pades::Result<std::vector<UpdatedObject>> form_updates(const pdf::Document& doc,
+                                                       const RevisionFrame& frame,
+                                                       std::uint32_t widget, bool visible) {
+  auto catalog = read_dict(doc, frame.root, "catalog");
+  if (!catalog) return std::unexpected(catalog.error());
+  std::vector<UpdatedObject> updated;
+  if (auto dests = dests_sanitize_override(doc, *catalog)) updated.push_back(std::move(*dests));
+  drop_empty_name_keys(*catalog);
+
+  bool rewrite_catalog = true;
+  const pdf::Value* acroform = catalog->find("AcroForm");
+  if (const pdf::Ref* ref = acroform ? acroform->get<pdf::Ref>() : nullptr) {
+    auto form = read_dict(doc, *ref, "acroform");
+    if (!form) return std::unexpected(form.error());
+    acroform_add_field(doc, *form, widget);
+    updated.push_back(UpdatedObject{*ref, serialize_indirect(*ref, pdf::Value{std::move(*form)})});
+    rewrite_catalog = visible;
+  } else {
+    pdf::Dict form;
+    if (const pdf::Dict* direct = acroform ? acroform->get<pdf::Dict>() : nullptr) form = *direct;
+    acroform_add_field(doc, form, widget);
+    catalog->set("AcroForm", pdf::Value{std::move(form)});
+  }
+  if (rewrite_catalog) {
+    updated.push_back(
+        UpdatedObject{frame.root, serialize_indirect(frame.root, pdf::Value{std::move(*catalog)})});
+  }
+  return updated;
+}
+
+struct Prepared {
+  RevisionFrame frame;
+  pdf::Ref page;
+  std::string title;
+  std::vector<UpdatedObject> updated;
+};
+
+// Everything the revision needs from the parsed input; the parsed document is
+// released before the output is assembled.
+pades::Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
+  // The document lives only inside this call, so it may borrow the input.
+  auto doc = pdf::Document::parse_borrowed(input);
+  if (!doc) return std::unexpected(PadesError::pdf("qpdf: " + doc.error().text));
+  // The new objects would be written in clear into an encrypted file.
+  if (doc->is_encrypted()) {
+    return std::unexpected(PadesError::pdf("encrypted documents cannot be signed"));
+  }
+  auto frame = revision_frame(*doc, input);
+  if (!frame) return std::unexpected(frame.error());
+  auto page = chosen_page(*doc, request.page_index);
+  if (!page) return std::unexpected(page.error());
+  const std::uint32_t n = frame->first_new_number;
+  auto updated = form_updates(*doc, *frame, n + 1, request.image.has_value());
+  if (!updated) return std::unexpected(updated.error());
+
+  auto page_dict = read_dict(*doc, *page, "page");
+  if (!page_dict) return std::unexpected(page_dict.error());
+  page_add_annot(*doc, *page_dict, n + 1);
+  updated->push_back(
+      UpdatedObject{*page, serialize_indirect(*page, pdf::Value{std::move(*page_dict)})});
+
+  auto catalog = doc->object(frame->root);
+  const pdf::Dict* catalog_dict = catalog ? catalog->get<pdf::Dict>() : nullptr;
+  std::string title = next_field_title(
+      input, catalog_dict ? field_titles(*doc, *catalog_dict) : std::vector<std::string>{});
+  return Prepared{std::move(*frame), *page, std::move(title), std::move(*updated)};
+}
+
+// Writes the new objects; gives the offset of the signature dictionary.
+std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
+                              const SigRevisionRequest& request,
+                              const sig_dict::PlaceholderObject& sig) {
+  const std::uint32_t n = in.frame.first_new_number;
+  if (!request.image) {
+    const std::uint64_t at = writer.add_new_object(n, sig.bytes);
+    writer.add_new_object(n + 1, sig_dict::sig_field_object(n + 1, n, in.page.number, in.title));
+    return at;
+  }
+  const SignatureImage& image = *request.image;
+  const auto [resources, names] = sig_dict::form_resources_objects(n + 5, n + 4, n + 2);
+  writer.add_new_object(n + 2, sig_dict::image_xobject_object(n + 2, image.width, image.height,
+                                                              image.compressed_rgb));
+  writer.add_new_object(n + 4, names);
+  writer.add_new_object(n + 5, resources);
+  writer.add_new_object(n + 3,
+                        sig_dict::form_xobject_object(n + 3, n + 5, image.rect.x2 - image.rect.x1,
+                                                      image.rect.y2 - image.rect.y1));
+  const std::uint64_t at = writer.add_new_object(n, sig.bytes);
+  writer.add_new_object(n + 1, sig_dict::sig_field_object_visible(n + 1, n, in.page.number,
+                                                                  in.title, image.rect, n + 3));
+  return at;
+}
+
+}  // namespace
+
+pades::Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest& request) {
+  auto in = read_input(input, request);
+  if (!in) return std::unexpected(in.error());
+  const std::uint32_t n = in->frame.first_new_number;
+  const sig_dict::PlaceholderObject sig =
+      sig_dict::sig_dict_object(n, request.signing_time, request.capacity);
+
+  const std::size_t growth =
+      sig.bytes.size() + 4096 + (request.image ? request.image->compressed_rgb.size() : 0);
+  RevisionWriter writer(input, growth);
+  for (const UpdatedObject& object : in->updated) writer.add_object(object.ref, object.bytes);
+  const std::uint64_t sig_at = add_new_objects(writer, *in, request, sig);
+  writer.finish(in->frame, n + (request.image ? 6 : 2));
+
+  SigRevision out;
+  out.contents_offset = sig_at + sig.contents_at;
+  out.contents_len = 2 * request.capacity + 2;
+  out.a = out.contents_offset;
+  out.b = out.a + out.contents_len;
+  out.c = writer.size() - out.b;
+  if (writer.size() > kMaxSignableSize) {
+    return std::unexpected(
+        PadesError::pdf("file too large to sign (byte range beyond ten digits)"));
+  }
+  auto patched = patch_placeholder(writer.bytes(), sig_at + sig.byte_range_at,
+                                   sig_dict::byterange_content(out.a, out.b, out.c));
+  if (!patched) return std::unexpected(patched.error());
+  out.pdf = writer.take();
+  return out;
+}
+
+}  // namespace kalvex::incremental

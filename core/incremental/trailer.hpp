@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/base/bytes.hpp"
+#include "core/pades/error.hpp"
+#include "platform/pdf/document.hpp"
+
+// What a new revision takes over from the input's trailer.
+namespace kalvex::incremental {
+
+// The trailer's /ID as found, or two copies of the first 16 bytes of the
+// input's SHA-256 in upper-case hex.
+std::string id_array_or_synth(const pdf::Dict& trailer, ByteView input);
+
+// "N G R" of an indirect /Info; a direct or missing /Info is not carried over.
+std::optional<std::string> info_ref_bytes(const pdf::Dict& trailer);
+
+struct RevisionFrame {
+  pdf::Ref root;
+  std::string root_bytes;
+  std::uint32_t first_new_number = 0;
+  std::string id_bytes;
+  std::uint64_t prev = 0;
+  std::optional<std::string> info_bytes;
+};
+
+// The root, the first free object number (the larger of /Size and the highest
+// object number + 1), /ID, /Prev and /Info of a revision appended to `input`.
+pades::Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input);
+
+}  // namespace kalvex::incremental

@@ -1,0 +1,78 @@
+#include "core/pades/picture.hpp"
+
+#include <cmath>
+
+#include "core/coords/geometry.hpp"
+#include "platform/zlib/deflate.hpp"
+
+namespace kalvex::pades {
+namespace {
+
+constexpr float kPixelsPerPoint = 4.1666665f;  // 300 / 72 as a float
+constexpr int kCompressionLevel = 6;
+
+Bytes drop_alpha(const Bytes& rgba) {
+  Bytes rgb;
+  rgb.reserve(rgba.size() / 4 * 3);
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+  }
+  return rgb;
+}
+
+}  // namespace
+
+std::uint32_t pixels_for_points(double points) {
+  const float scaled = static_cast<float>(points) * kPixelsPerPoint;
+  const float rounded = std::round(scaled);
+  if (!(rounded >= 1.0f)) return 1;  // zero, negative or NaN
+  if (rounded >= 4294967295.0f) return 4294967295u;
+  return static_cast<std::uint32_t>(rounded);
+}
+
+void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
+                       std::uint32_t rotate) {
+  const std::uint32_t rot = rotate % 360;
+  const std::size_t w = width, h = height;
+  if (rot == 180) {
+    Bytes turned(rgb.size());
+    for (std::size_t i = 0, n = w * h; i < n; ++i) {
+      std::copy_n(rgb.begin() + 3 * i, 3, turned.begin() + 3 * (n - 1 - i));
+    }
+    rgb = std::move(turned);
+    return;
+  }
+  if (rot != 90 && rot != 270) return;
+  // The turned picture is h wide and w high.
+  Bytes turned(rgb.size());
+  for (std::size_t ty = 0; ty < w; ++ty) {
+    for (std::size_t tx = 0; tx < h; ++tx) {
+      // Counter-clockwise: the old top row becomes the left column, read
+      // upwards; clockwise: it becomes the right column, read downwards.
+      const std::size_t sx = rot == 90 ? w - 1 - ty : ty;
+      const std::size_t sy = rot == 90 ? tx : h - 1 - tx;
+      std::copy_n(rgb.begin() + 3 * (sy * w + sx), 3, turned.begin() + 3 * (ty * h + tx));
+    }
+  }
+  rgb = std::move(turned);
+  std::swap(width, height);
+}
+
+Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
+                                                    const DrawSignature& draw) {
+  const coords::PdfRect rect = coords::page_rect(placement.rect_fraction, placement.page_geom);
+  const coords::Size shown = coords::shown_size(placement.rect_fraction, placement.page_geom);
+  std::uint32_t width = pixels_for_points(shown.width);
+  std::uint32_t height = pixels_for_points(shown.height);
+  const RgbaPicture picture = draw(width, height);
+  if (picture.width != width || picture.height != height ||
+      picture.rgba.size() != std::size_t{width} * height * 4) {
+    return std::unexpected(PadesError::cms("signature picture: not drawn at the requested size"));
+  }
+  Bytes rgb = drop_alpha(picture.rgba);
+  turn_for_rotation(rgb, width, height, placement.page_geom.rotate);
+  return incremental::SignatureImage{
+      {rect.x1, rect.y1, rect.x2, rect.y2}, width, height, zlib::compress(rgb, kCompressionLevel)};
+}
+
+}  // namespace kalvex::pades

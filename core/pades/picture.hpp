@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/incremental/sig_revision.hpp"
+#include "core/pades/error.hpp"
+#include "core/pades/placement.hpp"
+#include "core/pades/tbs.hpp"
+
+namespace kalvex::pades {
+
+// Pixels for a length in points at 300 dots per inch (at least 1).
+std::uint32_t pixels_for_points(double points);
+
+// Turns RGB rows so that they stand upright on a page shown with /Rotate
+// `rotate`: 90 a quarter turn counter-clockwise, 270 clockwise, 180 a half
+// turn. Width and height are updated.
+void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
+                       std::uint32_t rotate);
+
+// Draws the signature at its shown size and makes the image the revision embeds.
+Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
+                                                    const DrawSignature& draw);
+
+}  // namespace kalvex::pades

@@ -1,0 +1,103 @@
+#include "core/pades/tbs.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/hex.hpp"
+#include "core/incremental/sig_revision.hpp"
+#include "core/pades/picture.hpp"
+#include "core/pades/signed_attrs.hpp"
+#include "core/pades/signer_key.hpp"
+#include "platform/crypto/digest.hpp"
+
+namespace kalvex::pades {
+namespace {
+
+constexpr std::size_t kCapacity = 16384;
+constexpr std::size_t kCapacityWithTimestamp = 32768;
+
+bool finite_placement(const PlacementInput& p) {
+  const coords::FractionRect& f = p.rect_fraction;
+  const coords::PageGeom& g = p.page_geom;
+  return std::ranges::all_of(
+      std::initializer_list<double>{f.x, f.y, f.w, f.h, g.wm, g.hm, g.llx, g.lly},
+      [](double v) { return std::isfinite(v); });
+}
+
+std::array<std::uint8_t, 32> byte_range_digest(const Bytes& pdf, std::uint64_t a, std::uint64_t b) {
+  crypto::Hasher hasher(crypto::DigestAlgorithm::Sha256);
+  const ByteView all(pdf);
+  hasher.update(all.first(a));
+  hasher.update(all.subspan(b));
+  const Bytes digest = hasher.finish();
+  std::array<std::uint8_t, 32> out{};
+  std::ranges::copy(digest, out.begin());
+  return out;
+}
+
+}  // namespace
+
+std::string pdf_date(const SigningTime& time) {
+  const time::Civil c = time::to_civil(time.instant, time.offset);
+  const auto minutes = time.offset.count();
+  const auto magnitude = minutes < 0 ? -minutes : minutes;
+  return fmt::format("D:{:04}{:02}{:02}{:02}{:02}{:02}{}{:02}'{:02}'", c.year, c.month, c.day,
+                     c.hour, c.minute, c.second, minutes < 0 ? '-' : '+', magnitude / 60,
+                     magnitude % 60);
+}
+
+Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
+                        ByteView signer_cert, const std::vector<Bytes>& chain,
+                        const SigningTime& signing_time, bool want_timestamp) {
+  if (auto rsa = require_rsa_signer(signer_cert); !rsa) return std::unexpected(rsa.error());
+  if (!finite_placement(placement)) {
+    return std::unexpected(PadesError::pdf("placement holds a number that is not finite"));
+  }
+  incremental::SigRevisionRequest request;
+  request.page_index = placement.page;
+  request.signing_time = pdf_date(signing_time);
+  request.capacity = want_timestamp ? kCapacityWithTimestamp : kCapacity;
+  if (draw) {
+    auto image = signature_image(placement, draw);
+    if (!image) return std::unexpected(image.error());
+    request.image = std::move(*image);
+  }
+  auto revision = incremental::build_sig_revision(input, request);
+  if (!revision) return std::unexpected(revision.error());
+
+  const auto digest = byte_range_digest(revision->pdf, revision->a, revision->b);
+  auto attrs = signed_attrs::build_attributes(digest, signer_cert);
+  if (!attrs) return std::unexpected(attrs.error());
+
+  Tbs tbs;
+  tbs.pdf = std::move(revision->pdf);
+  tbs.hash = crypto::sha256(*attrs);
+  tbs.signed_attrs_der = std::move(*attrs);
+  tbs.signer_cert_der.assign(signer_cert.begin(), signer_cert.end());
+  tbs.chain_der = chain;
+  tbs.byte_range = {0, revision->a, revision->b, revision->c};
+  tbs.contents_offset = revision->contents_offset;
+  tbs.contents_len = revision->contents_len;
+  return tbs;
+}
+
+Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,
+                                      std::uint64_t contents_len, ByteView cms) {
+  if (contents_len < 2 || contents_offset > pdf.size() ||
+      pdf.size() - contents_offset < contents_len) {
+    return std::unexpected(PadesError::pdf("/Contents window lies outside the file"));
+  }
+  const std::uint64_t room = contents_len - 2;
+  if (2 * std::uint64_t{cms.size()} > room) {
+    return std::unexpected(PadesError::content_size(cms.size(), room / 2));
+  }
+  const std::string hex = hex::encode(cms);
+  const auto start = pdf.begin() + static_cast<std::ptrdiff_t>(contents_offset + 1);
+  std::fill_n(start, room, '0');
+  std::ranges::copy(hex, start);
+  return pdf;
+}
+
+}  // namespace kalvex::pades

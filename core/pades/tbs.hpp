@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/base/bytes.hpp"
+#include "core/base/time.hpp"
+#include "core/pades/error.hpp"
+#include "core/pades/placement.hpp"
+
+namespace kalvex::pades {
+
+// A prepared, not yet signed revision.
+struct Tbs {
+  Bytes pdf;  // input plus the revision; /ByteRange filled in, /Contents zeros
+  Bytes signed_attrs_der;
+  Bytes signer_cert_der;
+  std::vector<Bytes> chain_der;
+  std::array<std::uint64_t, 4> byte_range{};  // 0, a, b, c
+  std::uint64_t contents_offset = 0;          // the "<" of /Contents (= a)
+  std::uint64_t contents_len = 0;             // 2 x capacity + 2
+  std::array<std::uint8_t, 32> hash{};        // SHA-256 of signed_attrs_der: what the token signs
+};
+
+struct SigningTime {
+  time::Instant instant;
+  std::chrono::minutes offset{0};  // from UTC
+};
+
+// An opaque picture, four bytes (R, G, B, A) a pixel, rows top to bottom.
+struct RgbaPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Bytes rgba;
+};
+
+// Draws the signature at exactly width x height pixels. An empty function
+// makes the signature invisible.
+using DrawSignature = std::function<RgbaPicture(std::uint32_t width, std::uint32_t height)>;
+
+// Appends a signature revision to `input` and hashes it for the token.
+Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
+                        ByteView signer_cert, const std::vector<Bytes>& chain,
+                        const SigningTime& signing_time, bool want_timestamp);
+
+// Writes the DER container, as lower-case hex, into the /Contents window.
+Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,
+                                      std::uint64_t contents_len, ByteView cms);
+
+// "D:YYYYMMDDHHmmSS+HH'mm'".
+std::string pdf_date(const SigningTime& time);
+
+}  // namespace kalvex::pades

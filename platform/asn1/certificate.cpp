@@ -1,0 +1,42 @@
+#include "platform/asn1/certificate.hpp"
+
+namespace kalvex::asn1 {
+namespace {
+
+Result<CertificateFields> read_tbs(const Element& tbs) {
+  Reader fields(tbs.content);
+  fields.next_if(tag::context(0));  // version, absent for v1
+  auto serial = fields.next(tag::kInteger);
+  if (!serial) return std::unexpected(serial.error());
+  if (serial->content.empty()) return std::unexpected(Error{"empty serial number"});
+  auto signature = fields.next(tag::kSequence);
+  if (!signature) return std::unexpected(signature.error());
+  auto issuer = fields.next(tag::kSequence);
+  if (!issuer) return std::unexpected(issuer.error());
+  auto validity = fields.next(tag::kSequence);
+  if (!validity) return std::unexpected(validity.error());
+  auto subject = fields.next(tag::kSequence);
+  if (!subject) return std::unexpected(subject.error());
+  auto spki = fields.next(tag::kSequence);
+  if (!spki) return std::unexpected(spki.error());
+  return CertificateFields{tbs.whole, serial->content, issuer->whole, subject->whole, spki->whole};
+}
+
+}  // namespace
+
+Result<CertificateFields> parse_certificate(ByteView der) {
+  auto cert = read_one(der);
+  if (!cert) return std::unexpected(cert.error());
+  if (cert->tag != tag::kSequence) return std::unexpected(Error{"certificate is not a SEQUENCE"});
+  Reader parts(cert->content);
+  auto tbs = parts.next(tag::kSequence);
+  if (!tbs) return std::unexpected(tbs.error());
+  auto algorithm = parts.next(tag::kSequence);
+  if (!algorithm) return std::unexpected(algorithm.error());
+  auto signature = parts.next(tag::kBitString);
+  if (!signature) return std::unexpected(signature.error());
+  if (!parts.at_end()) return std::unexpected(Error{"trailing fields in certificate"});
+  return read_tbs(*tbs);
+}
+
+}  // namespace kalvex::asn1

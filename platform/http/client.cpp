@@ -1,0 +1,232 @@
+#include "platform/http/client.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "platform/http/reason_phrase.hpp"
+
+namespace kalvex::http {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// libcurl's global state must be set up once, before any handle exists.
+CURLcode global_init() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
+}
+
+Error setup_error(std::string text) { return {ErrorKind::Setup, std::move(text)}; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A header that would let a name or value smuggle in further header lines.
+bool is_well_formed(const Header& header) {
+  const auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+  return !header.name.empty() && header.name.find(':') == std::string::npos &&
+         std::ranges::none_of(header.name, bad) && std::ranges::none_of(header.value, bad);
+}
+
+// What the callbacks gather during one transfer.
+struct Transfer {
+  std::size_t cap = 0;
+  Response response;
+  Bytes body;
+  bool headers_done = false;  // the final response's header block has ended
+  bool over_cap = false;
+};
+
+// "HTTP/1.1 503 Service Unavailable" or "HTTP/2 200": starts a new response
+// (an interim 100 or a followed redirect came before).
+void start_response(Transfer& transfer, std::string_view line) {
+  Response& response = transfer.response;
+  response.headers.clear();
+  response.reason.clear();
+  response.status = 0;
+  transfer.headers_done = false;
+  const auto space = line.find(' ');
+  if (space == std::string_view::npos) return;
+  const std::string_view rest = line.substr(space + 1);
+  const std::string_view code = rest.substr(0, 3);
+  if (code.size() != 3 || !std::ranges::all_of(code, [](char c) { return c >= '0' && c <= '9'; })) {
+    return;
+  }
+  response.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+  if (rest.size() > 3) response.reason = std::string(trim(rest.substr(3)));
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  auto& headers = transfer.response.headers;
+  if (line.starts_with("HTTP/")) {
+    start_response(transfer, line);
+  } else if (line.empty()) {
+    transfer.headers_done = transfer.response.status >= 200;
+  } else if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
+    headers.back().value += " " + std::string(trim(line));  // an obsolete folded line
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    headers.push_back(
+        {std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (transfer.body.size() + length > transfer.cap) {
+    transfer.over_cap = true;
+    return 0;  // anything but `length` makes libcurl abort the transfer
+  }
+  transfer.body.insert(transfer.body.end(), data, data + length);
+  return length;
+}
+
+// Collects the first failing option so that setting them reads as a list.
+class OptionSetter {
+ public:
+  explicit OptionSetter(CURL* easy) : easy_(easy) {}
+  template <class T>
+  void set(CURLoption option, T value) {
+    if (result_ == CURLE_OK) result_ = curl_easy_setopt(easy_, option, value);
+  }
+  CURLcode result() const { return result_; }
+
+ private:
+  CURL* easy_;
+  CURLcode result_ = CURLE_OK;
+};
+
+Error transfer_error(CURLcode code, const char* detail) {
+  const ErrorKind kind =
+      code == CURLE_OPERATION_TIMEDOUT ? ErrorKind::Timeout : ErrorKind::Transport;
+  return {kind, detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code))};
+}
+
+}  // namespace
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+  const auto it = std::ranges::find_if(
+      headers, [&](const Header& h) { return equal_ignoring_case(h.name, name); });
+  if (it == headers.end()) return std::nullopt;
+  return it->value;
+}
+
+Result<Client> Client::create(Options options) {
+  if (const CURLcode code = global_init(); code != CURLE_OK) {
+    return std::unexpected(setup_error(fmt::format("libcurl init: {}", curl_easy_strerror(code))));
+  }
+  if ((curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSL) == 0) {
+    return std::unexpected(setup_error("libcurl was built without TLS"));
+  }
+  if (options.ca_file && !std::ifstream(*options.ca_file).good()) {
+    return std::unexpected(
+        setup_error(fmt::format("CA file {} cannot be read", options.ca_file->string())));
+  }
+  return Client(std::move(options));
+}
+
+Result<Response> Client::send(const Request& request) const {
+  if (!std::ranges::all_of(request.headers, is_well_formed)) {
+    return std::unexpected(setup_error("a request header holds a line break or has no name"));
+  }
+  Easy easy(curl_easy_init());
+  if (!easy) return std::unexpected(setup_error("libcurl could not make a handle"));
+
+  HeaderList headers;
+  const auto append = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown != nullptr) {
+      (void)headers.release();
+      headers.reset(grown);
+    }
+    return grown != nullptr;
+  };
+  for (const Header& h : request.headers) {
+    if (!append(h.name + ": " + h.value)) return std::unexpected(setup_error("out of memory"));
+  }
+  // libcurl would otherwise wait for "100 Continue" before sending a large body.
+  if (request.method == Method::Post && !append("Expect:")) {
+    return std::unexpected(setup_error("out of memory"));
+  }
+
+  char detail[CURL_ERROR_SIZE] = {};
+  Transfer transfer;
+  transfer.cap = options_.max_body_bytes;
+  OptionSetter option(easy.get());
+  option.set(CURLOPT_ERRORBUFFER, detail);
+  option.set(CURLOPT_URL, request.url.c_str());
+  option.set(CURLOPT_PROTOCOLS_STR, "http,https");
+  option.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  option.set(CURLOPT_FOLLOWLOCATION, options_.max_redirects > 0 ? 1L : 0L);
+  option.set(CURLOPT_MAXREDIRS, options_.max_redirects);
+  option.set(CURLOPT_NOSIGNAL, 1L);
+  option.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  option.set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  option.set(CURLOPT_SSL_VERIFYPEER, 1L);
+  option.set(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options_.ca_file) option.set(CURLOPT_CAINFO, options_.ca_file->c_str());
+  if (!options_.user_agent.empty()) option.set(CURLOPT_USERAGENT, options_.user_agent.c_str());
+  if (headers) option.set(CURLOPT_HTTPHEADER, headers.get());
+  option.set(CURLOPT_HEADERFUNCTION, on_header);
+  option.set(CURLOPT_HEADERDATA, &transfer);
+  option.set(CURLOPT_WRITEFUNCTION, on_body);
+  option.set(CURLOPT_WRITEDATA, &transfer);
+  if (request.method == Method::Post) {
+    option.set(CURLOPT_POST, 1L);
+    option.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    // Never null: libcurl would read a null body from standard input.
+    static constexpr char kEmpty[] = "";
+    option.set(CURLOPT_POSTFIELDS,
+               request.body.empty() ? kEmpty : reinterpret_cast<const char*>(request.body.data()));
+  }
+  if (option.result() != CURLE_OK) {
+    return std::unexpected(
+        setup_error(fmt::format("libcurl option: {}", curl_easy_strerror(option.result()))));
+  }
+
+  const CURLcode code = curl_easy_perform(easy.get());
+  Response& response = transfer.response;
+  if (code != CURLE_OK && !transfer.headers_done)
+    return std::unexpected(transfer_error(code, detail));
+  if (response.reason.empty()) response.reason = std::string(standard_reason(response.status));
+  if (code == CURLE_OK) {
+    response.body = std::move(transfer.body);
+  } else if (transfer.over_cap) {
+    response.body = std::unexpected(Error{
+        ErrorKind::BodyTooLarge, fmt::format("response body exceeds {} bytes", transfer.cap)});
+  } else {
+    response.body = std::unexpected(transfer_error(code, detail));
+  }
+  return std::move(response);
+}
+
+}  // namespace kalvex::http

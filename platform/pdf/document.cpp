@@ -1,0 +1,54 @@
+#include "platform/pdf/document.hpp"
+
+#include "platform/pdf/qpdf_reader.hpp"
+
+namespace kalvex::pdf {
+
+Document::Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer)
+    : reader_(std::move(reader)), trailer_(std::move(trailer)) {}
+
+Result<Document> Document::parse(ByteView bytes) { return open(bytes, false); }
+
+Result<Document> Document::parse_borrowed(ByteView bytes) { return open(bytes, true); }
+
+Result<Document> Document::open(ByteView bytes, bool borrow) {
+  std::string error;
+  std::shared_ptr<const detail::QpdfReader> reader =
+      detail::QpdfReader::open(bytes.data(), bytes.size(), borrow, error);
+  if (!reader) return std::unexpected(Error{std::move(error)});
+  Dict trailer;
+  if (!reader->trailer(trailer, error)) return std::unexpected(Error{std::move(error)});
+  return Document(std::move(reader), std::move(trailer));
+}
+
+bool Document::is_encrypted() const { return reader_->encrypted(); }
+
+std::uint32_t Document::highest_object_number() const { return reader_->highest_object_number(); }
+
+Result<std::vector<Ref>> Document::pages() const {
+  std::vector<Ref> pages;
+  std::string error;
+  if (!reader_->pages(pages, error)) return std::unexpected(Error{std::move(error)});
+  return pages;
+}
+
+Result<Value> Document::object(Ref ref) const {
+  Value value;
+  std::string error;
+  if (!reader_->object(ref, value, error)) return std::unexpected(Error{std::move(error)});
+  return value;
+}
+
+Value Document::resolve(const Value& value, int max_hops) const {
+  Value current = value;
+  for (int hop = 0; hop < max_hops; ++hop) {
+    const Ref* ref = current.get<Ref>();
+    if (!ref) break;
+    auto next = object(*ref);
+    if (!next) break;
+    current = std::move(*next);
+  }
+  return current;
+}
+
+}  // namespace kalvex::pdf

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/bytes.hpp"
+#include "platform/pdf/value.hpp"
+
+namespace kalvex::pdf {
+
+struct Error {
+  std::string text;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+namespace detail {
+class QpdfReader;
+}
+
+// A parsed PDF, read only. Objects are converted on request, so a large file
+// costs little more than its bytes until its objects are asked for.
+class Document {
+ public:
+  static Result<Document> parse(ByteView bytes);
+  // Parses without a copy; the bytes must outlive the document and every
+  // copy of it. For short-lived documents over large inputs.
+  static Result<Document> parse_borrowed(ByteView bytes);
+
+  bool is_encrypted() const;
+  std::uint32_t highest_object_number() const;
+  const Dict& trailer() const { return trailer_; }
+  // The page objects in page order.
+  Result<std::vector<Ref>> pages() const;
+  Result<Value> object(Ref ref) const;
+  // Follows references, at most `max_hops` times; a reference that cannot be
+  // fetched is returned as it is.
+  Value resolve(const Value& value, int max_hops = 16) const;
+
+ private:
+  static Result<Document> open(ByteView bytes, bool borrow);
+  explicit Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer);
+  std::shared_ptr<const detail::QpdfReader> reader_;
+  Dict trailer_;
+};
+
+}  // namespace kalvex::pdf

@@ -1,0 +1,135 @@
+#include "platform/pdf/qpdf_reader.hpp"
+
+#include <cstdlib>
+#include <exception>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QUtil.hh>
+#include <stdexcept>
+
+namespace kalvex::pdf::detail {
+namespace {
+
+// Object trees deeper than this are refused rather than risking the stack.
+constexpr int kMaxDepth = 256;
+
+bool printable(const std::string& bytes) {
+  for (const unsigned char c : bytes) {
+    if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+Value convert(QPDFObjectHandle object, int depth);
+
+Dict convert_dict(QPDFObjectHandle object, int depth) {
+  Dict dict;
+  for (const auto& entry : object.ditems()) {
+    // The library's keys carry the slash.
+    dict.set(entry.first.substr(1), convert(entry.second, depth + 1));
+  }
+  return dict;
+}
+
+Value convert(QPDFObjectHandle object, int depth) {
+  if (depth > kMaxDepth) throw std::runtime_error("object nesting too deep");
+  if (object.isIndirect() && depth > 0) {
+    return Value{Ref{static_cast<std::uint32_t>(object.getObjectID()),
+                     static_cast<std::uint16_t>(object.getGeneration())}};
+  }
+  if (object.isBool()) return Value{object.getBoolValue()};
+  if (object.isInteger()) return Value{static_cast<std::int64_t>(object.getIntValue())};
+  if (object.isReal()) return Value{std::strtof(object.getRealValue().c_str(), nullptr)};
+  if (object.isName()) return Value{Name{object.getName().substr(1)}};
+  if (object.isString()) {
+    std::string bytes = object.getStringValue();
+    const StringForm form = printable(bytes) ? StringForm::Literal : StringForm::Hex;
+    return Value{String{std::move(bytes), form}};
+  }
+  if (object.isArray()) {
+    Array array;
+    for (auto& item : object.aitems()) array.push_back(convert(item, depth + 1));
+    return Value{std::move(array)};
+  }
+  if (object.isStream()) return Value{Stream{convert_dict(object.getDict(), depth)}};
+  if (object.isDictionary()) return Value{convert_dict(object, depth)};
+  return Value{Null{}};
+}
+
+}  // namespace
+
+struct QpdfReader::Impl {
+  std::string bytes;
+  QPDF qpdf;
+};
+
+QpdfReader::QpdfReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+QpdfReader::~QpdfReader() = default;
+
+std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size_t size,
+                                             bool borrow, std::string& error) {
+  try {
+    auto impl = std::make_unique<Impl>();
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (!borrow) {
+      impl->bytes.assign(bytes, size);
+      bytes = impl->bytes.data();
+    }
+    impl->qpdf.setSuppressWarnings(true);
+    impl->qpdf.processMemoryFile("input.pdf", bytes, size);
+    return std::unique_ptr<QpdfReader>(new QpdfReader(std::move(impl)));
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "unknown failure";
+  }
+  return nullptr;
+}
+
+bool QpdfReader::encrypted() const { return impl_->qpdf.isEncrypted(); }
+
+std::uint32_t QpdfReader::highest_object_number() const {
+  try {
+    return static_cast<std::uint32_t>(impl_->qpdf.getObjectCount());
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool QpdfReader::trailer(Dict& out, std::string& error) const {
+  try {
+    out = convert_dict(impl_->qpdf.getTrailer(), 1);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool QpdfReader::object(Ref ref, Value& out, std::string& error) const {
+  try {
+    QPDFObjectHandle object =
+        impl_->qpdf.getObjectByID(static_cast<int>(ref.number), ref.generation);
+    out = convert(object, 0);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool QpdfReader::pages(std::vector<Ref>& out, std::string& error) const {
+  try {
+    out.clear();
+    for (const QPDFObjectHandle& page : impl_->qpdf.getAllPages()) {
+      out.push_back(Ref{static_cast<std::uint32_t>(page.getObjectID()),
+                        static_cast<std::uint16_t>(page.getGeneration())});
+    }
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+}  // namespace kalvex::pdf::detail

@@ -1,0 +1,37 @@
+#pragma once
+
+// The one door to the PDF library. Its source is compiled apart from the
+// rest (C++17, clang), so this header speaks C++17 and plain types only:
+// failures come back as `false` with a text in `error`.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/value.hpp"
+
+namespace kalvex::pdf::detail {
+
+class QpdfReader {
+ public:
+  // Parses the bytes, copying them unless `borrow` is set, in which case they
+  // must outlive the reader. Never throws.
+  static std::unique_ptr<QpdfReader> open(const std::uint8_t* data, std::size_t size, bool borrow,
+                                          std::string& error);
+  ~QpdfReader();
+
+  bool encrypted() const;
+  std::uint32_t highest_object_number() const;
+  bool trailer(Dict& out, std::string& error) const;
+  // The object as stored; references inside it stay references.
+  bool object(Ref ref, Value& out, std::string& error) const;
+  bool pages(std::vector<Ref>& out, std::string& error) const;
+
+ private:
+  struct Impl;
+  explicit QpdfReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kalvex::pdf::detail

@@ -1,0 +1,230 @@
+#include "platform/http/client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/base/file.hpp"
+#include "tests/support/pki_peers.hpp"
+
+namespace kalvex::http {
+namespace {
+
+// A plain and a TLS file server over the test PKI's folder.
+class HttpClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto started = testing::PkiPeers::start();
+    if (!started) {
+      start_error_ = started.error();
+      return;
+    }
+    peers_.emplace(std::move(*started));
+    auto tls = testing::Peer::start({.script = "crl_server.py",
+                                     .args = {"--dir", peers_->pki_dir().string()},
+                                     .log_file = peers_->scratch("tls") / "log",
+                                     .tls = peers_->server_identity()});
+    if (!tls) {
+      start_error_ = tls.error();
+      return;
+    }
+    tls_.emplace(std::move(*tls));
+  }
+  static void TearDownTestSuite() {
+    tls_.reset();
+    peers_.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(peers_ && tls_) << "the loopback peers did not start: " << start_error_;
+    ASSERT_TRUE(plain().clear_requests().has_value());
+  }
+
+  static testing::Peer& plain() { return peers_->crl(); }
+  static testing::Peer& tls() { return *tls_; }
+  static Bytes pki_file(std::string_view name) {
+    return file::read_all(peers_->file(name)).value();
+  }
+
+  static Client client(Options options = {}) { return Client::create(std::move(options)).value(); }
+  static Request get(std::string url) {
+    Request request;
+    request.url = std::move(url);
+    return request;
+  }
+
+  static inline std::optional<testing::PkiPeers> peers_;
+  static inline std::optional<testing::Peer> tls_;
+  static inline std::string start_error_;
+};
+
+TEST_F(HttpClient, GetsStatusReasonHeadersAndTheWholeBodyPlainOrChunked) {
+  for (const std::string_view knobs : {"", "/chunked"}) {
+    SCOPED_TRACE(knobs);
+    const auto response = client().send(get(plain().url(std::string(knobs) + "/root.crl")));
+    ASSERT_TRUE(response.has_value()) << response.error().text;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->reason, "OK");
+    EXPECT_EQ(response->header("CONTENT-type"), "application/pkix-crl");
+    EXPECT_EQ(response->header("Transfer-Encoding") == "chunked", !knobs.empty());
+    EXPECT_EQ(response->header("X-Absent"), std::nullopt);
+    EXPECT_EQ(response->body.value(), pki_file("root.crl"));
+  }
+}
+
+TEST_F(HttpClient, ReportsEveryStatusWithItsReasonPhrase) {
+  struct Case {
+    std::string_view path;
+    int status;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"/status-503/x", 503, "Service Unavailable"},
+      {"/no-such.crl", 404, "Not Found"},
+      {"/status-500/root.crl", 500, "Internal Server Error"},
+      {"/redirect-302/root.crl", 302, "Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto response = client().send(get(plain().url(c.path)));
+    ASSERT_TRUE(response.has_value()) << response.error().text;
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->reason, c.reason);
+  }
+}
+
+TEST_F(HttpClient, PostsTheBodyWithTheGivenHeadersAndUserAgent) {
+  Request request;
+  request.method = Method::Post;
+  request.url = plain().url("/post-here");
+  request.headers = {{"Content-Type", "application/ocsp-request"}, {"Accept", "application/x-y"}};
+  request.body = Bytes(2 << 20, 0xA5);  // large enough that libcurl would ask for 100-continue
+  Options options;
+  options.user_agent = "kalvex-test-agent";
+  ASSERT_TRUE(client(options).send(request).has_value());
+
+  const auto requests = plain().requests();
+  ASSERT_TRUE(requests.has_value()) << requests.error();
+  ASSERT_EQ(requests->size(), 1u);
+  const testing::RecordedRequest& seen = requests->front();
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.path, "/post-here");
+  EXPECT_EQ(seen.headers.at("content-type"), "application/ocsp-request");
+  EXPECT_EQ(seen.headers.at("accept"), "application/x-y");
+  EXPECT_EQ(seen.headers.at("user-agent"), "kalvex-test-agent");
+  EXPECT_FALSE(seen.headers.contains("expect"));
+  EXPECT_EQ(seen.body, request.body);
+
+  request.body.clear();
+  ASSERT_TRUE(client().send(request).has_value());
+  const auto empty = plain().requests();
+  ASSERT_EQ(empty->size(), 2u);
+  EXPECT_EQ(empty->back().headers.at("content-length"), "0");
+  EXPECT_TRUE(empty->back().body.empty());
+}
+
+TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked) {
+  const auto kept = client().send(get(plain().url("/redirect-302/root.crl")));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->status, 302);
+  EXPECT_EQ(kept->header("location"), "/root.crl");
+  EXPECT_EQ(plain().requests()->size(), 1u);
+
+  Options following;
+  following.max_redirects = 1;
+  const auto followed = client(following).send(get(plain().url("/redirect-302/root.crl")));
+  ASSERT_TRUE(followed.has_value());
+  EXPECT_EQ(followed->status, 200);
+  EXPECT_EQ(followed->body.value(), pki_file("root.crl"));
+  EXPECT_EQ(plain().requests()->size(), 3u);
+}
+
+TEST_F(HttpClient, CapsTheBodyAndReportsABrokenBodyBesideTheStatus) {
+  Options capped;
+  capped.max_body_bytes = 100'000;
+  const auto at_cap = client(capped).send(get(plain().url("/bytes-100000/")));
+  ASSERT_TRUE(at_cap.has_value());
+  EXPECT_EQ(at_cap->body.value().size(), 100'000u);
+
+  const auto over_cap = client(capped).send(get(plain().url("/bytes-100001/")));
+  ASSERT_TRUE(over_cap.has_value());
+  EXPECT_EQ(over_cap->status, 200);
+  ASSERT_FALSE(over_cap->body.has_value());
+  EXPECT_EQ(over_cap->body.error().kind, ErrorKind::BodyTooLarge);
+  EXPECT_EQ(over_cap->body.error().text, "response body exceeds 100000 bytes");
+
+  const auto truncated = client().send(get(plain().url("/truncate/root.crl")));
+  ASSERT_TRUE(truncated.has_value());
+  EXPECT_EQ(truncated->status, 200);
+  ASSERT_FALSE(truncated->body.has_value());
+  EXPECT_EQ(truncated->body.error().kind, ErrorKind::Transport);
+  EXPECT_NE(truncated->body.error().text.find("bytes remaining"), std::string::npos)
+      << truncated->body.error().text;
+}
+
+TEST_F(HttpClient, FailsWithTheLibrarysTextWhenNoResponseArrives) {
+  Options quick;
+  quick.total_timeout = std::chrono::milliseconds(300);
+  const auto slow = client(quick).send(get(plain().url("/delay-3000/root.crl")));
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_EQ(slow.error().kind, ErrorKind::Timeout);
+  EXPECT_NE(slow.error().text.find("timed out"), std::string::npos) << slow.error().text;
+
+  const auto closed = client().send(get(plain().url("/close/root.crl")));
+  ASSERT_FALSE(closed.has_value());
+  EXPECT_EQ(closed.error().kind, ErrorKind::Transport);
+  EXPECT_FALSE(closed.error().text.empty());
+
+  for (const std::string_view url : {"ftp://127.0.0.1/x", "file:///etc/hostname", "not a url"}) {
+    SCOPED_TRACE(url);
+    const auto refused = client().send(get(std::string(url)));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, ErrorKind::Transport);
+  }
+}
+
+TEST_F(HttpClient, VerifiesTheServerCertificateAndItsName) {
+  Options trusting;
+  trusting.ca_file = peers_->file("root.pem");
+  for (const std::string_view host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    const std::string url =
+        "https://" + std::string(host) + ":" + std::to_string(tls().port()) + "/root.crl";
+    const auto response = client(trusting).send(get(url));
+    ASSERT_TRUE(response.has_value()) << response.error().text;
+    EXPECT_EQ(response->body.value(), pki_file("root.crl"));
+  }
+
+  const auto unknown_root = client().send(get(tls().url("/root.crl")));
+  ASSERT_FALSE(unknown_root.has_value());
+  EXPECT_EQ(unknown_root.error().kind, ErrorKind::Transport);
+  EXPECT_NE(unknown_root.error().text.find("certificate"), std::string::npos)
+      << unknown_root.error().text;
+
+  // The same address by another name, which the certificate does not carry.
+  const auto wrong_name = client(trusting).send(
+      get("https://[::ffff:127.0.0.1]:" + std::to_string(tls().port()) + "/root.crl"));
+  ASSERT_FALSE(wrong_name.has_value());
+  EXPECT_NE(wrong_name.error().text.find("match"), std::string::npos) << wrong_name.error().text;
+}
+
+TEST_F(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
+  Request request = get(plain().url("/root.crl"));
+  request.headers = {{"X-Note", "a\r\nInjected: yes"}};
+  const auto refused = client().send(request);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::Setup);
+  EXPECT_TRUE(plain().requests()->empty());
+}
+
+TEST(HttpClientCreate, RefusesACaFileThatCannotBeRead) {
+  Options options;
+  options.ca_file = "/nonexistent/ca.pem";
+  const auto client = Client::create(options);
+  ASSERT_FALSE(client.has_value());
+  EXPECT_EQ(client.error().kind, ErrorKind::Setup);
+}
+
+}  // namespace
+}  // namespace kalvex::http

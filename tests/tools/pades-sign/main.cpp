@@ -1,0 +1,168 @@
+// pades-sign: signs a PDF end to end with a software key, for tests and for
+// checking the engine by hand. Never shipped.
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/sign/probe_pdf_pages.hpp"
+#include "core/base/file.hpp"
+#include "core/pades/cms_builder.hpp"
+#include "core/pades/tbs.hpp"
+#include "tests/support/software_key.hpp"
+
+namespace kalvex::tools {
+using testing::read_pem_certificates;
+using testing::SoftwareKey;
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: pades-sign --in A.pdf --out B.pdf --key K.pem --cert C.pem [--chain CA.pem ...]\n"
+    "                  [--visible PAGE,X,Y,W,H]\n"
+    "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left\n";
+
+struct Visible {
+  std::uint64_t page = 0;  // from 0
+  coords::FractionRect rect;
+};
+
+struct Options {
+  std::string in, out, key, cert;
+  std::vector<std::string> chain;
+  std::optional<Visible> visible;
+};
+
+std::optional<Visible> parse_visible(std::string_view text) {
+  std::vector<double> numbers;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view part = text.substr(0, comma);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc{} || end != part.data() + part.size()) return std::nullopt;
+    numbers.push_back(value);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+  }
+  if (numbers.size() != 5 || numbers[0] < 1 ||
+      numbers[0] != static_cast<std::uint64_t>(numbers[0])) {
+    return std::nullopt;
+  }
+  return Visible{static_cast<std::uint64_t>(numbers[0]) - 1,
+                 {numbers[1], numbers[2], numbers[3], numbers[4]}};
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    const std::string value = argv[i + 1];
+    if (flag == "--in")
+      o.in = value;
+    else if (flag == "--out")
+      o.out = value;
+    else if (flag == "--key")
+      o.key = value;
+    else if (flag == "--cert")
+      o.cert = value;
+    else if (flag == "--chain")
+      o.chain.push_back(value);
+    else if (flag == "--visible") {
+      o.visible = parse_visible(value);
+      if (!o.visible) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty()) {
+    return std::nullopt;
+  }
+  return o;
+}
+
+// A plain picture whose orientation shows: white, a dark frame, and a red
+// block in the top left corner.
+pades::RgbaPicture test_picture(std::uint32_t width, std::uint32_t height) {
+  pades::RgbaPicture picture{width, height, Bytes(std::size_t{width} * height * 4)};
+  const std::uint32_t frame = std::max<std::uint32_t>(1, std::min(width, height) / 20);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &picture.rgba[(std::size_t{y} * width + x) * 4];
+      const bool edge = x < frame || y < frame || x >= width - frame || y >= height - frame;
+      const bool corner = x < width / 4 && y < height / 3;
+      const std::uint8_t r = edge ? 20 : corner ? 220 : 255;
+      const std::uint8_t g = edge ? 40 : corner ? 30 : 255;
+      const std::uint8_t b = edge ? 120 : corner ? 30 : 255;
+      p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+    }
+  }
+  return picture;
+}
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "pades-sign: %s\n", text.c_str());
+  return 1;
+}
+
+std::expected<pades::PlacementInput, std::string> placement_for(const Options& o, ByteView pdf) {
+  pades::PlacementInput placement;
+  if (!o.visible) return placement;
+  auto pages = commands::sign::probe_pdf_pages(pdf);
+  if (!pages) return std::unexpected(pages.error());
+  placement.page = o.visible->page;
+  placement.rect_fraction = o.visible->rect;
+  if (o.visible->page < pages->size()) {
+    const auto& p = (*pages)[o.visible->page];
+    placement.page_geom = coords::PageGeom{p.wm, p.hm, p.rotate, p.llx, p.lly};
+  }
+  return placement;
+}
+
+int run(const Options& o) {
+  auto pdf = file::read_all(o.in);
+  if (!pdf) return fail("cannot read " + o.in + ": " + pdf.error().text);
+  auto key = SoftwareKey::load(o.key);
+  if (!key) return fail(key.error());
+  auto cert = read_pem_certificates(o.cert);
+  if (!cert) return fail(cert.error());
+  std::vector<Bytes> chain;
+  for (const std::string& path : o.chain) {
+    auto certs = read_pem_certificates(path);
+    if (!certs) return fail(certs.error());
+    chain.insert(chain.end(), certs->begin(), certs->end());
+  }
+  auto placement = placement_for(o, *pdf);
+  if (!placement) return fail(placement.error());
+  const pades::DrawSignature draw = o.visible ? pades::DrawSignature(test_picture) : nullptr;
+  const pades::SigningTime now{
+      std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()),
+      time::kTurkeyOffset};
+
+  auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, false);
+  if (!tbs) return fail(pades::display(tbs.error()));
+  auto signature = key->sign_digest(tbs->hash);
+  if (!signature) return fail(signature.error());
+  auto cms = pades::cms_builder::build_content_info_der(tbs->signed_attrs_der, *signature,
+                                                        tbs->signer_cert_der, tbs->chain_der);
+  if (!cms) return fail(pades::display(cms.error()));
+  auto signed_pdf = pades::write_cms_into_revision(std::move(tbs->pdf), tbs->contents_offset,
+                                                   tbs->contents_len, *cms);
+  if (!signed_pdf) return fail(pades::display(signed_pdf.error()));
+  if (auto written = file::write_all(o.out, *signed_pdf); !written) {
+    return fail("cannot write " + o.out + ": " + written.error().text);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace kalvex::tools
+
+int main(int argc, char** argv) {
+  const auto options = kalvex::tools::parse_options(argc, argv);
+  if (!options) {
+    std::fputs(kalvex::tools::kUsage.data(), stderr);
+    return 2;
+  }
+  return kalvex::tools::run(*options);
+}
