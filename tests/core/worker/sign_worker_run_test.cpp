@@ -129,6 +129,13 @@ TEST_F(FakeModuleSignWorker, EachExitCodeHasItsOwnAnswer) {
     ASSERT_FALSE(signature) << c.variable;
     EXPECT_EQ(text_of(signature.error()), c.text);
   }
+  // A middleware that never answers costs the child, killed at the limit.
+  testing::EnvOverrides hang{{"FAKE_P11_HANG", "login"}};
+  auto hung = spawn_sign_worker(testing::fake_module_path(), Hash{}, Bytes{0x0a, 0x0b},
+                                SecretBuffer(as_bytes("2468")), std::chrono::seconds(1));
+  ASSERT_FALSE(hung);
+  EXPECT_EQ(text_of(hung.error()),
+            "DER parse error: sign-worker timed out after 1s — killed (kart yanıt vermiyor)");
   auto unloadable = spawn_sign_worker(dir_ / "missing.so", Hash{}, {}, SecretBuffer());
   ASSERT_FALSE(unloadable);
   EXPECT_THAT(text_of(unloadable.error()),
