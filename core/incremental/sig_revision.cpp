@@ -76,7 +76,8 @@ struct Prepared {
 // Everything the revision needs from the parsed input; the parsed document is
 // released before the output is assembled.
 pades::Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
-  auto doc = pdf::Document::parse(input);
+  // The document lives only inside this call, so it may borrow the input.
+  auto doc = pdf::Document::parse_borrowed(input);
   if (!doc) return std::unexpected(PadesError::pdf("qpdf: " + doc.error().text));
   // The new objects would be written in clear into an encrypted file.
   if (doc->is_encrypted()) {

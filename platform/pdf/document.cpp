@@ -7,10 +7,14 @@ namespace kalvex::pdf {
 Document::Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer)
     : reader_(std::move(reader)), trailer_(std::move(trailer)) {}
 
-Result<Document> Document::parse(ByteView bytes) {
+Result<Document> Document::parse(ByteView bytes) { return open(bytes, false); }
+
+Result<Document> Document::parse_borrowed(ByteView bytes) { return open(bytes, true); }
+
+Result<Document> Document::open(ByteView bytes, bool borrow) {
   std::string error;
   std::shared_ptr<const detail::QpdfReader> reader =
-      detail::QpdfReader::open(bytes.data(), bytes.size(), error);
+      detail::QpdfReader::open(bytes.data(), bytes.size(), borrow, error);
   if (!reader) return std::unexpected(Error{std::move(error)});
   Dict trailer;
   if (!reader->trailer(trailer, error)) return std::unexpected(Error{std::move(error)});

@@ -27,6 +27,9 @@ class QpdfReader;
 class Document {
  public:
   static Result<Document> parse(ByteView bytes);
+  // Parses without a copy; the bytes must outlive the document and every
+  // copy of it. For short-lived documents over large inputs.
+  static Result<Document> parse_borrowed(ByteView bytes);
 
   bool is_encrypted() const;
   std::uint32_t highest_object_number() const;
@@ -39,6 +42,7 @@ class Document {
   Value resolve(const Value& value, int max_hops = 16) const;
 
  private:
+  static Result<Document> open(ByteView bytes, bool borrow);
   explicit Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer);
   std::shared_ptr<const detail::QpdfReader> reader_;
   Dict trailer_;

@@ -67,12 +67,16 @@ QpdfReader::QpdfReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 QpdfReader::~QpdfReader() = default;
 
 std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size_t size,
-                                             std::string& error) {
+                                             bool borrow, std::string& error) {
   try {
     auto impl = std::make_unique<Impl>();
-    impl->bytes.assign(reinterpret_cast<const char*>(data), size);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (!borrow) {
+      impl->bytes.assign(bytes, size);
+      bytes = impl->bytes.data();
+    }
     impl->qpdf.setSuppressWarnings(true);
-    impl->qpdf.processMemoryFile("input.pdf", impl->bytes.data(), impl->bytes.size());
+    impl->qpdf.processMemoryFile("input.pdf", bytes, size);
     return std::unique_ptr<QpdfReader>(new QpdfReader(std::move(impl)));
   } catch (const std::exception& e) {
     error = e.what();

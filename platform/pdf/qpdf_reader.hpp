@@ -15,8 +15,9 @@ namespace kalvex::pdf::detail {
 
 class QpdfReader {
  public:
-  // Parses a copy of the bytes; never throws.
-  static std::unique_ptr<QpdfReader> open(const std::uint8_t* data, std::size_t size,
+  // Parses the bytes, copying them unless `borrow` is set, in which case they
+  // must outlive the reader. Never throws.
+  static std::unique_ptr<QpdfReader> open(const std::uint8_t* data, std::size_t size, bool borrow,
                                           std::string& error);
   ~QpdfReader();
 

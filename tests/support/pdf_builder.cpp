@@ -4,7 +4,8 @@
 
 namespace kalvex::testing {
 
-std::string build_pdf(const std::vector<std::string>& bodies, const std::string& trailer_extra) {
+std::string build_pdf(const std::vector<std::string>& bodies, const std::string& trailer_extra,
+                      std::size_t size) {
   std::string out = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -18,8 +19,8 @@ std::string build_pdf(const std::vector<std::string>& bodies, const std::string&
     std::snprintf(row, sizeof(row), "%010zu 00000 n \n", offset);
     out += row;
   }
-  out += "trailer\n<</Size " + std::to_string(bodies.size() + 1) + "/Root 1 0 R" + trailer_extra +
-         ">>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+  out += "trailer\n<</Size " + std::to_string(size ? size : bodies.size() + 1) + "/Root 1 0 R" +
+         trailer_extra + ">>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
   return out;
 }
 

@@ -8,18 +8,25 @@
 #include <vector>
 
 #include "app/commands/sign/probe_pdf_pages.hpp"
+#include "core/appearance/policy_json.hpp"
+#include "core/appearance/resolve.hpp"
 #include "core/base/file.hpp"
+#include "core/pades/appearance_drawing.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/tbs.hpp"
-#include "tests/tools/pades-sign/software_key.hpp"
+#include "tests/support/software_key.hpp"
 
 namespace kalvex::tools {
+using testing::read_pem_certificates;
+using testing::SoftwareKey;
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: pades-sign --in A.pdf --out B.pdf --key K.pem --cert C.pem [--chain CA.pem ...]\n"
-    "                  [--visible PAGE,X,Y,W,H]\n"
-    "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left\n";
+    "                  [--visible PAGE,X,Y,W,H] [--policy P.json]\n"
+    "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left.\n"
+    "  With --policy the visible signature shows that appearance policy resolved\n"
+    "  for the certificate; without it, a plain test picture.\n";
 
 struct Visible {
   std::uint64_t page = 0;  // from 0
@@ -30,6 +37,7 @@ struct Options {
   std::string in, out, key, cert;
   std::vector<std::string> chain;
   std::optional<Visible> visible;
+  std::string policy;
 };
 
 std::optional<Visible> parse_visible(std::string_view text) {
@@ -51,32 +59,54 @@ std::optional<Visible> parse_visible(std::string_view text) {
                  {numbers[1], numbers[2], numbers[3], numbers[4]}};
 }
 
+// The option that a flag taking one text sets, or none.
+std::string* text_field(Options& o, std::string_view flag) {
+  const std::pair<std::string_view, std::string*> fields[] = {{"--in", &o.in},
+                                                              {"--out", &o.out},
+                                                              {"--key", &o.key},
+                                                              {"--cert", &o.cert},
+                                                              {"--policy", &o.policy}};
+  for (const auto& [name, field] : fields) {
+    if (name == flag) return field;
+  }
+  return nullptr;
+}
+
 std::optional<Options> parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view flag = argv[i];
     const std::string value = argv[i + 1];
-    if (flag == "--in")
-      o.in = value;
-    else if (flag == "--out")
-      o.out = value;
-    else if (flag == "--key")
-      o.key = value;
-    else if (flag == "--cert")
-      o.cert = value;
-    else if (flag == "--chain")
-      o.chain.push_back(value);
-    else if (flag == "--visible") {
+    if (flag == "--visible") {
       o.visible = parse_visible(value);
       if (!o.visible) return std::nullopt;
+    } else if (flag == "--chain") {
+      o.chain.push_back(value);
+    } else if (std::string* field = text_field(o, flag)) {
+      *field = value;
     } else {
       return std::nullopt;
     }
   }
-  if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty()) {
+  if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty() ||
+      (!o.policy.empty() && !o.visible)) {
     return std::nullopt;
   }
   return o;
+}
+
+// The policy resolved for the signer certificate at the signing time.
+std::expected<appearance::ResolvedAppearance, std::string> resolve_policy(
+    const std::string& path, ByteView cert, const pades::SigningTime& when) {
+  auto text = file::read_all(path);
+  if (!text) return std::unexpected("cannot read " + path + ": " + text.error().text);
+  auto policy = appearance::policy_from_text(as_text(*text));
+  if (!policy) return std::unexpected(path + ": " + appearance::display(policy.error()));
+  auto names = testing::certificate_names(cert);
+  if (!names) return std::unexpected(names.error());
+  return appearance::resolve_or_default(
+      *policy, appearance::CertView::from_dn(names->subject, names->issuer),
+      {when.instant, when.offset}, std::nullopt);
 }
 
 // A plain picture whose orientation shows: white, a dark frame, and a red
@@ -132,10 +162,17 @@ int run(const Options& o) {
   }
   auto placement = placement_for(o, *pdf);
   if (!placement) return fail(placement.error());
-  const pades::DrawSignature draw = o.visible ? pades::DrawSignature(test_picture) : nullptr;
   const pades::SigningTime now{
       std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()),
       time::kTurkeyOffset};
+  appearance::ResolvedAppearance resolved;
+  pades::DrawSignature draw = o.visible ? pades::DrawSignature(test_picture) : nullptr;
+  if (!o.policy.empty()) {
+    auto r = resolve_policy(o.policy, cert->front(), now);
+    if (!r) return fail(r.error());
+    resolved = std::move(*r);
+    draw = pades::appearance_drawer(resolved);
+  }
 
   auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, false);
   if (!tbs) return fail(pades::display(tbs.error()));

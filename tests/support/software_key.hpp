@@ -10,7 +10,7 @@
 
 // A private key and certificates read from PEM files, standing in for the
 // token in tests.
-namespace kalvex::tools {
+namespace kalvex::testing {
 
 class SoftwareKey {
  public:
@@ -27,4 +27,10 @@ class SoftwareKey {
 std::expected<std::vector<Bytes>, std::string> read_pem_certificates(
     const std::filesystem::path& pem);
 
-}  // namespace kalvex::tools
+// The subject and issuer of a DER certificate as RFC 2253 text.
+struct CertificateNames {
+  std::string subject, issuer;
+};
+std::expected<CertificateNames, std::string> certificate_names(ByteView der);
+
+}  // namespace kalvex::testing
