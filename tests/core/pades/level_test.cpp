@@ -210,6 +210,25 @@ TEST_F(SignatureLevels, HttpClientSpeaksPlainAndChunkedHttpAndReportsFailures) {
   EXPECT_EQ(closed.error().kind, tsa::TsaErrorKind::Transport);
 }
 
+TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
+  testing::TempDir dir("kalvex-tool-bt");
+  const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
+  auto sign = [&](const std::string& url, const fs::path& out) {
+    return testing::run(
+        fs::path(KALVEX_BIN_DIR) / "pades-sign",
+        {"--in", in.string(), "--out", out.string(), "--key", peers_->file("signer.key").string(),
+         "--cert", peers_->file("signer.pem").string(), "--level", "B-T", "--tsa", url, "--visible",
+         "2,0.1,0.1,0.3,0.1"});
+  };
+  const auto bt = sign(peers_->tsa_url(), dir / "bt.pdf");
+  ASSERT_EQ(bt.code, 0) << bt.err;
+  EXPECT_EQ(bt.out, "B-T\n");
+  EXPECT_EQ(testing::run_tool("qpdf", {"--check", (dir / "bt.pdf").string()}).code, 0);
+  const auto lowered = sign(peers_->tsa_url("reject"), dir / "bb.pdf");
+  ASSERT_EQ(lowered.code, 0) << lowered.err;
+  EXPECT_EQ(lowered.out, "B-B TsaUnavailable\n");
+}
+
 TEST_F(SignatureLevels, DegradeTableWithWorkingFailingAndMissingAuthorities) {
   HttpTsa good(peers_->tsa_url());
   HttpTsa rejecting(peers_->tsa_url("reject"));
