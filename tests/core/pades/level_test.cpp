@@ -8,10 +8,10 @@
 #include "core/base/file.hpp"
 #include "core/base/hex.hpp"
 #include "core/pades/cms_builder.hpp"
+#include "core/pades/http_tsa_client.hpp"
 #include "core/pades/timestamp_check.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
-#include "platform/http/client.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/software_key.hpp"
@@ -22,30 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The authority at a URL, over the HTTP client; counts its calls.
+// The engine's own client for the authority at a URL; counts its calls.
 class HttpTsa : public tsa_client::TsaClient {
  public:
-  explicit HttpTsa(std::string url) : url_(std::move(url)) {}
+  explicit HttpTsa(const std::string& url)
+      : client_(tsa_client::HttpTsaClient::from_url(url).value()) {}
   tsa::TsaResult<Bytes> request_timestamp(ByteView request) override {
     ++calls;
-    auto client = http::Client::create({});
-    if (!client) return std::unexpected(tsa::TsaError::transport(http::display(client.error())));
-    auto response = client->send({http::Method::Post,
-                                  url_,
-                                  {{"Content-Type", "application/timestamp-query"}},
-                                  Bytes(request.begin(), request.end())});
-    if (!response)
-      return std::unexpected(tsa::TsaError::transport(http::display(response.error())));
-    if (response->status != 200 || !response->body) {
-      return std::unexpected(
-          tsa::TsaError::transport("http status " + std::to_string(response->status)));
-    }
-    return *response->body;
+    return client_.request_timestamp(request);
   }
   int calls = 0;
 
  private:
-  std::string url_;
+  tsa_client::HttpTsaClient client_;
 };
 
 class DownTsa : public tsa_client::TsaClient {
@@ -192,6 +181,52 @@ TEST_F(SignatureLevels, TokenCheckRefusesOtherDigestsAndAlteredTokens) {
   ASSERT_NE(at, altered.end());
   *(at + static_cast<std::ptrdiff_t>(info.size()) - 1) ^= 0x01;
   EXPECT_NE(refused(altered, digest), "accepted");
+}
+
+TEST_F(SignatureLevels, HttpClientSpeaksPlainAndChunkedHttpAndReportsFailures) {
+  const Bytes request = *tsa::build_tsq(Bytes(32, 0x11));
+  for (const char* knob : {"", "chunked"}) {
+    auto client = tsa_client::HttpTsaClient::from_url(peers_->tsa_url(knob));
+    ASSERT_TRUE(client);
+    auto response = client->request_timestamp(request);
+    ASSERT_TRUE(response) << knob << ": " << tsa::display(response.error());
+    EXPECT_TRUE(tsa::parse_tsr(*response)) << knob;
+  }
+  auto unavailable = tsa_client::HttpTsaClient::from_url(peers_->tsa_url("status-503"))
+                         ->request_timestamp(request);
+  ASSERT_FALSE(unavailable);
+  EXPECT_TRUE(unavailable.error().text.starts_with("http status: HTTP/1."))
+      << unavailable.error().text;
+  EXPECT_NE(unavailable.error().text.find("503"), std::string::npos);
+
+  const auto recorded = peers_->tsa().requests().value();
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back().headers.at("content-type"), "application/timestamp-query");
+  EXPECT_EQ(recorded.back().headers.at("host"), "127.0.0.1");
+
+  auto closed =
+      tsa_client::HttpTsaClient::from_url(peers_->tsa_url("close"))->request_timestamp(request);
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().kind, tsa::TsaErrorKind::Transport);
+}
+
+TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
+  testing::TempDir dir("kalvex-tool-bt");
+  const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
+  auto sign = [&](const std::string& url, const fs::path& out) {
+    return testing::run(
+        fs::path(KALVEX_BIN_DIR) / "pades-sign",
+        {"--in", in.string(), "--out", out.string(), "--key", peers_->file("signer.key").string(),
+         "--cert", peers_->file("signer.pem").string(), "--level", "B-T", "--tsa", url, "--visible",
+         "2,0.1,0.1,0.3,0.1"});
+  };
+  const auto bt = sign(peers_->tsa_url(), dir / "bt.pdf");
+  ASSERT_EQ(bt.code, 0) << bt.err;
+  EXPECT_EQ(bt.out, "B-T\n");
+  EXPECT_EQ(testing::run_tool("qpdf", {"--check", (dir / "bt.pdf").string()}).code, 0);
+  const auto lowered = sign(peers_->tsa_url("reject"), dir / "bb.pdf");
+  ASSERT_EQ(lowered.code, 0) << lowered.err;
+  EXPECT_EQ(lowered.out, "B-B TsaUnavailable\n");
 }
 
 TEST_F(SignatureLevels, DegradeTableWithWorkingFailingAndMissingAuthorities) {

@@ -12,7 +12,8 @@
 #include "core/appearance/resolve.hpp"
 #include "core/base/file.hpp"
 #include "core/pades/appearance_drawing.hpp"
-#include "core/pades/cms_builder.hpp"
+#include "core/pades/http_tsa_client.hpp"
+#include "core/pades/level.hpp"
 #include "core/pades/tbs.hpp"
 #include "tests/support/software_key.hpp"
 
@@ -23,10 +24,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: pades-sign --in A.pdf --out B.pdf --key K.pem --cert C.pem [--chain CA.pem ...]\n"
-    "                  [--visible PAGE,X,Y,W,H] [--policy P.json]\n"
+    "                  [--visible PAGE,X,Y,W,H] [--policy P.json] [--level B-B|B-T]\n"
+    "                  [--tsa URL]\n"
     "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left.\n"
     "  With --policy the visible signature shows that appearance policy resolved\n"
-    "  for the certificate; without it, a plain test picture.\n";
+    "  for the certificate; without it, a plain test picture.\n"
+    "  Prints the level reached, and the reason when it is lower than asked.\n";
 
 struct Visible {
   std::uint64_t page = 0;  // from 0
@@ -38,6 +41,8 @@ struct Options {
   std::vector<std::string> chain;
   std::optional<Visible> visible;
   std::string policy;
+  std::string level = "B-B";
+  std::string tsa;
 };
 
 std::optional<Visible> parse_visible(std::string_view text) {
@@ -61,11 +66,9 @@ std::optional<Visible> parse_visible(std::string_view text) {
 
 // The option that a flag taking one text sets, or none.
 std::string* text_field(Options& o, std::string_view flag) {
-  const std::pair<std::string_view, std::string*> fields[] = {{"--in", &o.in},
-                                                              {"--out", &o.out},
-                                                              {"--key", &o.key},
-                                                              {"--cert", &o.cert},
-                                                              {"--policy", &o.policy}};
+  const std::pair<std::string_view, std::string*> fields[] = {
+      {"--in", &o.in},         {"--out", &o.out},     {"--key", &o.key}, {"--cert", &o.cert},
+      {"--policy", &o.policy}, {"--level", &o.level}, {"--tsa", &o.tsa}};
   for (const auto& [name, field] : fields) {
     if (name == flag) return field;
   }
@@ -89,7 +92,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     }
   }
   if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty() ||
-      (!o.policy.empty() && !o.visible)) {
+      (!o.policy.empty() && !o.visible) || (o.level != "B-B" && o.level != "B-T")) {
     return std::nullopt;
   }
   return o;
@@ -174,19 +177,29 @@ int run(const Options& o) {
     draw = pades::appearance_drawer(resolved);
   }
 
-  auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, false);
+  const bool want_timestamp = o.level == "B-T";
+  std::optional<pades::tsa_client::HttpTsaClient> authority;
+  if (!o.tsa.empty()) {
+    auto client = pades::tsa_client::HttpTsaClient::from_url(o.tsa);
+    if (!client) return fail(pades::tsa::display(client.error()));
+    authority = std::move(*client);
+  }
+  auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, want_timestamp);
   if (!tbs) return fail(pades::display(tbs.error()));
   auto signature = key->sign_digest(tbs->hash);
   if (!signature) return fail(signature.error());
-  auto cms = pades::cms_builder::build_content_info_der(tbs->signed_attrs_der, *signature,
-                                                        tbs->signer_cert_der, tbs->chain_der);
-  if (!cms) return fail(pades::display(cms.error()));
-  auto signed_pdf = pades::write_cms_into_revision(std::move(tbs->pdf), tbs->contents_offset,
-                                                   tbs->contents_len, *cms);
-  if (!signed_pdf) return fail(pades::display(signed_pdf.error()));
-  if (auto written = file::write_all(o.out, *signed_pdf); !written) {
+  std::optional<pades::level::TsaSelection> selection;
+  if (authority) selection.emplace(pades::level::TsaSelection{*authority, nullptr, false});
+  auto done =
+      pades::level::finalize_with_level(std::move(*tbs), *signature, want_timestamp, selection);
+  if (!done) return fail(pades::display(done.error()));
+  if (auto written = file::write_all(o.out, done->signed_pdf); !written) {
     return fail("cannot write " + o.out + ": " + written.error().text);
   }
+  // The level reached, and why it is lower than asked, for the caller to read.
+  std::printf(
+      "%s%s\n", done->level == pades::level::ReachedLevel::BT ? "B-T" : "B-B",
+      done->degrade_reason ? (" " + pades::level::diagnostic(*done->degrade_reason)).c_str() : "");
   return 0;
 }
 
