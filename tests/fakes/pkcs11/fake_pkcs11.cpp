@@ -135,7 +135,12 @@ void stage(std::string_view name) {
   if (env("FAKE_P11_HANG") == name) {
     for (;;) ::pause();
   }
-  if (env("FAKE_P11_CRASH") == name) ::raise(SIGSEGV);
+  if (env("FAKE_P11_CRASH") == name) {
+    // The default action, so the host dies by the signal even where a
+    // handler (a sanitizer's, say) would turn the crash into an exit code.
+    ::signal(SIGSEGV, SIG_DFL);
+    ::raise(SIGSEGV);
+  }
   if (in_list(env("FAKE_P11_NOISE"), name)) print_noise();
 }
 
