@@ -62,6 +62,7 @@ TEST_F(ListingTest, NoModuleStartsNoChild) {
   EXPECT_FALSE(listing.answered);
   EXPECT_EQ(log_.messages(Level::Warn),
             std::vector<std::string>{"no PKCS#11 middleware found on this system"});
+  EXPECT_EQ(log_.lines().back().target, "kalvex_qes_core::worker");
 }
 
 TEST_F(ListingTest, MergesModulesThroughNoiseAndRoutesEachCertificateToItsFirstModule) {
