@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/appearance/raster/render.hpp"
 #include "core/coords/geometry.hpp"
 #include "platform/zlib/deflate.hpp"
 
 namespace kalvex::pades {
 namespace {
 
-constexpr float kPixelsPerPoint = 4.1666665f;  // 300 / 72 as a float
 constexpr int kCompressionLevel = 6;
 
 Bytes drop_alpha(const Bytes& rgba) {
@@ -21,14 +21,6 @@ Bytes drop_alpha(const Bytes& rgba) {
 }
 
 }  // namespace
-
-std::uint32_t pixels_for_points(double points) {
-  const float scaled = static_cast<float>(points) * kPixelsPerPoint;
-  const float rounded = std::round(scaled);
-  if (!(rounded >= 1.0f)) return 1;  // zero, negative or NaN
-  if (rounded >= 4294967295.0f) return 4294967295u;
-  return static_cast<std::uint32_t>(rounded);
-}
 
 void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
                        std::uint32_t rotate) {
@@ -62,14 +54,21 @@ Result<incremental::SignatureImage> signature_image(const PlacementInput& placem
                                                     const DrawSignature& draw) {
   const coords::PdfRect rect = coords::page_rect(placement.rect_fraction, placement.page_geom);
   const coords::Size shown = coords::shown_size(placement.rect_fraction, placement.page_geom);
-  std::uint32_t width = pixels_for_points(shown.width);
-  std::uint32_t height = pixels_for_points(shown.height);
-  const RgbaPicture picture = draw(width, height);
-  if (picture.width != width || picture.height != height ||
-      picture.rgba.size() != std::size_t{width} * height * 4) {
-    return std::unexpected(PadesError::cms("signature picture: not drawn at the requested size"));
+  // 300 dots per inch, bounded before anything is drawn.
+  const auto size = appearance::raster::pixel_size_for_points(shown.width, shown.height);
+  if (!size) {
+    return std::unexpected(
+        PadesError::pdf("signature picture: " + appearance::raster::display(size.error())));
   }
-  Bytes rgb = drop_alpha(picture.rgba);
+  std::uint32_t width = size->width;
+  std::uint32_t height = size->height;
+  const auto picture = draw(width, height);
+  if (!picture) return std::unexpected(PadesError::pdf("signature picture: " + picture.error()));
+  if (picture->width != width || picture->height != height ||
+      picture->rgba.size() != std::size_t{width} * height * 4) {
+    return std::unexpected(PadesError::pdf("signature picture: not drawn at the requested size"));
+  }
+  Bytes rgb = drop_alpha(picture->rgba);
   turn_for_rotation(rgb, width, height, placement.page_geom.rotate);
   return incremental::SignatureImage{
       {rect.x1, rect.y1, rect.x2, rect.y2}, width, height, zlib::compress(rgb, kCompressionLevel)};

@@ -9,9 +9,6 @@
 
 namespace kalvex::pades {
 
-// Pixels for a length in points at 300 dots per inch (at least 1).
-std::uint32_t pixels_for_points(double points);
-
 // Turns RGB rows so that they stand upright on a page shown with /Rotate
 // `rotate`: 90 a quarter turn counter-clockwise, 270 clockwise, 180 a half
 // turn. Width and height are updated.

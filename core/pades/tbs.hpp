@@ -3,7 +3,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/base/bytes.hpp"
@@ -37,9 +39,10 @@ struct RgbaPicture {
   Bytes rgba;
 };
 
-// Draws the signature at exactly width x height pixels. An empty function
-// makes the signature invisible.
-using DrawSignature = std::function<RgbaPicture(std::uint32_t width, std::uint32_t height)>;
+// Draws the signature at exactly width x height pixels, or says why it cannot.
+// An empty function makes the signature invisible.
+using DrawSignature = std::function<std::expected<RgbaPicture, std::string>(std::uint32_t width,
+                                                                            std::uint32_t height)>;
 
 // Appends a signature revision to `input` and hashes it for the token.
 Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,

@@ -19,7 +19,6 @@ namespace kalvex::worker {
 namespace {
 
 constexpr log::Logger kLog{"kalvex_qes_core::worker"};
-constexpr std::chrono::seconds kRunLimit{60};
 
 // The two modes differ only in their arguments, their name in texts and what
 // exit code 0 and 6 mean.
@@ -40,10 +39,31 @@ std::string trimmed(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
-// Starts the child, feeds it the PIN and waits for it; the exit contents, or
-// the error that ended the run early.
+// The error of a run that ended otherwise than with exit code 0.
+pkcs11::PkcsError failure_of(const Mode& mode, const process::ExitStatus& status,
+                             const std::string& err) {
+  if (!status.code) return detail(fmt::format("{} killed by signal", mode.name));
+  switch (*status.code) {
+    case 3:
+      return pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::LoginFailed);
+    case 4:
+      return detail(fmt::format("{} PKCS#11 protocol error: {}", mode.name, err));
+    case 5:
+      return detail(fmt::format("{} dlopen failed: {}", mode.name, err));
+    case 6:
+      if (mode.signs) return pkcs11::PkcsError::ambiguous(err);
+      break;
+    default:
+      break;
+  }
+  return detail(fmt::format("{} exited with code {}: {}", mode.name, *status.code, err));
+}
+
+// Starts the child, feeds it the PIN and waits for it; the exit contents of a
+// run that ended with exit code 0, or the error of any other outcome.
 pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::path& module,
-                                      std::vector<std::string> args, const SecretBuffer& pin) {
+                                      std::vector<std::string> args, const SecretBuffer& pin,
+                                      std::chrono::seconds limit) {
   auto program = locate_sign_worker();
   if (!program) {
     return std::unexpected(
@@ -71,34 +91,15 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
     return std::unexpected(
         detail(fmt::format("write PIN to {}: {}", mode.name, written.error().text)));
   }
-  auto exit = wait_child_with_timeout(*child, kRunLimit, mode.name);
+  auto exit = wait_child_with_timeout(*child, limit, mode.name);
   if (!exit) {
     return std::unexpected(detail(fmt::format(
-        "{} timed out after {}s — killed (kart yanıt vermiyor)", mode.name, kRunLimit.count())));
+        "{} timed out after {}s — killed (kart yanıt vermiyor)", mode.name, limit.count())));
   }
-  const std::string err = scrub_child_output(exit->err, pin.bytes());
-  if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, trimmed(err)));
+  const std::string err = trimmed(scrub_child_output(exit->err, pin.bytes()));
+  if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, err));
+  if (!exit->status.success()) return std::unexpected(failure_of(mode, exit->status, err));
   return std::move(*exit);
-}
-
-// The error of a run that ended otherwise than with exit code 0.
-pkcs11::PkcsError failure_of(const Mode& mode, const process::ExitStatus& status,
-                             const std::string& err) {
-  if (!status.code) return detail(fmt::format("{} killed by signal", mode.name));
-  switch (*status.code) {
-    case 3:
-      return pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::LoginFailed);
-    case 4:
-      return detail(fmt::format("{} PKCS#11 protocol error: {}", mode.name, err));
-    case 5:
-      return detail(fmt::format("{} dlopen failed: {}", mode.name, err));
-    case 6:
-      if (mode.signs) return pkcs11::PkcsError::ambiguous(err);
-      break;
-    default:
-      break;
-  }
-  return detail(fmt::format("{} exited with code {}: {}", mode.name, *status.code, err));
 }
 
 // The strict decoder gives no reason of its own.
@@ -128,25 +129,18 @@ pkcs11::Result<Bytes> signature_from(const ChildExited& exit, const SecretBuffer
 }  // namespace
 
 pkcs11::Result<Bytes> spawn_sign_worker(const std::filesystem::path& module, ByteView hash,
-                                        ByteView ckaid, const SecretBuffer& pin) {
-  auto exit =
-      run_child(kSignMode, module, {module.string(), hex::encode(hash), hex::encode(ckaid)}, pin);
+                                        ByteView ckaid, const SecretBuffer& pin,
+                                        std::chrono::seconds limit) {
+  auto exit = run_child(kSignMode, module, {module.string(), hex::encode(hash), hex::encode(ckaid)},
+                        pin, limit);
   if (!exit) return std::unexpected(exit.error());
-  if (!exit->status.success()) {
-    return std::unexpected(
-        failure_of(kSignMode, exit->status, trimmed(scrub_child_output(exit->err, pin.bytes()))));
-  }
   return signature_from(*exit, pin);
 }
 
 pkcs11::Result<void> spawn_verify_worker(const std::filesystem::path& module,
-                                         const SecretBuffer& pin) {
-  auto exit = run_child(kVerifyMode, module, {module.string(), "VERIFY_ONLY", ""}, pin);
+                                         const SecretBuffer& pin, std::chrono::seconds limit) {
+  auto exit = run_child(kVerifyMode, module, {module.string(), "VERIFY_ONLY", ""}, pin, limit);
   if (!exit) return std::unexpected(exit.error());
-  if (!exit->status.success()) {
-    return std::unexpected(
-        failure_of(kVerifyMode, exit->status, trimmed(scrub_child_output(exit->err, pin.bytes()))));
-  }
   return {};
 }
 

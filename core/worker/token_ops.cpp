@@ -12,8 +12,10 @@ TokenOps TokenOps::real() {
   auto reader = std::make_shared<PinFlagsReader>();
   return {
       .list = [] { return list_certs_via_subprocesses(); },
-      .sign = spawn_sign_worker,
-      .verify_pin = spawn_verify_worker,
+      .sign = [](const std::filesystem::path& module, ByteView hash, ByteView ckaid,
+                 const SecretBuffer& pin) { return spawn_sign_worker(module, hash, ckaid, pin); },
+      .verify_pin = [](const std::filesystem::path& module,
+                       const SecretBuffer& pin) { return spawn_verify_worker(module, pin); },
       .read_pin_flags =
           [reader](const CertRoute& route) { return reader->read(route.module, route.slot_id); },
   };

@@ -55,6 +55,11 @@ pkcs11::Result<Bytes> Pkcs11WorkerHandle::sign(pkcs11::CertInfo certificate, con
                         std::move(rx));
 }
 
+pkcs11::Result<pkcs11::ModuleVendor> Pkcs11WorkerHandle::vendor() const {
+  auto [tx, rx] = runtime::OneShot<pkcs11::Result<pkcs11::ModuleVendor>>::open();
+  return request<pkcs11::ModuleVendor>(Vendor{std::move(tx)}, std::move(rx));
+}
+
 pkcs11::Result<void> Pkcs11WorkerHandle::verify_pin(pkcs11::CertInfo certificate,
                                                     SecretBuffer pin) const {
   auto [tx, rx] = runtime::OneShot<pkcs11::Result<void>>::open();

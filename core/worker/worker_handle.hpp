@@ -27,6 +27,8 @@ class Pkcs11WorkerHandle {
   pkcs11::Result<PinFlagsReading> pin_flags(std::optional<std::string> thumbprint = {}) const;
   pkcs11::Result<Bytes> sign(pkcs11::CertInfo certificate, const Hash& hash,
                              SecretBuffer pin) const;
+  // The vendor of the first route.
+  pkcs11::Result<pkcs11::ModuleVendor> vendor() const;
   pkcs11::Result<void> verify_pin(pkcs11::CertInfo certificate, SecretBuffer pin) const;
   pkcs11::Result<void> begin_session(pkcs11::CertInfo certificate, SecretBuffer pin) const;
   pkcs11::Result<Bytes> sign_with_session(const Hash& hash) const;

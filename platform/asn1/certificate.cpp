@@ -19,7 +19,15 @@ Result<CertificateFields> read_tbs(const Element& tbs) {
   if (!subject) return std::unexpected(subject.error());
   auto spki = fields.next(tag::kSequence);
   if (!spki) return std::unexpected(spki.error());
-  return CertificateFields{tbs.whole, serial->content, issuer->whole, subject->whole, spki->whole};
+  CertificateFields out{tbs.whole, serial->content, issuer->whole, subject->whole, spki->whole, {}};
+  fields.next_if(tag::context_primitive(1));  // issuerUniqueID
+  fields.next_if(tag::context_primitive(2));  // subjectUniqueID
+  if (auto wrapper = fields.next_if(tag::context(3))) {
+    auto list = read_one(wrapper->content);
+    if (!list || list->tag != tag::kSequence) return std::unexpected(Error{"malformed extensions"});
+    out.extensions = list->content;
+  }
+  return out;
 }
 
 }  // namespace
@@ -37,6 +45,24 @@ Result<CertificateFields> parse_certificate(ByteView der) {
   if (!signature) return std::unexpected(signature.error());
   if (!parts.at_end()) return std::unexpected(Error{"trailing fields in certificate"});
   return read_tbs(*tbs);
+}
+
+std::optional<Extension> find_extension(const CertificateFields& cert, std::string_view oid) {
+  Reader list(cert.extensions);
+  while (!list.at_end()) {
+    auto extension = list.next(tag::kSequence);
+    if (!extension) return std::nullopt;
+    Reader parts(extension->content);
+    auto type = parts.next(tag::kOid);
+    if (!type) return std::nullopt;
+    const auto critical = parts.next_if(tag::kBoolean);
+    auto value = parts.next(tag::kOctetString);
+    if (!value) return std::nullopt;
+    if (oid_text(type->content).value_or("") != oid) continue;
+    const bool is_critical = critical && critical->content.size() == 1 && critical->content[0] != 0;
+    return Extension{is_critical, value->content};
+  }
+  return std::nullopt;
 }
 
 }  // namespace kalvex::asn1

@@ -13,7 +13,16 @@ struct CertificateFields {
   ByteView issuer;          // issuer Name, whole element
   ByteView subject;         // subject Name, whole element
   ByteView spki;            // SubjectPublicKeyInfo, whole element
+  ByteView extensions;      // content of the SEQUENCE OF Extension; empty when absent
 };
+
+struct Extension {
+  bool critical = false;
+  ByteView value;  // content of extnValue
+};
+
+// The extension of type `oid` (dotted), or none.
+std::optional<Extension> find_extension(const CertificateFields& cert, std::string_view oid);
 
 // `der` must hold exactly one certificate.
 Result<CertificateFields> parse_certificate(ByteView der);

@@ -70,4 +70,22 @@ std::expected<bool, std::string> verify_rsa_pkcs1_sha256(ByteView spki, ByteView
   return ok == 1;
 }
 
+std::expected<bool, std::string> verify_signature(ByteView spki, DigestAlgorithm algorithm,
+                                                  ByteView message, ByteView signature) {
+  auto key = read_spki(spki);
+  if (!key) return std::unexpected(key.error());
+  const EVP_MD* md = algorithm == DigestAlgorithm::Sha1     ? EVP_sha1()
+                     : algorithm == DigestAlgorithm::Sha384 ? EVP_sha384()
+                     : algorithm == DigestAlgorithm::Sha512 ? EVP_sha512()
+                                                            : EVP_sha256();
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key->get()) <= 0) {
+    return std::unexpected(last_error("verification setup failed"));
+  }
+  const int ok = EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
+                                  message.size());
+  ERR_clear_error();
+  return ok == 1;
+}
+
 }  // namespace kalvex::crypto

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/bytes.hpp"
+#include "platform/crypto/digest.hpp"
 
 namespace kalvex::crypto {
 
@@ -18,5 +19,10 @@ std::expected<KeyKind, std::string> spki_key_kind(ByteView spki);
 // A wrong signature is `false`; an unusable key is an error text.
 std::expected<bool, std::string> verify_rsa_pkcs1_sha256(ByteView spki, ByteView digest,
                                                          ByteView signature);
+
+// Checks a signature over `message` made with the key of `spki` (RSA PKCS#1
+// v1.5 or ECDSA) and the digest `algorithm`.
+std::expected<bool, std::string> verify_signature(ByteView spki, DigestAlgorithm algorithm,
+                                                  ByteView message, ByteView signature);
 
 }  // namespace kalvex::crypto

@@ -1,5 +1,6 @@
 #include "tests/support/software_key.hpp"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -67,6 +68,24 @@ std::expected<std::vector<Bytes>, std::string> read_pem_certificates(
   ERR_clear_error();  // the end of the file reads as an error
   if (certs.empty()) return std::unexpected("no certificate in " + pem.string());
   return certs;
+}
+
+std::expected<CertificateNames, std::string> certificate_names(ByteView der) {
+  const unsigned char* p = der.data();
+  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  if (!cert) return std::unexpected(std::string("unreadable certificate"));
+  auto text = [](const X509_NAME* name) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    std::string out(data, static_cast<std::size_t>(length));
+    BIO_free(bio);
+    return out;
+  };
+  CertificateNames names{text(X509_get_subject_name(cert)), text(X509_get_issuer_name(cert))};
+  X509_free(cert);
+  return names;
 }
 
 }  // namespace kalvex::testing

@@ -27,4 +27,10 @@ class SoftwareKey {
 std::expected<std::vector<Bytes>, std::string> read_pem_certificates(
     const std::filesystem::path& pem);
 
+// The subject and issuer of a DER certificate as RFC 2253 text.
+struct CertificateNames {
+  std::string subject, issuer;
+};
+std::expected<CertificateNames, std::string> certificate_names(ByteView der);
+
 }  // namespace kalvex::testing

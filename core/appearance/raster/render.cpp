@@ -56,13 +56,14 @@ bool non_blank(const std::optional<std::string>& text) { return text && !is_blan
 
 const TextRun kCaptionRun{layout::kCaption, true, layout::kLegalRed};
 
-// The caption's size for a span of `span_px` at size 100, clamped as
-// min(hi, max(lo, v)): when the bounds cross, the upper bound wins, so the
-// caption stays inside its room and its size stays positive.
-float caption_size(float fraction_of_span_100, float lo, float hi) {
+// The caption's size: `scaled_span` (the room it should fill, times 100)
+// over its width at size 100, clamped as min(hi, max(lo, v)). When the bounds
+// cross (a low band or raster) the upper bound wins: the caption stays within
+// its room and its size stays positive.
+float caption_size(float scaled_span, float lo, float hi) {
   const float w100 = measure_width(kCaptionRun, 100);
   if (!(w100 > 0)) return 8;
-  return std::min(hi, std::max(lo, fraction_of_span_100 / w100));
+  return std::min(hi, std::max(lo, scaled_span / w100));
 }
 
 void draw_border(Pixmap& canvas, const AppearanceLayout& l) {

@@ -30,7 +30,10 @@ class CrashingChild : public testing::TempDirTest {
     options.env = {{"HOME", dir_.string()},
                    {"NO_COLOR", no_color},
                    {"KALVEX_LOG", "info"},
-                   {"CRASH_CHILD_DSN", dsn}};
+                   {"CRASH_CHILD_DSN", dsn},
+                   // In a sanitizer build the sanitizer's own SIGSEGV handler
+                   // would come before the default action and exit instead.
+                   {"ASAN_OPTIONS", "handle_segv=0"}};
     options.pipe_stdin = false;
     auto child = process::Child::spawn(options);
     EXPECT_TRUE(child.has_value()) << (child ? "" : child.error().text);

@@ -112,6 +112,24 @@ TEST(SigningIntegration, RotatedPagesGetVisibleSignaturesAndFormNamesContinue) {
   }
 }
 
+TEST(SigningIntegration, AppearancePolicyDrawsTheVisibleSignature) {
+  const fs::path out = testing::temp_dir("kalvex-policy");
+  const std::string policy =
+      R"({"title": "Elektronik İmza", "layout": "image-left", "image_ratio": 35,
+      "border": true,
+      "text_lines": [{"key": "name", "source": "from-cert", "enabled": true},
+                     {"key": "date", "source": "from-cert", "enabled": true}]})";
+  ASSERT_TRUE(file::write_all(out / "policy.json", as_bytes(policy)));
+  const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
+  const RunResult r =
+      sign(in, out / "signed.pdf",
+           {"--visible", "2,0.45,0.75,0.45,0.15", "--policy", (out / "policy.json").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  expect_sound(in, out / "signed.pdf", 1);
+  const Bytes signed_pdf = testing::read_file(out / "signed.pdf");
+  EXPECT_NE(as_text(signed_pdf).find("/Subtype/Image/Width "), std::string::npos);
+}
+
 TEST(SigningIntegration, SigningTwiceAddsTheSecondFieldAndKeepsTheFirstValid) {
   const fs::path out = testing::temp_dir("kalvex-twice");
   // pdfsig trusts the certificate of a later signature only when its

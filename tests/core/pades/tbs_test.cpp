@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/hex.hpp"
+#include "core/pades/appearance_drawing.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/picture.hpp"
 #include "platform/crypto/digest.hpp"
@@ -160,6 +161,20 @@ TEST(PrepareTbs, VisiblePictureIsDrawnAtShownSizeAndTurnedWithThePage) {
   ASSERT_TRUE(prepare(letter_pdf(), tiny, plain_drawer(&drawn)));
   EXPECT_EQ(drawn.width, 1u);
   EXPECT_EQ(drawn.height, 1u);
+}
+
+TEST(PrepareTbs, ResolvedAppearanceAloneDecidesVisibility) {
+  appearance::ResolvedAppearance blank;
+  auto invisible =
+      prepare_tbs(as_bytes(letter_pdf()), placement(), blank, signer_cert(), {}, kTime, false);
+  ASSERT_TRUE(invisible);
+  EXPECT_NE(text(invisible->pdf).find("/Rect[0 0 0 0]"), std::string::npos);
+  appearance::ResolvedAppearance titled;
+  titled.title = "Elektronik İmza";
+  auto visible =
+      prepare_tbs(as_bytes(letter_pdf()), placement(), titled, signer_cert(), {}, kTime, false);
+  ASSERT_TRUE(visible) << display(visible.error());
+  EXPECT_NE(text(visible->pdf).find("/Width 765/Height 330/"), std::string::npos);
 }
 
 TEST(PictureTurn, QuarterTurnsKeepTheTopLeftCornerReadable) {

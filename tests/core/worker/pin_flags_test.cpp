@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
 #include "core/pin_gate/pin_gate.hpp"
 #include "core/worker/worker_handle.hpp"
-#include "platform/crypto/digest.hpp"
 #include "platform/pkcs11/module.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
-#include "tests/fixtures/softhsm/softhsm_token.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -47,37 +41,6 @@ PinGate gate_for(const Pkcs11WorkerHandle& handle, const std::string& thumbprint
   return reading ? pin_gate::from_token_flags(reading->flags) : PinGate::Ok;
 }
 
-// The slot that holds the fixture's token (SoftHSM also offers a spare one).
-std::uint64_t fixture_slot(const testing::SoftHsmToken& token) {
-  auto module = pkcs11::Module::load(token.module());
-  EXPECT_TRUE(module && module->initialize(pkcs11::kCkfOsLockingOk));
-  const auto slots = module->slot_list(true).value();
-  for (auto slot : slots) {
-    if (module->token_info(slot)->label == token.label()) return slot;
-  }
-  ADD_FAILURE() << "no slot holds " << token.label();
-  return 0;
-}
-
-TEST(PinFlagsGate, SoftHsmWarnsAfterAWrongPin) {
-  auto token = testing::SoftHsmToken::create();
-  ASSERT_TRUE(token) << token.error();
-  testing::EnvOverrides env{{"KALVEX_SIGN_WORKER", KALVEX_BIN_DIR "/sign-worker"}};
-  const Bytes der = *file::read_all((*token)->signer_cert());
-  const auto signer = cert(hex::encode(crypto::sha256(der)));
-  auto handle =
-      Pkcs11WorkerHandle::spawn(
-          routed({{signer,
-                   {(*token)->module(), fixture_slot(**token), pkcs11::ModuleVendor::Unknown}}}))
-          .value();
-  ASSERT_TRUE(handle.list_certs());
-
-  EXPECT_EQ(gate_for(handle, signer.thumbprint), PinGate::Ok);
-  EXPECT_EQ(handle.sign(signer, Hash{}, SecretBuffer(as_bytes("0000"))).error().kind,
-            pkcs11::PkcsErrorKind::LoginFailed);
-  EXPECT_EQ(gate_for(handle, signer.thumbprint), PinGate::WarnLow);
-}
-
 class FakePinFlags : public ::testing::Test {
  protected:
   // Every copy of the fake module has slots 1 to 3, whose tokens report a
@@ -95,6 +58,10 @@ class FakePinFlags : public ::testing::Test {
 TEST_F(FakePinFlags, LockoutStatesFollowTheRouteOfTheThumbprint) {
   const auto first = fresh_module();
   const auto second = fresh_module();
+  // Initialised already by someone else in this process: the read accepts
+  // CKR_CRYPTOKI_ALREADY_INITIALIZED.
+  auto already = pkcs11::Module::load(first);
+  ASSERT_TRUE(already && already->initialize(0));
   auto handle = Pkcs11WorkerHandle::spawn(
                     routed({{cert("final"), {first, 1, pkcs11::ModuleVendor::Akis}},
                             {cert("locked"), {second, 2, pkcs11::ModuleVendor::Etugra}},

@@ -10,9 +10,9 @@
 #include "core/base/hex.hpp"
 #include "core/worker/command.hpp"
 #include "platform/crypto/digest.hpp"
-#include "tests/core/worker/log_capture.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
+#include "tests/support/captured_log.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/rsa_verify.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -129,6 +129,13 @@ TEST_F(FakeModuleSignWorker, EachExitCodeHasItsOwnAnswer) {
     ASSERT_FALSE(signature) << c.variable;
     EXPECT_EQ(text_of(signature.error()), c.text);
   }
+  // A middleware that never answers costs the child, killed at the limit.
+  testing::EnvOverrides hang{{"FAKE_P11_HANG", "login"}};
+  auto hung = spawn_sign_worker(testing::fake_module_path(), Hash{}, Bytes{0x0a, 0x0b},
+                                SecretBuffer(as_bytes("2468")), std::chrono::seconds(1));
+  ASSERT_FALSE(hung);
+  EXPECT_EQ(text_of(hung.error()),
+            "DER parse error: sign-worker timed out after 1s — killed (kart yanıt vermiyor)");
   auto unloadable = spawn_sign_worker(dir_ / "missing.so", Hash{}, {}, SecretBuffer());
   ASSERT_FALSE(unloadable);
   EXPECT_THAT(text_of(unloadable.error()),
@@ -205,7 +212,7 @@ TEST_F(ScriptedSignWorker, ThePinArrivesAsItsExactBytesFollowedByEndOfFile) {
 }
 
 TEST_F(ScriptedSignWorker, ThePinNeverReachesTheLogOrTheError) {
-  testing::LogCapture log;
+  testing::CapturedLog captured;
   use_script("pin=$(cat); echo \"module said: pin $pin rejected\" >&2; echo \"raw $pin\"; exit 4");
   const auto failed = sign("918273");
   ASSERT_FALSE(failed);
@@ -214,31 +221,35 @@ TEST_F(ScriptedSignWorker, ThePinNeverReachesTheLogOrTheError) {
   use_script("pin=$(cat); echo \"raw $pin\"");
   EXPECT_EQ(text_of(sign("918273").error()),
             "DER parse error: sign-worker stdout had no base64 line");
-  EXPECT_THAT(log.all(), HasSubstr("WARN sign-worker stderr: module said: pin  rejected"));
-  EXPECT_THAT(log.all(), HasSubstr("Raw stdout: \"raw \\n\""));
-  EXPECT_THAT(log.all(), Not(HasSubstr("918273")));
+  EXPECT_EQ(
+      captured.messages(log::Level::Warn, "sign-worker stderr: module said: pin  rejected").size(),
+      1u);
+  EXPECT_EQ(captured.messages(log::Level::Error, "Raw stdout: \"raw \\n\"").size(), 1u);
+  for (const auto& line : captured.lines()) EXPECT_THAT(line.message, Not(HasSubstr("918273")));
 }
 
 TEST_F(ScriptedSignWorker, LoggedChildOutputIsCutTo4KiB) {
-  testing::LogCapture log;
+  testing::CapturedLog captured;
   use_script("cat >/dev/null; head -c 100000 /dev/zero | tr '\\\\0' x >&2; exit 4");
   const auto failed = sign();
   ASSERT_FALSE(failed);
   EXPECT_LE(text_of(failed.error()).size(), 4096u + 64u);
-  for (const auto& line : log.lines()) EXPECT_LE(line.size(), 4096u + 64u);
+  for (const auto& line : captured.lines()) EXPECT_LE(line.message.size(), 4096u + 64u);
 }
 
 TEST(SignWorkerLocation, AMissingOverrideIsReportedAndNothingRuns) {
-  testing::LogCapture log;
+  testing::CapturedLog captured;
   testing::EnvOverrides env{{"KALVEX_SIGN_WORKER", "/nonexistent/sign \"worker\""}};
   auto signature = spawn_sign_worker("/usr/lib/token.so", Hash{}, {}, SecretBuffer());
   ASSERT_FALSE(signature);
   EXPECT_EQ(
       text_of(signature.error()),
       "DER parse error: sign-worker binary missing from bundle: /nonexistent/sign \"worker\"");
-  EXPECT_THAT(
-      log.all(),
-      HasSubstr("ERROR sign-worker binary not found at \"/nonexistent/sign \\\"worker\\\"\""));
+  EXPECT_EQ(captured
+                .messages(log::Level::Error,
+                          "sign-worker binary not found at \"/nonexistent/sign \\\"worker\\\"\"")
+                .size(),
+            1u);
 }
 
 }  // namespace

@@ -61,8 +61,12 @@ struct RecordingOps {
                            Bytes(ckaid.begin(), ckaid.end()), std::string(pin.view())});
           return to_bytes("signature");
         },
-        .verify_pin = [](const std::filesystem::path&,
-                         const SecretBuffer&) -> pkcs11::Result<void> { return {}; },
+        .verify_pin = [this](const std::filesystem::path& module,
+                             const SecretBuffer& pin) -> pkcs11::Result<void> {
+          std::lock_guard lock(mutex);
+          signs.push_back({module, {}, {}, "verify:" + std::string(pin.view())});
+          return {};
+        },
         .read_pin_flags = [this](const CertRoute& route) -> pkcs11::Result<std::uint64_t> {
           std::lock_guard lock(mutex);
           flag_reads.push_back(route);
@@ -137,6 +141,21 @@ TEST_F(WorkerLoopTest, AnEmptyListingEmptiesTheRouteTable) {
   EXPECT_EQ(handle_->pin_flags().error().kind, PkcsErrorKind::NoTokenPresent);
   recorder_.answered = false;
   EXPECT_EQ(handle_->list_certs().error().kind, PkcsErrorKind::NoMiddleware);
+}
+
+TEST_F(WorkerLoopTest, VerifyPinAndVendorUseTheRouteTable) {
+  EXPECT_EQ(handle_->vendor().error().kind, PkcsErrorKind::NoTokenPresent);
+  ASSERT_TRUE(handle_->verify_pin(cert("bb", 7), SecretBuffer(as_bytes("55"))));
+  EXPECT_EQ(recorder_.listings, 1);  // the refresh for a thumbprint not yet known
+  ASSERT_EQ(recorder_.signs.size(), 1u);
+  EXPECT_EQ(recorder_.signs[0].module, "/usr/lib/two.so");
+  EXPECT_EQ(recorder_.signs[0].pin, "verify:55");
+  const auto vendor = handle_->vendor();
+  ASSERT_TRUE(vendor);
+  EXPECT_TRUE(*vendor == pkcs11::ModuleVendor::Akis || *vendor == pkcs11::ModuleVendor::Unknown);
+  EXPECT_EQ(handle_->verify_pin(cert("zz", 7), SecretBuffer(as_bytes("55"))).error().kind,
+            PkcsErrorKind::NoTokenPresent);
+  EXPECT_EQ(recorder_.signs.size(), 1u);
 }
 
 TEST_F(WorkerLoopTest, HeldSessionsAreRefusedWithoutTouchingAModule) {

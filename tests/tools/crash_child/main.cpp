@@ -2,7 +2,7 @@
 // its first argument names, so that tests can look at what the crash left:
 //   throw-text [message]  an uncaught std::runtime_error
 //   throw-int             an uncaught exception that is not a text
-//   segv                  a write through a null pointer
+//   segv                  a write to an unmapped address
 // CRASH_CHILD_DSN, when set, is the error-report endpoint.
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   if (mode == "throw-int") throw 42;
   if (mode == "segv") {
     // A volatile store through an address the compiler cannot see is kept.
-    volatile std::uintptr_t address = 0;
+    volatile std::uintptr_t address = 16;  // unmapped, and not null for UBSan
     *reinterpret_cast<volatile int*>(address) = 1;
   }
   return 2;

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "app/commands/sign/probe_pdf_pages.hpp"
+#include "core/appearance/policy_json.hpp"
+#include "core/appearance/resolve.hpp"
 #include "core/base/file.hpp"
-#include "core/pades/cms_builder.hpp"
+#include "core/pades/appearance_drawing.hpp"
+#include "core/pades/http_tsa_client.hpp"
+#include "core/pades/level.hpp"
 #include "core/pades/tbs.hpp"
 #include "tests/support/software_key.hpp"
 
@@ -20,8 +24,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: pades-sign --in A.pdf --out B.pdf --key K.pem --cert C.pem [--chain CA.pem ...]\n"
-    "                  [--visible PAGE,X,Y,W,H]\n"
-    "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left\n";
+    "                  [--visible PAGE,X,Y,W,H] [--policy P.json] [--level B-B|B-T]\n"
+    "                  [--tsa URL]\n"
+    "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left.\n"
+    "  With --policy the visible signature shows that appearance policy resolved\n"
+    "  for the certificate; without it, a plain test picture.\n"
+    "  Prints the level reached, and the reason when it is lower than asked.\n";
 
 struct Visible {
   std::uint64_t page = 0;  // from 0
@@ -32,6 +40,9 @@ struct Options {
   std::string in, out, key, cert;
   std::vector<std::string> chain;
   std::optional<Visible> visible;
+  std::string policy;
+  std::string level = "B-B";
+  std::string tsa;
 };
 
 std::optional<Visible> parse_visible(std::string_view text) {
@@ -53,32 +64,52 @@ std::optional<Visible> parse_visible(std::string_view text) {
                  {numbers[1], numbers[2], numbers[3], numbers[4]}};
 }
 
+// The option that a flag taking one text sets, or none.
+std::string* text_field(Options& o, std::string_view flag) {
+  const std::pair<std::string_view, std::string*> fields[] = {
+      {"--in", &o.in},         {"--out", &o.out},     {"--key", &o.key}, {"--cert", &o.cert},
+      {"--policy", &o.policy}, {"--level", &o.level}, {"--tsa", &o.tsa}};
+  for (const auto& [name, field] : fields) {
+    if (name == flag) return field;
+  }
+  return nullptr;
+}
+
 std::optional<Options> parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view flag = argv[i];
     const std::string value = argv[i + 1];
-    if (flag == "--in")
-      o.in = value;
-    else if (flag == "--out")
-      o.out = value;
-    else if (flag == "--key")
-      o.key = value;
-    else if (flag == "--cert")
-      o.cert = value;
-    else if (flag == "--chain")
-      o.chain.push_back(value);
-    else if (flag == "--visible") {
+    if (flag == "--visible") {
       o.visible = parse_visible(value);
       if (!o.visible) return std::nullopt;
+    } else if (flag == "--chain") {
+      o.chain.push_back(value);
+    } else if (std::string* field = text_field(o, flag)) {
+      *field = value;
     } else {
       return std::nullopt;
     }
   }
-  if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty()) {
+  if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty() ||
+      (!o.policy.empty() && !o.visible) || (o.level != "B-B" && o.level != "B-T")) {
     return std::nullopt;
   }
   return o;
+}
+
+// The policy resolved for the signer certificate at the signing time.
+std::expected<appearance::ResolvedAppearance, std::string> resolve_policy(
+    const std::string& path, ByteView cert, const pades::SigningTime& when) {
+  auto text = file::read_all(path);
+  if (!text) return std::unexpected("cannot read " + path + ": " + text.error().text);
+  auto policy = appearance::policy_from_text(as_text(*text));
+  if (!policy) return std::unexpected(path + ": " + appearance::display(policy.error()));
+  auto names = testing::certificate_names(cert);
+  if (!names) return std::unexpected(names.error());
+  return appearance::resolve_or_default(
+      *policy, appearance::CertView::from_dn(names->subject, names->issuer),
+      {when.instant, when.offset}, std::nullopt);
 }
 
 // A plain picture whose orientation shows: white, a dark frame, and a red
@@ -134,24 +165,41 @@ int run(const Options& o) {
   }
   auto placement = placement_for(o, *pdf);
   if (!placement) return fail(placement.error());
-  const pades::DrawSignature draw = o.visible ? pades::DrawSignature(test_picture) : nullptr;
   const pades::SigningTime now{
       std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()),
       time::kTurkeyOffset};
+  appearance::ResolvedAppearance resolved;
+  pades::DrawSignature draw = o.visible ? pades::DrawSignature(test_picture) : nullptr;
+  if (!o.policy.empty()) {
+    auto r = resolve_policy(o.policy, cert->front(), now);
+    if (!r) return fail(r.error());
+    resolved = std::move(*r);
+    draw = pades::appearance_drawer(resolved);
+  }
 
-  auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, false);
+  const bool want_timestamp = o.level == "B-T";
+  std::optional<pades::tsa_client::HttpTsaClient> authority;
+  if (!o.tsa.empty()) {
+    auto client = pades::tsa_client::HttpTsaClient::from_url(o.tsa);
+    if (!client) return fail(pades::tsa::display(client.error()));
+    authority = std::move(*client);
+  }
+  auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, want_timestamp);
   if (!tbs) return fail(pades::display(tbs.error()));
   auto signature = key->sign_digest(tbs->hash);
   if (!signature) return fail(signature.error());
-  auto cms = pades::cms_builder::build_content_info_der(tbs->signed_attrs_der, *signature,
-                                                        tbs->signer_cert_der, tbs->chain_der);
-  if (!cms) return fail(pades::display(cms.error()));
-  auto signed_pdf = pades::write_cms_into_revision(std::move(tbs->pdf), tbs->contents_offset,
-                                                   tbs->contents_len, *cms);
-  if (!signed_pdf) return fail(pades::display(signed_pdf.error()));
-  if (auto written = file::write_all(o.out, *signed_pdf); !written) {
+  std::optional<pades::level::TsaSelection> selection;
+  if (authority) selection.emplace(pades::level::TsaSelection{*authority, nullptr, false});
+  auto done =
+      pades::level::finalize_with_level(std::move(*tbs), *signature, want_timestamp, selection);
+  if (!done) return fail(pades::display(done.error()));
+  if (auto written = file::write_all(o.out, done->signed_pdf); !written) {
     return fail("cannot write " + o.out + ": " + written.error().text);
   }
+  // The level reached, and why it is lower than asked, for the caller to read.
+  std::printf(
+      "%s%s\n", done->level == pades::level::ReachedLevel::BT ? "B-T" : "B-B",
+      done->degrade_reason ? (" " + pades::level::diagnostic(*done->degrade_reason)).c_str() : "");
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/appearance/emblem.hpp"
 #include "core/appearance/layout/appearance_layout.hpp"
@@ -86,6 +87,22 @@ TEST(Render, IsDeterministicOpaqueAndPngMatchesPixels) {
   const auto decoded = ::kalvex::raster::decode_png(*png);
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(std::equal(a.data().begin(), a.data().end(), decoded->data().begin()));
+}
+
+TEST(Render, CallsOnManyThreadsShareNothing) {
+  ResolvedAppearance r = signer_appearance();
+  r.image_bytes = emblem_png();
+  const auto serial = rendered(r, 400, 160);
+  std::vector<std::thread> threads;
+  std::vector<int> same(4, 0);  // one int per thread: no shared bytes
+  for (std::size_t i = 0; i < same.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto p = render(r, 400, 160);
+      same[i] = p && std::equal(p->data().begin(), p->data().end(), serial.data().begin());
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(same, std::vector<int>(4, 1));
 }
 
 TEST(Render, DegenerateAppearancesAndSizesStillGiveAPicture) {

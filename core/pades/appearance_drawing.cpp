@@ -1,0 +1,26 @@
+#include "core/pades/appearance_drawing.hpp"
+
+#include "core/appearance/raster/render.hpp"
+
+namespace kalvex::pades {
+
+DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved) {
+  if (!resolved.is_visible()) return nullptr;
+  return [&resolved](std::uint32_t width,
+                     std::uint32_t height) -> std::expected<RgbaPicture, std::string> {
+    auto pixmap = appearance::raster::render(resolved, width, height);
+    if (!pixmap) return std::unexpected(appearance::raster::display(pixmap.error()));
+    const auto data = pixmap->data();
+    return RgbaPicture{pixmap->width(), pixmap->height(), Bytes(data.begin(), data.end())};
+  };
+}
+
+Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement,
+                        const appearance::ResolvedAppearance& resolved, ByteView signer_cert,
+                        const std::vector<Bytes>& chain, const SigningTime& signing_time,
+                        bool want_timestamp) {
+  return prepare_tbs(input, placement, appearance_drawer(resolved), signer_cert, chain,
+                     signing_time, want_timestamp);
+}
+
+}  // namespace kalvex::pades

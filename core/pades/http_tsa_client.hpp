@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/pades/tsa_client.hpp"
+
+namespace kalvex::pades::tsa_client {
+
+// An RFC 3161 authority reached by URL. An http:// URL (or one without a
+// scheme) is spoken in plain HTTP/1.1 over TCP, one connection per request;
+// an https:// URL goes over TLS with certificate and host checks.
+class HttpTsaClient : public TsaClient {
+ public:
+  // "invalid port", "empty host", or "unsupported scheme: ..." as Transport.
+  static tsa::TsaResult<HttpTsaClient> from_url(std::string_view url);
+
+  tsa::TsaResult<Bytes> request_timestamp(ByteView request) override;
+
+  const std::string& host() const { return host_; }
+  const std::string& path() const { return path_; }
+  std::uint16_t port() const { return port_; }
+  bool tls() const { return tls_; }
+
+ private:
+  tsa::TsaResult<Bytes> request_plain(ByteView request) const;
+  tsa::TsaResult<Bytes> request_tls(ByteView request) const;
+
+  std::string host_;
+  std::string path_;
+  std::chrono::seconds timeout_{20};
+  std::uint16_t port_ = 80;
+  bool tls_ = false;
+};
+
+// Decodes an HTTP body in chunked transfer coding.
+tsa::TsaResult<Bytes> dechunk(ByteView body);
+
+// The body of a raw HTTP response, accepted when its status line says 200.
+tsa::TsaResult<Bytes> response_body(ByteView response);
+
+}  // namespace kalvex::pades::tsa_client

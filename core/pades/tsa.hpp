@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "core/base/bytes.hpp"
+
+// The RFC 3161 time-stamp protocol as the engine speaks it: the request for a
+// SHA-256 digest, and lenient readers of responses and tokens.
+namespace kalvex::pades::tsa {
+
+enum class TsaErrorKind { Rejected, NoToken, Malformed, Transport, NotAuthenticated };
+
+struct TsaError {
+  TsaErrorKind kind = TsaErrorKind::Malformed;
+  std::int64_t status = 0;  // Rejected
+  std::string text;         // Malformed, Transport
+
+  static TsaError rejected(std::int64_t status) { return {TsaErrorKind::Rejected, status, {}}; }
+  static TsaError no_token() { return {TsaErrorKind::NoToken, 0, {}}; }
+  static TsaError malformed(std::string text) {
+    return {TsaErrorKind::Malformed, 0, std::move(text)};
+  }
+  static TsaError transport(std::string text) {
+    return {TsaErrorKind::Transport, 0, std::move(text)};
+  }
+};
+
+// "tsa: ..." texts for the log.
+std::string display(const TsaError& e);
+// Rejected(2), Malformed("..."), NoToken.
+std::string diagnostic(const TsaError& e);
+
+template <class T>
+using TsaResult = std::expected<T, TsaError>;
+
+// One TLV as read_tlv finds it; offsets into the buffer that was read.
+struct Tlv {
+  std::uint8_t tag = 0;
+  std::size_t content = 0;  // first content byte
+  std::size_t length = 0;
+  std::size_t end = 0;  // just past the content
+};
+
+// The TLV at `pos`: low tag numbers, definite lengths of up to four octets
+// (longer forms than needed accepted), content inside the buffer.
+std::optional<Tlv> read_tlv(ByteView buffer, std::size_t pos);
+
+// TimeStampReq for a SHA-256 digest: version 1, the imprint, certReq TRUE,
+// no nonce and no policy.
+TsaResult<Bytes> build_tsq(ByteView digest);
+
+// The hashedMessage of a DER TimeStampReq.
+TsaResult<Bytes> tsq_message_imprint(ByteView request);
+
+// The whole timeStampToken of a granted TimeStampResp.
+TsaResult<Bytes> parse_tsr(ByteView response);
+
+// The TSTInfo bytes inside a token, or none.
+std::optional<Bytes> tst_info_octets(ByteView token);
+
+struct PolicyAndTime {
+  std::string policy;    // dotted OID
+  std::string gen_time;  // GeneralizedTime text as stored
+};
+std::optional<PolicyAndTime> parse_tstinfo(ByteView tst_info);
+std::optional<PolicyAndTime> tst_info_policy_and_gentime(ByteView token);
+
+}  // namespace kalvex::pades::tsa

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/base/bytes.hpp"
+#include "core/pades/tsa.hpp"
+
+namespace kalvex::pades::tsa_client {
+
+// Where the engine gets RFC 3161 responses from; it never knows which kind it holds.
+class TsaClient {
+ public:
+  virtual ~TsaClient() = default;
+  // The DER of a TimeStampReq in, the DER of the TimeStampResp out.
+  virtual tsa::TsaResult<Bytes> request_timestamp(ByteView request) = 0;
+};
+
+}  // namespace kalvex::pades::tsa_client

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/base/bytes.hpp"
+
+namespace kalvex::verify::chain {
+
+// The first commonName (2.5.4.3) of an X.509 Name (DER), visiting the RDNs
+// and their attributes in order, whose value reads as a UTF8String or a
+// PrintableString; commonNames of other string types are passed over. None
+// when no commonName reads, or the Name does not decode.
+std::optional<std::string> name_cn(ByteView name_der);
+
+}  // namespace kalvex::verify::chain

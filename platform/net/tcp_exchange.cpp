@@ -1,0 +1,103 @@
+#include "platform/net/tcp_exchange.hpp"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace kalvex::net {
+namespace {
+
+struct Socket {
+  int fd = -1;
+  ~Socket() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::unexpected<Error> fail(std::string_view step, int error) {
+  return std::unexpected(Error{std::string(step) + ": " + std::strerror(error)});
+}
+
+std::expected<void, Error> connect_within(int fd, const addrinfo& address,
+                                          std::chrono::milliseconds timeout) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) return fail("connect", errno);
+    pollfd waiting{fd, POLLOUT, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
+    if (ready == 0) return fail("connect", ETIMEDOUT);
+    if (ready < 0) return fail("connect", errno);
+    int error = 0;
+    socklen_t length = sizeof(error);
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error != 0) return fail("connect", error);
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return {};
+}
+
+std::expected<void, Error> set_timeouts(int fd, std::chrono::milliseconds timeout) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv)) != 0) {
+    return fail("timeout", errno);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<Bytes, Error> tcp_exchange(std::string_view host, std::uint16_t port,
+                                         ByteView request, std::chrono::milliseconds timeout,
+                                         std::size_t max_response) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string host_text(host);
+  const std::string port_text = std::to_string(port);
+  if (const int rc = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found); rc != 0) {
+    return std::unexpected(Error{std::string("resolve: ") + ::gai_strerror(rc)});
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+  if (!found) return std::unexpected(Error{"no address"});
+
+  Socket socket{::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol)};
+  if (socket.fd < 0) return fail("connect", errno);
+  if (auto connected = connect_within(socket.fd, *found, timeout); !connected) {
+    return std::unexpected(connected.error());
+  }
+  if (auto limited = set_timeouts(socket.fd, timeout); !limited) {
+    return std::unexpected(limited.error());
+  }
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(socket.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("write", n < 0 ? errno : EPIPE);
+    sent += static_cast<std::size_t>(n);
+  }
+  Bytes response;
+  std::uint8_t buffer[16384];
+  while (true) {
+    const ssize_t n = ::recv(socket.fd, buffer, sizeof(buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("read", errno);
+    if (n == 0) break;
+    if (response.size() + static_cast<std::size_t>(n) > max_response) {
+      return std::unexpected(Error{"response exceeds " + std::to_string(max_response) + " bytes"});
+    }
+    response.insert(response.end(), buffer, buffer + n);
+  }
+  return response;
+}
+
+}  // namespace kalvex::net
