@@ -92,6 +92,18 @@ Result<std::vector<Element>> read_set_of(const Element& set) {
   return members;
 }
 
+Result<std::vector<Element>> read_set_members(const Element& set) {
+  if (set.tag != tag::kSet) return std::unexpected(fail("not a SET OF"));
+  std::vector<Element> members;
+  Reader reader(set.content);
+  while (!reader.at_end()) {
+    auto member = reader.next();
+    if (!member) return std::unexpected(member.error());
+    members.push_back(*member);
+  }
+  return members;
+}
+
 void append_length(Bytes& out, std::size_t length) {
   if (length < 0x80) {
     out.push_back(static_cast<std::uint8_t>(length));

@@ -227,6 +227,16 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   const auto lowered = sign(peers_->tsa_url("reject"), dir / "bb.pdf");
   ASSERT_EQ(lowered.code, 0) << lowered.err;
   EXPECT_EQ(lowered.out, "B-B TsaUnavailable\n");
+
+  const auto lta = testing::run(
+      fs::path(KALVEX_BIN_DIR) / "pades-sign",
+      {"--in", in.string(), "--out", (dir / "lta.pdf").string(), "--key",
+       peers_->file("signer.key").string(), "--cert", peers_->file("signer.pem").string(),
+       "--chain", peers_->file("chain.pem").string(), "--level", "B-LTA", "--tsa",
+       peers_->tsa_url()});
+  ASSERT_EQ(lta.code, 0) << lta.err;
+  EXPECT_EQ(lta.out, "B-LTA\n");
+  EXPECT_EQ(testing::run_tool("qpdf", {"--check", (dir / "lta.pdf").string()}).code, 0);
 }
 
 TEST_F(SignatureLevels, DegradeTableWithWorkingFailingAndMissingAuthorities) {
