@@ -55,11 +55,14 @@ endfunction()
 # into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
 # <symbol>_size, regenerated whenever the file changes.
 function(kalvex_embed_file target file symbol)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: it is compiled into ${target} (see scripts/packages.txt)")
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(KALVEX_PYTHON3 python3 HINTS /usr/bin REQUIRED)
   add_custom_command(
       OUTPUT ${output}
-      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/embed-file.py ${file} ${output}
+      COMMAND ${KALVEX_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/embed-file.py ${file} ${output}
               ${symbol}
       DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/embed-file.py
       COMMENT "Embedding ${file}"

@@ -1,8 +1,40 @@
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
 
-// The process entry. The child modes and the desktop start are added here as
-// their modules arrive.
-int main() {
+#include "app/core_services/start.hpp"
+#include "core/pkcs11/probe.hpp"
+#include "core/worker/list_child.hpp"
+
+namespace {
+
+// The two child modes of the program run before anything else starts (no
+// logging, no desktop shell): the module probe and the certificate-listing
+// child. None when neither applies.
+std::optional<int> run_child_mode(int argc, char** argv) {
+  using namespace kalvex;
+  if (argc >= 2 && std::string_view(argv[1]) == pkcs11::probe::kProbeArgument) {
+    const std::vector<std::string_view> args(argv + 2, argv + argc);
+    return pkcs11::probe::run_probe_cli(args);
+  }
+  const char* module = std::getenv(worker::kListCertsModuleVar.data());
+  if (module != nullptr && module[0] != '\0') return worker::run_list_certs_child(module);
+  return std::nullopt;
+}
+
+// The desktop start: the core services first, then (once it is built) the
+// desktop shell, which takes the telemetry state as managed state.
+int run_desktop() {
+  const auto telemetry_state = kalvex::core_services::start();
   std::fputs("kalvex-vivu-vevar: the desktop shell is not built yet\n", stderr);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto code = run_child_mode(argc, argv)) return *code;
+  return run_desktop();
 }

@@ -10,9 +10,12 @@
 #include "core/pades/tbs.hpp"
 #include "core/pades/timestamp_check.hpp"
 #include "core/pades/tsa.hpp"
+#include "core/verify/cms/embedded_certs.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/pdf/discover.hpp"
+#include "core/verify/timestamp/token.hpp"
 #include "platform/asn1/certificate.hpp"
+#include "platform/asn1/leading_length.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades::lta {
@@ -27,20 +30,31 @@ std::vector<Bytes> parse_chain(const std::vector<Bytes>& certs) {
   return out;
 }
 
+// A /Contents value without its zero padding: the DER element it begins with.
+ByteView leading_element(ByteView cms) {
+  const auto length = asn1::leading_tlv_length(cms);
+  return length && *length < cms.size() ? cms.first(*length) : cms;
+}
+
+// Upper-case hex SHA-1 of a signature's CMS.
+std::string vri_key(ByteView cms) { return hex::encode_upper(crypto::sha1(leading_element(cms))); }
+
 // Certificates carried by the document's timestamps, each once, in order.
 std::vector<Bytes> timestamp_certificates(const std::vector<verify::pdf::SignatureInstance>& sigs) {
   std::vector<Bytes> certs;
   for (const auto& sig : sigs) {
-    Bytes token = sig.cms_der;
+    const ByteView cms = leading_element(sig.cms_der);
+    Bytes token(cms.begin(), cms.end());
     if (!sig.is_doc_timestamp) {
-      auto extracted = verify::timestamp::extract_token_at(sig.cms_der, 0);
+      auto extracted = verify::timestamp::extract_token_at(cms, 0);
       if (!extracted) continue;
       token = std::move(extracted->token);
     }
     auto signed_data = verify::cms::parse_signed_data(token);
     if (!signed_data) continue;
-    for (Bytes& cert : verify::cms::embedded_certs(*signed_data)) {
-      if (std::ranges::find(certs, cert) == certs.end()) certs.push_back(std::move(cert));
+    for (const verify::cms::Certificate& cert : verify::cms::embedded_certs(*signed_data)) {
+      const Bytes der(cert.der().begin(), cert.der().end());
+      if (std::ranges::find(certs, der) == certs.end()) certs.push_back(der);
     }
   }
   return certs;
@@ -90,8 +104,7 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
   content.ocsps = std::move(signer_material.ocsp_responses);
   append(content.ocsps, std::move(stamp_material.ocsp_responses));
   for (const auto& sig : signatures) {
-    if (!sig.is_doc_timestamp)
-      content.vri_keys.push_back(hex::encode_upper(crypto::sha1(sig.cms_der)));
+    if (!sig.is_doc_timestamp) content.vri_keys.push_back(vri_key(sig.cms_der));
   }
   auto with_store = incremental::build_dss_revision(signed_pdf, content);
   if (!with_store) return with_store;

@@ -1,11 +1,14 @@
 #include "core/pin_gate/pin_gate.hpp"
 
+#include "platform/pkcs11/constants.hpp"
+
 namespace kalvex::pin_gate {
 
 PinGate from_token_flags(std::uint64_t flags) {
-  if ((flags & (kErrorState | kUserPinLocked)) != 0) return PinGate::LockedRefuse;
-  if ((flags & kUserPinFinalTry) != 0) return PinGate::HardStopFinalTry;
-  if ((flags & kUserPinCountLow) != 0) return PinGate::WarnLow;
+  using namespace pkcs11;
+  if ((flags & (kCkfErrorState | kCkfUserPinLocked)) != 0) return PinGate::LockedRefuse;
+  if ((flags & kCkfUserPinFinalTry) != 0) return PinGate::HardStopFinalTry;
+  if ((flags & kCkfUserPinCountLow) != 0) return PinGate::WarnLow;
   return PinGate::Ok;
 }
 

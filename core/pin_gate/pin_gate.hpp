@@ -8,12 +8,6 @@ namespace kalvex::pin_gate {
 // The PIN-attempt state shown before the next signature of a batch.
 enum class PinGate { Ok, WarnLow, HardStopFinalTry, LockedRefuse };
 
-// Token-information flag bits that the gate reads.
-inline constexpr std::uint64_t kUserPinCountLow = 0x10000;
-inline constexpr std::uint64_t kUserPinFinalTry = 0x20000;
-inline constexpr std::uint64_t kUserPinLocked = 0x40000;
-inline constexpr std::uint64_t kErrorState = 0x1000000;
-
 // The most severe state the token flags report: a locked PIN or a token in an
 // error state outranks a final try, which outranks a low count.
 PinGate from_token_flags(std::uint64_t flags);

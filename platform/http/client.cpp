@@ -111,9 +111,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // Collects the first failing option so that setting them reads as a list.
-class Options_ {
+class OptionSetter {
  public:
-  explicit Options_(CURL* easy) : easy_(easy) {}
+  explicit OptionSetter(CURL* easy) : easy_(easy) {}
   template <class T>
   void set(CURLoption option, T value) {
     if (result_ == CURLE_OK) result_ = curl_easy_setopt(easy_, option, value);
@@ -181,33 +181,36 @@ Result<Response> Client::send(const Request& request) const {
   char detail[CURL_ERROR_SIZE] = {};
   Transfer transfer;
   transfer.cap = options_.max_body_bytes;
-  Options_ set(easy.get());
-  set.set(CURLOPT_ERRORBUFFER, detail);
-  set.set(CURLOPT_URL, request.url.c_str());
-  set.set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set.set(CURLOPT_FOLLOWLOCATION, options_.max_redirects > 0 ? 1L : 0L);
-  set.set(CURLOPT_MAXREDIRS, options_.max_redirects);
-  set.set(CURLOPT_NOSIGNAL, 1L);
-  set.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
-  set.set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
-  set.set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set.set(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (options_.ca_file) set.set(CURLOPT_CAINFO, options_.ca_file->c_str());
-  if (!options_.user_agent.empty()) set.set(CURLOPT_USERAGENT, options_.user_agent.c_str());
-  if (headers) set.set(CURLOPT_HTTPHEADER, headers.get());
-  set.set(CURLOPT_HEADERFUNCTION, on_header);
-  set.set(CURLOPT_HEADERDATA, &transfer);
-  set.set(CURLOPT_WRITEFUNCTION, on_body);
-  set.set(CURLOPT_WRITEDATA, &transfer);
+  OptionSetter option(easy.get());
+  option.set(CURLOPT_ERRORBUFFER, detail);
+  option.set(CURLOPT_URL, request.url.c_str());
+  option.set(CURLOPT_PROTOCOLS_STR, "http,https");
+  option.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  option.set(CURLOPT_FOLLOWLOCATION, options_.max_redirects > 0 ? 1L : 0L);
+  option.set(CURLOPT_MAXREDIRS, options_.max_redirects);
+  option.set(CURLOPT_NOSIGNAL, 1L);
+  option.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  option.set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  option.set(CURLOPT_SSL_VERIFYPEER, 1L);
+  option.set(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options_.ca_file) option.set(CURLOPT_CAINFO, options_.ca_file->c_str());
+  if (!options_.user_agent.empty()) option.set(CURLOPT_USERAGENT, options_.user_agent.c_str());
+  if (headers) option.set(CURLOPT_HTTPHEADER, headers.get());
+  option.set(CURLOPT_HEADERFUNCTION, on_header);
+  option.set(CURLOPT_HEADERDATA, &transfer);
+  option.set(CURLOPT_WRITEFUNCTION, on_body);
+  option.set(CURLOPT_WRITEDATA, &transfer);
   if (request.method == Method::Post) {
-    set.set(CURLOPT_POST, 1L);
-    set.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    set.set(CURLOPT_POSTFIELDS, request.body.data());
+    option.set(CURLOPT_POST, 1L);
+    option.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    // Never null: libcurl would read a null body from standard input.
+    static constexpr char kEmpty[] = "";
+    option.set(CURLOPT_POSTFIELDS,
+               request.body.empty() ? kEmpty : reinterpret_cast<const char*>(request.body.data()));
   }
-  if (set.result() != CURLE_OK) {
+  if (option.result() != CURLE_OK) {
     return std::unexpected(
-        setup_error(fmt::format("libcurl option: {}", curl_easy_strerror(set.result()))));
+        setup_error(fmt::format("libcurl option: {}", curl_easy_strerror(option.result()))));
   }
 
   const CURLcode code = curl_easy_perform(easy.get());

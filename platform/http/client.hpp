@@ -62,8 +62,6 @@ class Client {
   // failed) once the status and headers are in.
   Result<Response> send(const Request& request) const;
 
-  const Options& options() const { return options_; }
-
  private:
   explicit Client(Options options) : options_(std::move(options)) {}
   Options options_;

@@ -54,6 +54,8 @@ inline constexpr Ulong kCkfUserPinCountLow = 0x10000;
 inline constexpr Ulong kCkfUserPinFinalTry = 0x20000;
 inline constexpr Ulong kCkfUserPinLocked = 0x40000;
 inline constexpr Ulong kCkfUserPinToBeChanged = 0x80000;
+// CKF_ERROR_STATE of PKCS#11 2.40, which the header in use does not name.
+inline constexpr Ulong kCkfErrorState = 0x1000000;
 
 // User types.
 inline constexpr Ulong kCkuSo = 0;

@@ -78,6 +78,7 @@ ExitStatus decode(int raw) {
 }  // namespace
 
 IoResult<Child> Child::spawn(const SpawnOptions& options) {
+  ignore_sigpipe();
   Pipe in, out, err;
   if (options.pipe_stdin) {
     if (auto made = make_pipe(in); !made) return std::unexpected(made.error());
@@ -105,8 +106,8 @@ IoResult<Child> Child::spawn(const SpawnOptions& options) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                      POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_texts{options.program.string()};
   argv_texts.insert(argv_texts.end(), options.args.begin(), options.args.end());
@@ -115,8 +116,8 @@ IoResult<Child> Child::spawn(const SpawnOptions& options) {
   std::vector<char*> envp = pointers(env_texts);
 
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, options.program.c_str(), &actions, &attr, argv.data(),
-                               envp.data());
+  const int rc =
+      ::posix_spawn(&pid, options.program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return std::unexpected(IoError::from_errno(rc));
@@ -175,6 +176,18 @@ std::optional<ExitStatus> Child::try_wait() {
   if (status_ || pid_ <= 0) return status_;
   int raw = 0;
   const pid_t r = ::waitpid(pid_, &raw, WNOHANG);
+  if (r == pid_) status_ = decode(raw);
+  return status_;
+}
+
+IoResult<std::optional<ExitStatus>> Child::query_exit() {
+  if (status_ || pid_ <= 0) return status_;
+  int raw = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &raw, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return std::unexpected(IoError::from_errno(errno));
   if (r == pid_) status_ = decode(raw);
   return status_;
 }

@@ -29,8 +29,9 @@ struct ExitStatus {
 
 // A running child with pipes to its standard streams. It runs in a process
 // group of its own so that a kill reaches whatever it started. Every pipe end
-// held here is close-on-exec. The destructor kills and reaps a child that is
-// still running.
+// held here is close-on-exec, and spawning ignores SIGPIPE in this process so
+// that writing to a child that has gone gives an error. The destructor kills
+// and reaps a child that is still running.
 class Child {
  public:
   static IoResult<Child> spawn(const SpawnOptions& options);
@@ -55,6 +56,9 @@ class Child {
 
   // Non-blocking exit query.
   std::optional<ExitStatus> try_wait();
+  // The same, but a failing query is reported instead of looking like a
+  // child that still runs.
+  IoResult<std::optional<ExitStatus>> query_exit();
   ExitStatus wait();
   // SIGKILL to the child's whole process group.
   void kill();

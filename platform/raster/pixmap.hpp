@@ -11,6 +11,7 @@ namespace kalvex::raster {
 // An opaque colour, straight red, green and blue.
 struct Rgb {
   std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
 };
 
 // Premultiplied RGBA pixels, four bytes each in the order red, green, blue,

@@ -170,6 +170,10 @@ Result<Bytes> encode_png(const Pixmap& pixmap) {
   if (h.info == nullptr)
     return std::unexpected(Error{ErrorKind::PngEncode, "PNG encode: no memory"});
   png_set_write_fn(h.png, &writer, write_output, flush_output);
+  // Signature images are mostly flat colour: fast compression and the Sub
+  // filter alone keep them small at a third of the default encoding time.
+  png_set_compression_level(h.png, 1);
+  png_set_filter(h.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
 
   Bytes pixels = straight_alpha(pixmap);
   std::vector<png_bytep> rows(pixmap.height());

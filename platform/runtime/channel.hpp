@@ -46,8 +46,10 @@ class Channel {
     }
     ~Sender() { detach(); }
 
-    // Queues the value; false (the value dropped) when the receiver is gone.
+    // Queues the value; false (the value dropped) when the receiver is gone
+    // or this sender was moved from.
     bool send(T value) const {
+      if (!state_) return false;
       {
         std::lock_guard lock(state_->mutex);
         if (!state_->receiver_alive) return false;

@@ -40,8 +40,10 @@ class OneShot {
     Sender& operator=(const Sender&) = delete;
     ~Sender() { close(); }
 
-    // Delivers the reply; false (the value dropped) when the receiver is gone.
+    // Delivers the reply; false (the value dropped) when the receiver is gone
+    // or the reply was already sent.
     bool send(T value) && {
+      if (!state_) return false;
       bool delivered = false;
       {
         std::lock_guard lock(state_->mutex);

@@ -2,7 +2,8 @@
 
 A peer binds 127.0.0.1 on a free port, prints "listening <port>" on standard
 output once it accepts connections, and then writes nothing more there (its
-log goes to the --log file). Every request except the /__ ones is kept in a
+log goes to the --log file). When its standard input is a pipe, it ends as
+soon as that pipe closes. Every request except the /__ ones is kept in a
 journal that tests read back from GET /__requests (and empty with
 POST /__requests/clear).
 
@@ -25,6 +26,7 @@ import http.server
 import json
 import os
 import ssl
+import stat
 import sys
 import threading
 import time
@@ -201,8 +203,23 @@ def arguments(description):
     return parser
 
 
+def exit_when_parent_goes():
+    """A peer started with a pipe on standard input ends when that pipe closes,
+    so a test process that dies without stopping its peers leaves none behind."""
+    if not stat.S_ISFIFO(os.fstat(0).st_mode):
+        return
+
+    def watch():
+        while os.read(0, 4096):
+            pass
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def serve(handler_class, options, setup=None):
     """Runs the peer until it is killed; `setup(server)` may attach its state."""
+    exit_when_parent_goes()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_class)
     server.daemon_threads = True
     server.journal = Journal()

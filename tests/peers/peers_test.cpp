@@ -6,6 +6,7 @@
 #include "core/base/file.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/run.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/tools.hpp"
 
 namespace kalvex::testing {
@@ -186,6 +187,18 @@ TEST_F(Peers, CrlServerServesTheCrlsAsDerAndRecordsRequests) {
   EXPECT_EQ((*requests)[0].method, "GET");
   EXPECT_EQ((*requests)[0].path, "/intermediate.crl");
   EXPECT_EQ((*requests)[2].path, "/status-503/intermediate.crl");
+}
+
+TEST(PeerStart, FailsWithThePeersOwnWordsWhenItCannotListen) {
+  const TempDir dir("peer-start");
+  const auto started = Peer::start({.script = "crl_server.py",
+                                    .args = {"--dir", dir.path().string(), "--no-such-option"},
+                                    .log_file = dir / "log",
+                                    .tls = {}});
+  ASSERT_FALSE(started.has_value());
+  EXPECT_NE(started.error().find("crl_server.py ended before listening"), std::string::npos)
+      << started.error();
+  EXPECT_NE(started.error().find("--no-such-option"), std::string::npos) << started.error();
 }
 
 }  // namespace

@@ -78,10 +78,14 @@ class HttpSink {
       if (read_request(conn, request)) {
         constexpr std::string_view kAnswer =
             "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        // Recorded before answering, so a client that has its answer finds
+        // the request here.
+        {
+          std::lock_guard lock(mutex_);
+          requests_.push_back(std::move(request));
+          arrived_.notify_all();
+        }
         (void)!::write(conn, kAnswer.data(), kAnswer.size());
-        std::lock_guard lock(mutex_);
-        requests_.push_back(std::move(request));
-        arrived_.notify_all();
       }
       ::close(conn);
     }

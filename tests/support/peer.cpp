@@ -98,7 +98,7 @@ std::expected<Peer, std::string> Peer::start(PeerSpec spec) {
   process::SpawnOptions spawn;
   spawn.program = python3();
   spawn.args = std::move(args);
-  spawn.pipe_stdin = false;
+  spawn.pipe_stdin = true;  // the peer ends when this process does, however it ends
   auto child = process::Child::spawn(spawn);
   if (!child) {
     return std::unexpected(fmt::format("cannot start {} with {}: {}", spec.script,

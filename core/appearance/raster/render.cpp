@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/appearance/layout/appearance_layout.hpp"
+#include "core/appearance/raster/legal_note.hpp"
 #include "core/appearance/raster/text.hpp"
 #include "core/appearance/unicode.hpp"
 #include "platform/raster/path.hpp"
@@ -55,13 +56,14 @@ bool non_blank(const std::optional<std::string>& text) { return text && !is_blan
 
 const TextRun kCaptionRun{layout::kCaption, true, layout::kLegalRed};
 
-// The caption's size for a span of `span_px` at size 100, clamped as
-// min(hi, max(lo, v)): when the bounds cross, the upper bound wins, so the
-// caption stays inside its room and its size stays positive.
-float caption_size(float fraction_of_span_100, float lo, float hi) {
+// The caption's size: `scaled_span` (the room it should fill, times 100)
+// over its width at size 100, clamped as min(hi, max(lo, v)). When the bounds
+// cross (a low band or raster) the upper bound wins: the caption stays within
+// its room and its size stays positive.
+float caption_size(float scaled_span, float lo, float hi) {
   const float w100 = measure_width(kCaptionRun, 100);
   if (!(w100 > 0)) return 8;
-  return std::min(hi, std::max(lo, fraction_of_span_100 / w100));
+  return std::min(hi, std::max(lo, scaled_span / w100));
 }
 
 void draw_border(Pixmap& canvas, const AppearanceLayout& l) {
@@ -194,24 +196,6 @@ float draw_automatic_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
     y += sizes[i] * 0.14999998f;
   }
   return sizes.empty() ? l.base_size : sizes[0];
-}
-
-// The note in one line, or two: the first closes at the first word that would
-// take it past half the note's width; the second takes every word after.
-std::vector<std::string> legal_note_lines(std::string_view note) {
-  const auto words = split_white_space(note);
-  if (words.size() <= 1) return {std::string(trim_white_space(note))};
-  const float half = 0.5f * measure_width_regular(note, 100);
-  std::vector<std::string> lines{std::string(words[0])};
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    std::string attempt = lines.back() + " " + std::string(words[i]);
-    if (lines.size() == 1 && measure_width_regular(attempt, 100) > half) {
-      lines.emplace_back(words[i]);
-    } else {
-      lines.back() = std::move(attempt);
-    }
-  }
-  return lines;
 }
 
 void draw_legal_note(Pixmap& canvas, std::string_view note, const AppearanceLayout& l,

@@ -7,8 +7,10 @@
 
 namespace kalvex::verify::chain {
 
-// The first commonName (2.5.4.3) of a DER Name whose value is a UTF8String or
-// a PrintableString; commonNames of other string types are passed over.
-std::optional<std::string> name_cn(ByteView name);
+// The first commonName (2.5.4.3) of an X.509 Name (DER), visiting the RDNs
+// and their attributes in order, whose value reads as a UTF8String or a
+// PrintableString; commonNames of other string types are passed over. None
+// when no commonName reads, or the Name does not decode.
+std::optional<std::string> name_cn(ByteView name_der);
 
 }  // namespace kalvex::verify::chain

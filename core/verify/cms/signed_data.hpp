@@ -1,37 +1,75 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/base/bytes.hpp"
+#include "platform/asn1/der.hpp"
 
 namespace kalvex::verify::cms {
 
-// The parts of a CMS SignedData the long-term step reads, as DER copies.
-struct SignedData {
-  std::vector<Bytes> certificates;  // plain X.509 certificates of the certificates field
-  std::vector<Bytes> signer_infos;  // in set order
+struct AlgorithmIdentifier {
+  ByteView oid;  // content octets
+  std::optional<asn1::Element> parameters;
+  ByteView whole;
 };
 
-// The SignedData of a ContentInfo (bytes behind its DER element ignored);
-// "ContentInfo parse: ...", "SignedData parse: ..." or "content to der: ...".
-std::expected<SignedData, std::string> parse_signed_data(ByteView content_info);
+struct Attribute {
+  ByteView type;  // OID content octets
+  std::vector<asn1::Element> values;
+};
 
-// Its plain certificates, in order.
-std::vector<Bytes> embedded_certs(const SignedData& signed_data);
+struct IssuerAndSerial {
+  ByteView issuer;  // Name, whole element
+  ByteView serial;  // INTEGER content octets
+};
+
+struct SubjectKeyId {
+  ByteView id;
+};
+
+using SignerId = std::variant<IssuerAndSerial, SubjectKeyId>;
+
+struct SignerInfo {
+  SignerId sid;
+  AlgorithmIdentifier digest_algorithm;
+  // As stored, under its [0] tag; the signature covers the same value
+  // tagged as a SET OF.
+  std::optional<asn1::Element> signed_attrs_element;
+  std::vector<Attribute> signed_attrs;
+  AlgorithmIdentifier signature_algorithm;
+  ByteView signature;  // OCTET STRING content
+  std::optional<std::vector<Attribute>> unsigned_attrs;
+};
+
+// A member of the certificates field: a plain certificate (a SEQUENCE) or
+// one of the other certificate choices ([0] to [3]).
+struct CertificateChoice {
+  std::uint8_t tag = 0;
+  ByteView whole;
+};
+
+// A SignedData read from a ContentInfo. Every view points into `storage`,
+// which copies share, so a SignedData stays valid on its own.
+struct SignedData {
+  std::shared_ptr<const Bytes> storage;
+  std::vector<AlgorithmIdentifier> digest_algorithms;
+  ByteView encap_content_type;            // OID content octets
+  std::optional<ByteView> encap_content;  // eContent OCTET STRING content
+  std::optional<std::vector<CertificateChoice>> certificates;
+  std::optional<asn1::Element> crls;
+  std::vector<SignerInfo> signer_infos;
+};
+
+// Reads the SignedData of a DER ContentInfo. Bytes behind the element the
+// input begins with (such as the zero padding of a PDF /Contents value) are
+// ignored. The error is "ContentInfo parse: ...", "not a SignedData
+// ContentInfo" or "SignedData parse: ..." with the decoder's message.
+std::expected<SignedData, std::string> parse_signed_data(ByteView der);
 
 }  // namespace kalvex::verify::cms
-
-namespace kalvex::verify::timestamp {
-
-struct TokenAndSignature {
-  Bytes token;      // the id-aa-signatureTimeStampToken value
-  Bytes signature;  // the SignerInfo's signature value
-};
-
-// The signature timestamp token of SignerInfo `index`, or none.
-std::optional<TokenAndSignature> extract_token_at(ByteView cms, std::size_t index);
-
-}  // namespace kalvex::verify::timestamp

@@ -1,25 +1,25 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "core/base/bytes.hpp"
+#include "core/verify/pdf/signature_instance.hpp"
 
 namespace kalvex::verify::pdf {
 
-// The length of the DER element `bytes` begin with (short form, or 1 to 4
-// long-form length octets), not checked against the input; none otherwise.
-std::optional<std::size_t> leading_tlv_len(ByteView bytes);
+// The signatures of a PDF, found by a byte scan that pairs each /ByteRange
+// array with the "/Contents <" value at its gap: candidates of the form
+// "/ByteRange [" in file order, then those of the form "/ByteRange[". A pair
+// whose ranges do not fit the file, overlap the value or point at anything
+// but hex digits is left out; the scan never fails and never reads outside
+// the file. `read_dss` is asked only when the signature(s) ending furthest
+// are followed by "/DSS", to tell a validation-data revision from another
+// change.
+std::vector<SignatureInstance> discover_signatures(ByteView pdf, const DssReader& read_dss);
 
-// A signature found by a byte scan for /ByteRange arrays and /Contents windows.
-struct SignatureInstance {
-  std::uint64_t a = 0, b = 0, c = 0, d = 0;  // the byte range
-  Bytes cms_der;                             // the window's bytes, cut to their DER element
-  bool is_doc_timestamp = false;             // ETSI.RFC3161 or DocTimeStamp in the dictionary
-};
-
-// In file order of their byte-range arrays; empty when there are none.
+// As above without a store reader: a signature followed only by a
+// validation-data revision counts as UnmanagedChange. For callers that do
+// not use `coverage`.
 std::vector<SignatureInstance> discover_signatures(ByteView pdf);
 
 }  // namespace kalvex::verify::pdf

@@ -23,6 +23,7 @@
 //                         keeps stdout and stderr open for 30 s
 //   FAKE_P11_TOKEN_FLAGS  a number, or names added to the usual flags:
 //                         "count_low,final_try,locked,to_be_changed"
+//   FAKE_P11_SLOT_TOKEN_FLAGS "2=locked;3=final_try"  the same per slot
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
@@ -164,8 +165,20 @@ void load_objects(State& s) {
   if (s.slots.empty()) s.slots.insert(1);
 }
 
-CK_FLAGS token_flags() {
-  const std::string text = env("FAKE_P11_TOKEN_FLAGS");
+// FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
+// FAKE_P11_TOKEN_FLAGS for the slots it names.
+std::string token_flags_text(CK_SLOT_ID slot) {
+  for (const auto& entry : split(env("FAKE_P11_SLOT_TOKEN_FLAGS"), ';')) {
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos && entry.substr(0, eq) == std::to_string(slot)) {
+      return entry.substr(eq + 1);
+    }
+  }
+  return env("FAKE_P11_TOKEN_FLAGS");
+}
+
+CK_FLAGS token_flags(CK_SLOT_ID slot) {
+  const std::string text = token_flags_text(slot);
   CK_FLAGS flags = CKF_TOKEN_INITIALIZED | CKF_USER_PIN_INITIALIZED | CKF_LOGIN_REQUIRED;
   if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
     return std::strtoul(text.c_str(), nullptr, 0);
@@ -253,7 +266,7 @@ CK_RV fake_get_token_info(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   fill(info->manufacturerID, sizeof info->manufacturerID, "kalvex tests");
   fill(info->model, sizeof info->model, "fake");
   fill(info->serialNumber, sizeof info->serialNumber, std::to_string(slot));
-  info->flags = token_flags();
+  info->flags = token_flags(slot);
   log_call("C_GetTokenInfo slot=" + std::to_string(slot));
   return CKR_OK;
 }

@@ -22,9 +22,9 @@ class HttpClient : public ::testing::Test {
     }
     peers_.emplace(std::move(*started));
     auto tls = testing::Peer::start({.script = "crl_server.py",
-                                  .args = {"--dir", peers_->pki_dir().string()},
-                                  .log_file = peers_->scratch("tls") / "log",
-                                  .tls = peers_->server_identity()});
+                                     .args = {"--dir", peers_->pki_dir().string()},
+                                     .log_file = peers_->scratch("tls") / "log",
+                                     .tls = peers_->server_identity()});
     if (!tls) {
       start_error_ = tls.error();
       return;
@@ -115,6 +115,13 @@ TEST_F(HttpClient, PostsTheBodyWithTheGivenHeadersAndUserAgent) {
   EXPECT_EQ(seen.headers.at("user-agent"), "kalvex-test-agent");
   EXPECT_FALSE(seen.headers.contains("expect"));
   EXPECT_EQ(seen.body, request.body);
+
+  request.body.clear();
+  ASSERT_TRUE(client().send(request).has_value());
+  const auto empty = plain().requests();
+  ASSERT_EQ(empty->size(), 2u);
+  EXPECT_EQ(empty->back().headers.at("content-length"), "0");
+  EXPECT_TRUE(empty->back().body.empty());
 }
 
 TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked) {

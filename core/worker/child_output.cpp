@@ -1,0 +1,52 @@
+#include "core/worker/child_output.hpp"
+
+#include <algorithm>
+#include <ranges>
+
+#include "core/base/utf8.hpp"
+
+namespace kalvex::worker {
+namespace {
+
+bool is_base64_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Removing one occurrence can join two halves into a new one, so repeat until
+// none is left.
+std::string without_pin(std::string text, std::string_view pin) {
+  if (pin.empty()) return text;
+  for (auto at = text.find(pin); at != std::string::npos; at = text.find(pin)) {
+    text.erase(at, pin.size());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string scrub_child_output(ByteView output, ByteView pin) {
+  const std::string text = utf8::lossy(without_pin(std::string(as_text(output)), as_text(pin)));
+  if (text.size() <= kLoggedOutputCap) return text;
+  std::size_t cut = kLoggedOutputCap;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::optional<std::string> last_base64_line(std::string_view output) {
+  std::optional<std::string> found;
+  for (auto piece : output | std::views::split('\n')) {
+    const std::string_view line = trim(std::string_view(piece.begin(), piece.end()));
+    if (!line.empty() && std::ranges::all_of(line, is_base64_char)) found = std::string(line);
+  }
+  return found;
+}
+
+}  // namespace kalvex::worker
