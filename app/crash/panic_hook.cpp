@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <exception>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kAuditTextLimit = 200;
 constexpr auto kReportWait = std::chrono::seconds(2);
+// A report that hangs (a lock its own thread held when it failed) must not
+// keep the process alive: SIGALRM's default action ends it.
+constexpr unsigned kReportDeadlineSeconds = 10;
 
 std::terminate_handler g_previous_terminate = nullptr;
 struct sigaction g_previous_actions[std::size(kFatalSignals)];
@@ -77,6 +81,7 @@ void report_once(const PanicInfo& info) {
     return;
   }
   t_reporting = true;
+  ::alarm(kReportDeadlineSeconds);
   handle_panic(info);
 }
 
