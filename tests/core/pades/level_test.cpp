@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "core/base/file.hpp"
 #include "core/base/hex.hpp"
 #include "core/pades/cms_builder.hpp"
@@ -62,8 +63,9 @@ class SignatureLevels : public ::testing::Test {
   }
 
   // A prepared revision of the classic fixture and the software key's signature.
-  static std::pair<Tbs, Bytes> signed_tbs(bool want_timestamp) {
-    const Bytes pdf = testing::read_file(testing::pdf_fixtures() / "classic.pdf");
+  static std::pair<Tbs, Bytes> signed_tbs(bool want_timestamp,
+                                          const char* fixture = "classic.pdf") {
+    const Bytes pdf = testing::read_file(testing::pdf_fixtures() / fixture);
     const Bytes cert = testing::read_file(peers_->file("signer.der"));
     const SigningTime now{time::system_now(), time::kTurkeyOffset};
     auto tbs = prepare_tbs(pdf, PlacementInput{}, nullptr, cert, {}, now, want_timestamp);
@@ -237,6 +239,23 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   ASSERT_EQ(lta.code, 0) << lta.err;
   EXPECT_EQ(lta.out, "B-LTA\n");
   EXPECT_EQ(testing::run_tool("qpdf", {"--check", (dir / "lta.pdf").string()}).code, 0);
+}
+
+TEST_F(SignatureLevels, PrefetchedReplyCountsOnlyForTheSignatureItWasFetchedFor) {
+  HttpTsa authority(peers_->tsa_url());
+  auto [tbs, signature] = signed_tbs(true);
+  const Bytes tsr = authority.request_timestamp(*tsa::build_tsq(crypto::sha256(signature))).value();
+  tsa_proxy::PrefetchedTsr prefetched(tsr);
+  auto [other_tbs, other_signature] = signed_tbs(true, "rotated.pdf");
+  auto done = finalize_with_level(std::move(tbs), signature, true, TsaSelection{prefetched});
+  ASSERT_TRUE(done) << display(done.error());
+  EXPECT_EQ(done->level, ReachedLevel::BT);
+  // The same reply offered for another signature is a failed authority.
+  auto other =
+      finalize_with_level(std::move(other_tbs), other_signature, true, TsaSelection{prefetched});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->level, ReachedLevel::BB);
+  EXPECT_EQ(other->degrade_reason, DegradeReason::TsaUnavailable);
 }
 
 TEST_F(SignatureLevels, DegradeTableWithWorkingFailingAndMissingAuthorities) {
