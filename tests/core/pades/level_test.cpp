@@ -216,7 +216,7 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   testing::TempDir dir("kalvex-tool-bt");
   const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
   auto sign = [&](const std::string& url, const fs::path& out) {
-    return testing::run(
+    return testing::run_program(
         fs::path(KALVEX_BIN_DIR) / "pades-sign",
         {"--in", in.string(), "--out", out.string(), "--key", peers_->file("signer.key").string(),
          "--cert", peers_->file("signer.pem").string(), "--level", "B-T", "--tsa", url, "--visible",
@@ -230,7 +230,7 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   ASSERT_EQ(lowered.code, 0) << lowered.err;
   EXPECT_EQ(lowered.out, "B-B TsaUnavailable\n");
 
-  const auto lta = testing::run(
+  const auto lta = testing::run_program(
       fs::path(KALVEX_BIN_DIR) / "pades-sign",
       {"--in", in.string(), "--out", (dir / "lta.pdf").string(), "--key",
        peers_->file("signer.key").string(), "--cert", peers_->file("signer.pem").string(),
