@@ -38,7 +38,7 @@ pades::Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input) 
   RevisionWriter writer(input, stamp.bytes.size() + 4096);
   for (const UpdatedObject& object : *updated) writer.add_object(object.ref, object.bytes);
   const std::uint64_t stamp_at = writer.add_new_object(m, stamp.bytes);
-  writer.add_new_object(m + 1, sig_dict::sig_field_object(m + 1, m, page.number, title));
+  writer.add_new_object(m + 1, sig_dict::sig_field_object(m + 1, m, page, title));
   writer.finish(*frame, m + 2);
 
   DocTimestampRevision out;

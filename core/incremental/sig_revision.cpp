@@ -75,7 +75,7 @@ std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
   const std::uint32_t n = in.frame.first_new_number;
   if (!request.image) {
     const std::uint64_t at = writer.add_new_object(n, sig.bytes);
-    writer.add_new_object(n + 1, sig_dict::sig_field_object(n + 1, n, in.page.number, in.title));
+    writer.add_new_object(n + 1, sig_dict::sig_field_object(n + 1, n, in.page, in.title));
     return at;
   }
   const SignatureImage& image = *request.image;
@@ -88,8 +88,8 @@ std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
                         sig_dict::form_xobject_object(n + 3, n + 5, image.rect.x2 - image.rect.x1,
                                                       image.rect.y2 - image.rect.y1));
   const std::uint64_t at = writer.add_new_object(n, sig.bytes);
-  writer.add_new_object(n + 1, sig_dict::sig_field_object_visible(n + 1, n, in.page.number,
-                                                                  in.title, image.rect, n + 3));
+  writer.add_new_object(
+      n + 1, sig_dict::sig_field_object_visible(n + 1, n, in.page, in.title, image.rect, n + 3));
   return at;
 }
 

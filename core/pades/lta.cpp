@@ -30,32 +30,34 @@ std::vector<Bytes> parse_chain(const std::vector<Bytes>& certs) {
   return out;
 }
 
+// A /Contents value without its zero padding: the DER element it begins with.
+ByteView leading_element(ByteView cms) {
+  const auto length = asn1::leading_tlv_length(cms);
+  return length && *length < cms.size() ? cms.first(*length) : cms;
+}
+
+// Upper-case hex SHA-1 of a signature's CMS.
+std::string vri_key(ByteView cms) { return hex::encode_upper(crypto::sha1(leading_element(cms))); }
+
 // Certificates carried by the document's timestamps, each once, in order.
 std::vector<Bytes> timestamp_certificates(const std::vector<verify::pdf::SignatureInstance>& sigs) {
   std::vector<Bytes> certs;
   for (const auto& sig : sigs) {
-    Bytes token = sig.cms_der;
+    const ByteView cms = leading_element(sig.cms_der);
+    Bytes token(cms.begin(), cms.end());
     if (!sig.is_doc_timestamp) {
-      auto extracted = verify::timestamp::extract_token_at(sig.cms_der, 0);
+      auto extracted = verify::timestamp::extract_token_at(cms, 0);
       if (!extracted) continue;
       token = std::move(extracted->token);
     }
     auto signed_data = verify::cms::parse_signed_data(token);
     if (!signed_data) continue;
     for (const verify::cms::Certificate& cert : verify::cms::embedded_certs(*signed_data)) {
-      Bytes der(cert.der().begin(), cert.der().end());
-      if (std::ranges::find(certs, der) == certs.end()) certs.push_back(std::move(der));
+      const Bytes der(cert.der().begin(), cert.der().end());
+      if (std::ranges::find(certs, der) == certs.end()) certs.push_back(der);
     }
   }
   return certs;
-}
-
-// The /Contents window holds the CMS followed by zero padding; the VRI key is
-// the digest of the CMS alone.
-ByteView cms_without_padding(const Bytes& window) {
-  const auto length = asn1::leading_tlv_length(window);
-  if (!length || *length > window.size()) return window;
-  return ByteView(window).first(*length);
 }
 
 void append(std::vector<Bytes>& to, std::vector<Bytes> from) {
@@ -102,8 +104,7 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
   content.ocsps = std::move(signer_material.ocsp_responses);
   append(content.ocsps, std::move(stamp_material.ocsp_responses));
   for (const auto& sig : signatures) {
-    if (!sig.is_doc_timestamp)
-      content.vri_keys.push_back(hex::encode_upper(crypto::sha1(cms_without_padding(sig.cms_der))));
+    if (!sig.is_doc_timestamp) content.vri_keys.push_back(vri_key(sig.cms_der));
   }
   auto with_store = incremental::build_dss_revision(signed_pdf, content);
   if (!with_store) return with_store;

@@ -10,7 +10,7 @@
 namespace kalvex::raster {
 namespace {
 
-// libpng reports errors by longjmp. Only the two small functions below call
+// libpng reports errors by longjmp. Only the three small functions below call
 // setjmp, and they hold nothing that needs a destructor across it.
 struct Reader {
   ByteView input;
@@ -46,6 +46,15 @@ struct Header {
 bool read_header(ReadHandles& h, Header& header) {
   if (setjmp(png_jmpbuf(h.png))) return false;
   png_read_info(h.png, h.info);
+  header.width = png_get_image_width(h.png, h.info);
+  header.height = png_get_image_height(h.png, h.info);
+  return true;
+}
+
+// Asks for RGBA8 rows. libpng allocates (and clears) its row buffers here, so
+// this runs only once the image is known to be within the limit.
+bool request_rgba(ReadHandles& h, const Header& header) {
+  if (setjmp(png_jmpbuf(h.png))) return false;
   png_set_strip_16(h.png);
   png_set_packing(h.png);
   png_set_expand(h.png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
@@ -53,8 +62,6 @@ bool read_header(ReadHandles& h, Header& header) {
   png_set_filler(h.png, 0xff, PNG_FILLER_AFTER);
   png_set_interlace_handling(h.png);
   png_read_update_info(h.png, h.info);
-  header.width = png_get_image_width(h.png, h.info);
-  header.height = png_get_image_height(h.png, h.info);
   return png_get_rowbytes(h.png, h.info) == static_cast<png_size_t>(header.width) * 4;
 }
 
@@ -106,6 +113,7 @@ Result<Pixmap> decode_png(ByteView png, std::size_t max_bytes) {
         Error{ErrorKind::TooLarge, fmt::format("PNG decode: {}x{} pixels need {} bytes, limit {}",
                                                header.width, header.height, needed, max_bytes)});
   }
+  if (!request_rgba(h, header)) return std::unexpected(decode_error(reader));
   auto pixmap = Pixmap::create(header.width, header.height);
   if (!pixmap) return std::unexpected(pixmap.error());
   std::vector<png_bytep> rows(header.height);

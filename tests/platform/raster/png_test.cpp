@@ -1,6 +1,7 @@
 #include "platform/raster/png.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <string>
@@ -110,6 +111,24 @@ TEST(DecodePng, RefusesBrokenInputAndImagesAboveTheLimit) {
     ASSERT_FALSE(decoded);
     EXPECT_EQ(decoded.error().kind, ErrorKind::PngDecode) << display(decoded.error());
   }
+}
+
+// libpng sizes its row buffers from the header and clears one of them, so a
+// tiny file declaring a wide image could make the reader touch gigabytes
+// before the limit was looked at.
+TEST(DecodePng, RefusesAWideImageBeforeItsRowsAreAllocated) {
+  const auto peak_rss_kib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  // 2^27 pixels of 16-bit RGBA: one input row is 1 GiB.
+  const Bytes wide = PngBuilder(1u << 27, 1, 16, 6).finish({});
+  const long before = peak_rss_kib();
+  const auto refused = decode_png(wide);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::TooLarge) << display(refused.error());
+  EXPECT_LT(peak_rss_kib() - before, 256 * 1024) << "KiB of peak memory grown";
 }
 
 TEST(EncodePng, WritesOnlyTheThreeChunksAndStraightAlpha) {

@@ -1,0 +1,19 @@
+// Signature discovery by byte scan over any file, with a document security
+// store reader that answers with nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/verify/pdf/discover.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kalvex;
+  const ByteView pdf(data, size);
+  const auto found =
+      verify::pdf::discover_signatures(pdf, [](ByteView) { return verify::pdf::DssMaterial{}; });
+  for (const auto& signature : found) {
+    const auto& [a, b, c, d] = signature.byte_range;
+    if (a + b > size || c + d > size || signature.signed_content.size() != b + d) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// A time-stamp authority's answer: the response, the token inside it, its
+// TSTInfo and the token check, plus the request reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pades/timestamp_check.hpp"
+#include "core/pades/tsa.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kalvex::pades;
+  const kalvex::ByteView input(data, size);
+  (void)tsa::tsq_message_imprint(input);
+  (void)tsa::read_tlv(input, 0);
+  const auto token = tsa::parse_tsr(input);
+  const kalvex::ByteView token_bytes = token ? kalvex::ByteView(*token) : input;
+  (void)tsa::tst_info_policy_and_gentime(token_bytes);
+  if (auto tst_info = tsa::tst_info_octets(token_bytes)) (void)tsa::parse_tstinfo(*tst_info);
+  const std::uint8_t digest[32] = {};
+  (void)timestamp_check::check_token(token_bytes, digest);
+  return 0;
+}
