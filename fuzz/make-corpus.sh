@@ -35,6 +35,11 @@ seed der "$pki/signer-ec.der" signer-ec.der
 seed der "$pki/tsa.der" tsa.der
 seed der "$pki/intermediate.crl" intermediate.crl
 
+# Trusted roots as users hand them in: PEM with text around it, and DER.
+{ echo "Issued by the test CA"; cat "$pki/root.pem"; } >"$work/root-with-text.pem"
+seed root_certificate "$work/root-with-text.pem" root-with-text.pem
+seed root_certificate "$pki/signer-ec.der" signer-ec.der
+
 # CMS: attached and detached SignedData, with and without certificates.
 echo "fuzz seed" >"$work/content"
 openssl cms -sign -binary -outform DER -signer "$pki/signer-ec.pem" -inkey "$pki/signer-ec.key" \
@@ -103,6 +108,7 @@ text_seed config config.json '{
 }'
 text_seed json nested.json '{"a": [1, 2.5, -3e10, true, null, "\u00e7"], "b": {"a": {}}, "a": "again"}'
 text_seed json scalar.json '"x"'
+text_seed json too-deep.json "$(python3 -c 'print("[" * 129 + "]" * 129)')"
 for name in default-no-emblem image-left-emblem image-top-logo; do
   seed appearance_policy "$root/tests/fixtures/appearance/$name.json" "$name.json"
 done

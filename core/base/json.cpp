@@ -7,6 +7,9 @@
 namespace kalvex::json {
 namespace {
 
+// Thrown from the parser's callback to stop at the first too-deep container.
+struct TooDeep {};
+
 Error wrong_type(std::string_view key, std::string_view expected) {
   return Error{ErrorKind::WrongType, std::string(key), std::string(expected)};
 }
@@ -67,7 +70,11 @@ Result<Parsed> parse(std::string_view text) {
   std::vector<std::set<std::string>> open_objects;
   const auto track = [&](int depth, Value::parse_event_t event, Value& value) {
     switch (event) {
+      case Value::parse_event_t::array_start:
+        if (depth >= kMaxDepth) throw TooDeep{};
+        break;
       case Value::parse_event_t::object_start:
+        if (depth >= kMaxDepth) throw TooDeep{};
         open_objects.emplace_back();
         break;
       case Value::parse_event_t::object_end:
@@ -87,6 +94,9 @@ Result<Parsed> parse(std::string_view text) {
     parsed.value = Value::parse(text.begin(), text.end(), track);
   } catch (const Value::exception& e) {
     return std::unexpected(Error{ErrorKind::Syntax, {}, e.what()});
+  } catch (const TooDeep&) {
+    return std::unexpected(
+        Error{ErrorKind::Syntax, {}, fmt::format("nested deeper than {} levels", kMaxDepth)});
   }
   return parsed;
 }

@@ -38,8 +38,14 @@ struct Parsed {
   std::vector<DuplicateKey> duplicates;  // in the order met; the later value is kept
 };
 
+// The deepest nesting of arrays and objects parse accepts. The library copies,
+// compares and prints values recursively, so a deeper document (a few hundred
+// KB of brackets) would overflow the stack of whoever handles it next.
+inline constexpr int kMaxDepth = 128;
+
 // Parses one JSON value (white space may follow it, nothing else) and reports
-// every duplicated key by name.
+// every duplicated key by name. Nesting deeper than kMaxDepth is a Syntax
+// error.
 Result<Parsed> parse(std::string_view text);
 
 // As parse, but a duplicated key at any depth is an error.

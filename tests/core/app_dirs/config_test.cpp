@@ -104,6 +104,11 @@ TEST_F(ConfigFile, DuplicatedUnknownKeyKeepsTheLaterValue) {
 }
 
 TEST_F(ConfigFile, ReadErrors) {
+  // 200000 nested objects (1.6 MB) crashed the reader: copying the value
+  // recursed until the stack ran out.
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += R"({"a":)";
+  deep += "1" + std::string(200000, '}');
   const struct {
     std::string_view text;
     std::string_view error;
@@ -116,15 +121,16 @@ TEST_F(ConfigFile, ReadErrors) {
       {"{} {}", "invalid JSON"},
       {"{\"a\": ", "invalid JSON"},
       {"", "invalid JSON"},
+      {deep, "invalid JSON: nested deeper than"},
   };
   const auto path = dir_ / "config.json";
   for (const auto& c : cases) {
     write_text(path, c.text);
     auto config = read_config(path);
-    ASSERT_FALSE(config.has_value()) << c.text;
+    ASSERT_FALSE(config.has_value()) << c.text.substr(0, 40);
     EXPECT_EQ(config.error().code, std::make_error_code(std::errc::illegal_byte_sequence));
     EXPECT_TRUE(config.error().text.starts_with(c.error))
-        << c.text << " -> " << config.error().text;
+        << c.text.substr(0, 40) << " -> " << config.error().text;
   }
 }
 

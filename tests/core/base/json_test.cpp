@@ -28,6 +28,35 @@ TEST(Json, RefusesTrailingTextButAllowsTrailingWhiteSpace) {
   EXPECT_EQ(trailing.error().kind, ErrorKind::Syntax);
 }
 
+TEST(Json, RefusesNestingDeeperThanTheLimit) {
+  const auto nested = [](int depth, std::string_view open, std::string_view close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {nested(kMaxDepth, "[", "]"), true},
+      {nested(kMaxDepth, R"({"a":)", "}"), true},
+      {nested(kMaxDepth + 1, "[", "]"), false},
+      {nested(kMaxDepth + 1, R"({"a":)", "}"), false},
+      // Deep enough to overflow the stack of a recursive copy or dump.
+      {nested(200000, R"({"a":[)", "]}"), false},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse(c.text);
+    EXPECT_EQ(parsed.has_value(), c.accepted) << c.text.substr(0, 20) << "... " << c.text.size();
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().kind, ErrorKind::Syntax);
+      EXPECT_EQ(display(parsed.error()), "invalid JSON: nested deeper than 128 levels");
+    }
+  }
+}
+
 TEST(Json, TypedAccessNamesTheMissingOrMistypedKey) {
   const Value v =
       Value::parse(R"({"s":"t","b":true,"i":-4,"n":null,"o":{},"big":18446744073709551615})");
