@@ -12,20 +12,11 @@
 namespace kalvex::testing {
 namespace {
 
-class Peers : public ::testing::Test {
+class Peers : public PkiPeersTest {
  protected:
-  static void SetUpTestSuite() {
-    auto started = PkiPeers::start();
-    if (started) {
-      peers_.emplace(std::move(*started));
-    } else {
-      start_error_ = started.error();
-    }
-  }
-  static void TearDownTestSuite() { peers_.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(peers_.has_value()) << "the loopback peers did not start: " << start_error_;
+    PkiPeersTest::SetUp();
+    if (HasFatalFailure()) return;
     client_ = http::Client::create({}).value();
   }
 
@@ -66,8 +57,6 @@ class Peers : public ::testing::Test {
     return {query, file::read_all(query).value_or(Bytes{})};
   }
 
-  static inline std::optional<PkiPeers> peers_;
-  static inline std::string start_error_;
   std::optional<http::Client> client_;
 };
 

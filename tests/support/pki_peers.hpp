@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,28 @@ class PkiPeers {
   Peer tsa_;
   Peer ocsp_;
   Peer crl_;
+};
+
+// A test suite whose tests share one PkiPeers: started before the first
+// test, stopped after the last; each test fails with the reason when they
+// could not start.
+class PkiPeersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto started = PkiPeers::start();
+    if (!started) {
+      start_error_ = started.error();
+      return;
+    }
+    peers_.emplace(std::move(*started));
+  }
+  static void TearDownTestSuite() { peers_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(peers_) << "the loopback peers did not start: " << start_error_;
+  }
+
+  static inline std::optional<PkiPeers> peers_;
+  static inline std::string start_error_;
 };
 
 }  // namespace kalvex::testing

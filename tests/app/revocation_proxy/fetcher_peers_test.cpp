@@ -19,20 +19,11 @@ using pades::RevocationErrorKind;
 
 // The fetcher against the loopback CRL server and OCSP responder, with its
 // pauses recorded instead of slept.
-class Fetcher : public ::testing::Test {
+class Fetcher : public testing::PkiPeersTest {
  protected:
-  static void SetUpTestSuite() {
-    auto started = testing::PkiPeers::start();
-    if (started) {
-      peers_.emplace(std::move(*started));
-    } else {
-      start_error_ = started.error();
-    }
-  }
-  static void TearDownTestSuite() { peers_.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(peers_.has_value()) << "the loopback peers did not start: " << start_error_;
+    PkiPeersTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(peers_->crl().clear_requests().has_value());
     ASSERT_TRUE(peers_->ocsp().clear_requests().has_value());
   }
@@ -67,8 +58,6 @@ class Fetcher : public ::testing::Test {
   }
 
   std::vector<std::chrono::milliseconds> pauses_;
-  static inline std::optional<testing::PkiPeers> peers_;
-  static inline std::string start_error_;
 };
 
 TEST_F(Fetcher, GetsTheCrlWithItsUserAgentAndNoMore) {

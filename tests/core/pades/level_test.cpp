@@ -47,21 +47,8 @@ class DownTsa : public tsa_client::TsaClient {
   int calls = 0;
 };
 
-class SignatureLevels : public ::testing::Test {
+class SignatureLevels : public testing::PkiPeersTest {
  protected:
-  static void SetUpTestSuite() {
-    auto started = testing::PkiPeers::start();
-    if (!started) {
-      start_error_ = started.error();
-      return;
-    }
-    peers_.emplace(std::move(*started));
-  }
-  static void TearDownTestSuite() { peers_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(peers_) << "the loopback peers did not start: " << start_error_;
-  }
-
   // A prepared revision of the classic fixture and the software key's signature.
   static std::pair<Tbs, Bytes> signed_tbs(bool want_timestamp,
                                           const char* fixture = "classic.pdf") {
@@ -73,9 +60,6 @@ class SignatureLevels : public ::testing::Test {
     auto key = testing::SoftwareKey::load(peers_->file("signer.key"));
     return {std::move(*tbs), key->sign_digest(tbs->hash).value()};
   }
-
-  static inline std::optional<testing::PkiPeers> peers_;
-  static inline std::string start_error_;
 };
 
 std::size_t cms_builder_size(const Tbs& tbs, const Bytes& signature) {

@@ -50,19 +50,11 @@ class DownTsa : public tsa_client::TsaClient {
   }
 };
 
-class LongTerm : public ::testing::Test {
+class LongTerm : public testing::PkiPeersTest {
  protected:
-  static void SetUpTestSuite() {
-    auto started = testing::PkiPeers::start();
-    if (!started) {
-      start_error_ = started.error();
-      return;
-    }
-    peers_.emplace(std::move(*started));
-  }
-  static void TearDownTestSuite() { peers_.reset(); }
   void SetUp() override {
-    ASSERT_TRUE(peers_) << "the loopback peers did not start: " << start_error_;
+    PkiPeersTest::SetUp();
+    if (HasFatalFailure()) return;
     fetcher_.emplace(revocation_proxy::HttpRevocationFetcher::create().value());
   }
 
@@ -114,9 +106,6 @@ class LongTerm : public ::testing::Test {
     }
     EXPECT_EQ(valid, signatures) << sig.out;
   }
-
-  static inline std::optional<testing::PkiPeers> peers_;
-  static inline std::string start_error_;
   std::optional<revocation_proxy::HttpRevocationFetcher> fetcher_;
 };
 

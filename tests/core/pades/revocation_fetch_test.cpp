@@ -37,28 +37,12 @@ class ScriptedFetcher : public RevocationFetcher {
   }
 };
 
-class RevocationCollection : public ::testing::Test {
+class RevocationCollection : public testing::PkiPeersTest {
  protected:
-  static void SetUpTestSuite() {
-    auto started = testing::PkiPeers::start();
-    if (!started) {
-      start_error_ = started.error();
-      return;
-    }
-    peers_.emplace(std::move(*started));
-  }
-  static void TearDownTestSuite() { peers_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(peers_) << "the loopback peers did not start: " << start_error_;
-  }
-
   static Bytes cert(std::string_view name) {
     return testing::read_file(peers_->file(std::string(name) + ".der"));
   }
   static std::string crl_url(std::string_view name) { return "crl " + peers_->crl_url(name); }
-
-  static inline std::optional<testing::PkiPeers> peers_;
-  static inline std::string start_error_;
 };
 
 TEST_F(RevocationCollection, RealPeersGiveOcspForTheChainAndCrlsWhereTheIssuerIsMissing) {

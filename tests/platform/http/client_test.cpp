@@ -12,15 +12,11 @@ namespace kalvex::http {
 namespace {
 
 // A plain and a TLS file server over the test PKI's folder.
-class HttpClient : public ::testing::Test {
+class HttpClient : public testing::PkiPeersTest {
  protected:
   static void SetUpTestSuite() {
-    auto started = testing::PkiPeers::start();
-    if (!started) {
-      start_error_ = started.error();
-      return;
-    }
-    peers_.emplace(std::move(*started));
+    PkiPeersTest::SetUpTestSuite();
+    if (!peers_) return;
     auto tls = testing::Peer::start({.script = "crl_server.py",
                                      .args = {"--dir", peers_->pki_dir().string()},
                                      .log_file = peers_->scratch("tls") / "log",
@@ -33,7 +29,7 @@ class HttpClient : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     tls_.reset();
-    peers_.reset();
+    PkiPeersTest::TearDownTestSuite();
   }
 
   void SetUp() override {
@@ -54,9 +50,7 @@ class HttpClient : public ::testing::Test {
     return request;
   }
 
-  static inline std::optional<testing::PkiPeers> peers_;
   static inline std::optional<testing::Peer> tls_;
-  static inline std::string start_error_;
 };
 
 TEST_F(HttpClient, GetsStatusReasonHeadersAndTheWholeBodyPlainOrChunked) {
