@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/app/crash/crash_files.hpp"
 #include <signal.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@ namespace kalvex {
 namespace {
 
 using namespace std::chrono_literals;
+using crash::text_of;
 
 std::string asan_options_without_segv_handler() {
   const char* inherited = std::getenv("ASAN_OPTIONS");
@@ -50,19 +53,7 @@ class CrashingChild : public testing::TempDirTest {
   }
 
   std::filesystem::path data() const { return dir_ / ".kalvex-qes"; }
-  std::vector<std::string> crash_files() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(data() / "logs")) {
-      const std::string name = e.path().filename().string();
-      if (name.starts_with("crash-")) names.push_back(name);
-    }
-    std::ranges::sort(names);
-    return names;
-  }
-  std::string text_of(const std::filesystem::path& path) const {
-    auto bytes = file::read_all(path);
-    return bytes ? std::string(as_text(*bytes)) : "<missing>";
-  }
+  std::vector<std::string> crash_files() const { return crash::crash_files(data() / "logs"); }
 };
 
 TEST_F(CrashingChild, UncaughtExceptionLeavesReportAuditEntryAndLogLineAndIsPruned) {

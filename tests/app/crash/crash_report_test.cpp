@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/app/crash/crash_files.hpp"
+
 #include <algorithm>
 #include <mutex>
 
@@ -62,19 +64,7 @@ class PanicReport : public testing::TempDirTest {
     TempDirTest::TearDown();
   }
   std::filesystem::path logs() const { return dir_ / ".kalvex-qes" / "logs"; }
-  std::vector<std::string> crash_files() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(logs())) {
-      const std::string name = e.path().filename().string();
-      if (name.starts_with("crash-")) names.push_back(name);
-    }
-    std::ranges::sort(names);
-    return names;
-  }
-  std::string text_of(const std::filesystem::path& path) const {
-    auto bytes = file::read_all(path);
-    return bytes ? std::string(as_text(*bytes)) : "<missing>";
-  }
+  std::vector<std::string> crash_files() const { return crash::crash_files(logs()); }
   json::Value last_audit_entry() const {
     const std::string text = text_of(dir_ / ".kalvex-qes" / "audit.log");
     const std::size_t start = text.rfind('\n', text.size() - 2);

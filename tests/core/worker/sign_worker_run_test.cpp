@@ -27,25 +27,18 @@ const std::filesystem::path kSignWorker = KALVEX_BIN_DIR "/sign-worker";
 
 std::string text_of(const pkcs11::PkcsError& e) { return pkcs11::display(e); }
 
-class SoftHsmSignWorker : public ::testing::Test {
+class SoftHsmSignWorker : public testing::SoftHsmSuite {
  protected:
-  static void SetUpTestSuite() {
-    auto made = testing::SoftHsmToken::create();
-    ASSERT_TRUE(made) << made.error();
-    token_ = std::move(*made);
-  }
-  static void TearDownTestSuite() { token_.reset(); }
   void SetUp() override {
-    ASSERT_NE(token_, nullptr);
+    SoftHsmSuite::SetUp();
+    if (HasFatalFailure()) return;
     env_.set("KALVEX_SIGN_WORKER", kSignWorker.string());
   }
 
   SecretBuffer pin() const { return SecretBuffer(as_bytes(token_->pin())); }
 
-  static std::unique_ptr<testing::SoftHsmToken> token_;
   testing::EnvOverrides env_;
 };
-std::unique_ptr<testing::SoftHsmToken> SoftHsmSignWorker::token_;
 
 TEST_F(SoftHsmSignWorker, SignsAHashThatVerifiesWithTheCertificatesKey) {
   const auto hash = crypto::sha256(as_bytes("the document's signed attributes"));

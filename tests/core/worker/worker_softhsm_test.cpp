@@ -21,17 +21,12 @@ using pkcs11::PkcsErrorKind;
 // The worker with its real operations on the fixture's token: listing
 // children of the program for the SoftHSM module and sign-worker runs, both
 // counted.
-class WorkerOnSoftHsm : public ::testing::Test {
+class WorkerOnSoftHsm : public testing::SoftHsmSuite {
  protected:
-  static void SetUpTestSuite() {
-    auto made = testing::SoftHsmToken::create();
-    ASSERT_TRUE(made) << made.error();
-    token_ = std::move(*made);
-  }
-  static void TearDownTestSuite() { token_.reset(); }
 
   void SetUp() override {
-    ASSERT_NE(token_, nullptr);
+    SoftHsmSuite::SetUp();
+    if (HasFatalFailure()) return;
     env_.set("KALVEX_SIGN_WORKER", KALVEX_BIN_DIR "/sign-worker");
     TokenOps ops = TokenOps::real();
     ListingOptions listing;
@@ -59,13 +54,11 @@ class WorkerOnSoftHsm : public ::testing::Test {
 
   SecretBuffer pin() const { return SecretBuffer(as_bytes(token_->pin())); }
 
-  static std::unique_ptr<testing::SoftHsmToken> token_;
   testing::EnvOverrides env_;
   std::atomic<int> listings_ = 0;
   std::atomic<int> sign_runs_ = 0;
   std::optional<Pkcs11WorkerHandle> handle_;
 };
-std::unique_ptr<testing::SoftHsmToken> WorkerOnSoftHsm::token_;
 
 TEST_F(WorkerOnSoftHsm, ASignatureForAListedCertificateStartsExactlyOneChild) {
   const auto signer = rsa_signer();
