@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "app/telemetry/scrub.hpp"
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
+#include "core/audit/data_dir_log.hpp"
 #include "core/base/file.hpp"
 #include "platform/error_report/client.hpp"
 #include "platform/log/log.hpp"
@@ -24,6 +26,9 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kAuditTextLimit = 200;
 constexpr auto kReportWait = std::chrono::seconds(2);
+// A report that hangs (a lock its own thread held when it failed) must not
+// keep the process alive: SIGALRM's default action ends it.
+constexpr unsigned kReportDeadlineSeconds = 10;
 
 std::terminate_handler g_previous_terminate = nullptr;
 struct sigaction g_previous_actions[std::size(kFatalSignals)];
@@ -39,18 +44,13 @@ void write_crash_file(std::string_view name, const std::string& text) {
 }
 
 void write_audit_entry(std::string time, std::string_view name, const std::string& error) {
-  const auto dir = app_dirs::app_data_dir();
-  if (!dir) return;
-  (void)file::create_dirs(*dir, app_dirs::kDataDirMode);
-  auto log = audit::AuditLog::open(*dir);
-  if (!log) return;
   audit::AuditEntry entry;
   entry.ts = std::move(time);
   entry.action = audit::AuditAction::HelperStopped;
   entry.success = false;
   entry.error = logging::short_for_audit(error, kAuditTextLimit);
   entry.file = std::string(name);
-  (void)log->write(entry);
+  audit::append_to_data_dir(entry);
 }
 
 void send_error_report(const PanicInfo& info) {
@@ -77,6 +77,7 @@ void report_once(const PanicInfo& info) {
     return;
   }
   t_reporting = true;
+  ::alarm(kReportDeadlineSeconds);
   handle_panic(info);
 }
 

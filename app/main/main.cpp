@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/core_services/start.hpp"
+#include "app/logging/app_version.hpp"
+#include "core/incremental/producer.hpp"
 #include "core/pkcs11/probe.hpp"
 #include "core/worker/list_child.hpp"
 
@@ -27,7 +29,10 @@ std::optional<int> run_child_mode(int argc, char** argv) {
 // The desktop start: the core services first, then (once it is built) the
 // desktop shell, which takes the telemetry state as managed state.
 int run_desktop() {
-  const auto telemetry_state = kalvex::core_services::start();
+  using namespace kalvex;
+  const auto telemetry_state = core_services::start();
+  // Signature dictionaries name this program in their build record.
+  incremental::set_producer({"KalvexRivadavu", std::string(logging::APP_VERSION.get())});
   std::fputs("kalvex-vivu-vevar: the desktop shell is not built yet\n", stderr);
   return 0;
 }

@@ -36,7 +36,7 @@ std::string errno_text(int error) { return IoError::from_errno(error).text; }
 
 // The first line of the file, read up to its line feed.
 std::optional<std::string> first_line(const std::filesystem::path& path) {
-  AppendFile f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  FileHandle f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd() < 0) return std::nullopt;
   std::string line;
   char chunk[4096];
@@ -87,7 +87,7 @@ AuditResult<void> rename_or_fail(const std::filesystem::path& from,
 
 }  // namespace
 
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
@@ -95,7 +95,7 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
   return *this;
 }
 
-AppendFile::~AppendFile() {
+FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -105,8 +105,8 @@ std::filesystem::path archive_path(const std::filesystem::path& log_path, std::u
   return archive;
 }
 
-AuditResult<AppendFile> open_append(const std::filesystem::path& path) {
-  AppendFile f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
+AuditResult<FileHandle> open_append(const std::filesystem::path& path) {
+  FileHandle f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
   if (f.fd() < 0 || ::fchmod(f.fd(), 0600) != 0) {
     return std::unexpected(AuditError::io(path.string(), errno_text(errno)));
   }
@@ -115,7 +115,7 @@ AuditResult<AppendFile> open_append(const std::filesystem::path& path) {
 
 std::string now_utc_rfc3339() { return time::rfc3339_utc(time::system_now()); }
 
-AuditLog::AuditLog(std::filesystem::path path, AppendFile file)
+AuditLog::AuditLog(std::filesystem::path path, FileHandle file)
     : path_(std::move(path)), lock_(std::make_unique<std::mutex>()), file_(std::move(file)) {}
 
 AuditResult<AuditLog> AuditLog::open(const std::filesystem::path& dir, const time::Clock& clock) {

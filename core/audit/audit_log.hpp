@@ -13,15 +13,15 @@
 
 namespace kalvex::audit {
 
-// An open handle on an opened file descriptor; closes it when dropped.
-class AppendFile {
+// An open file descriptor, closed when dropped.
+class FileHandle {
  public:
-  explicit AppendFile(int fd = -1) : fd_(fd) {}
-  AppendFile(AppendFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  AppendFile& operator=(AppendFile&& other) noexcept;
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
-  ~AppendFile();
+  explicit FileHandle(int fd = -1) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
   int fd() const { return fd_; }
 
  private:
@@ -54,19 +54,19 @@ class AuditLog {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  AuditLog(std::filesystem::path path, AppendFile file);
+  AuditLog(std::filesystem::path path, FileHandle file);
   AuditResult<void> rotate_locked();
 
   std::filesystem::path path_;
   std::unique_ptr<std::mutex> lock_;
-  AppendFile file_;
+  FileHandle file_;
 };
 
 // "<log path>.<n>".
 std::filesystem::path archive_path(const std::filesystem::path& log_path, std::uint32_t n);
 
 // Opens for appending, creating the file, and sets its mode to 0600.
-AuditResult<AppendFile> open_append(const std::filesystem::path& path);
+AuditResult<FileHandle> open_append(const std::filesystem::path& path);
 
 // The current UTC time as RFC 3339 text, a fraction only when there is one.
 std::string now_utc_rfc3339();

@@ -92,22 +92,22 @@ PlaceholderObject doctimestamp_dict_object(std::uint32_t number) {
       16384);
 }
 
-Bytes sig_field_object(std::uint32_t number, std::uint32_t sig_number, std::uint32_t page_number,
+Bytes sig_field_object(std::uint32_t number, std::uint32_t sig_number, pdf::Ref page,
                        std::string_view title) {
   return to_object(fmt::format(
-      "{} 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[0 0 0 0]/V {} 0 R/T({})/P {} 0 R/F "
+      "{} 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[0 0 0 0]/V {} 0 R/T({})/P {} {} R/F "
       "132>>\nendobj\n",
-      number, sig_number, title, page_number));
+      number, sig_number, title, page.number, page.generation));
 }
 
-Bytes sig_field_object_visible(std::uint32_t number, std::uint32_t sig_number,
-                               std::uint32_t page_number, std::string_view title,
-                               const WidgetRect& rect, std::uint32_t form_number) {
+Bytes sig_field_object_visible(std::uint32_t number, std::uint32_t sig_number, pdf::Ref page,
+                               std::string_view title, const WidgetRect& rect,
+                               std::uint32_t form_number) {
   return to_object(fmt::format(
-      "{} 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[{} {} {} {}]/V {} 0 R/T({})/P {} 0 "
+      "{} 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[{} {} {} {}]/V {} 0 R/T({})/P {} {} "
       "R/F 132/AP<</N {} 0 R>>>>\nendobj\n",
-      number, r(rect.x1), r(rect.y1), r(rect.x2), r(rect.y2), sig_number, title, page_number,
-      form_number));
+      number, r(rect.x1), r(rect.y1), r(rect.x2), r(rect.y2), sig_number, title, page.number,
+      page.generation, form_number));
 }
 
 Bytes image_xobject_object(std::uint32_t number, std::uint32_t width, std::uint32_t height,

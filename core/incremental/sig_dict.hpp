@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base/bytes.hpp"
+#include "platform/pdf/value.hpp"
 
 // Byte templates of the objects a signature or document timestamp revision
 // adds. Each gives the whole indirect object, "N 0 obj" to "endobj\n".
@@ -33,15 +34,16 @@ PlaceholderObject sig_dict_object(std::uint32_t number, std::string_view signing
                                   std::size_t capacity);
 PlaceholderObject doctimestamp_dict_object(std::uint32_t number);
 
-Bytes sig_field_object(std::uint32_t number, std::uint32_t sig_number, std::uint32_t page_number,
+// `page` keeps the generation it is stored with.
+Bytes sig_field_object(std::uint32_t number, std::uint32_t sig_number, pdf::Ref page,
                        std::string_view title);
 
 struct WidgetRect {
   double x1, y1, x2, y2;
 };
-Bytes sig_field_object_visible(std::uint32_t number, std::uint32_t sig_number,
-                               std::uint32_t page_number, std::string_view title,
-                               const WidgetRect& rect, std::uint32_t form_number);
+Bytes sig_field_object_visible(std::uint32_t number, std::uint32_t sig_number, pdf::Ref page,
+                               std::string_view title, const WidgetRect& rect,
+                               std::uint32_t form_number);
 
 // A DeviceRGB image, 8 bits a component; `data` is the zlib-compressed rows.
 Bytes image_xobject_object(std::uint32_t number, std::uint32_t width, std::uint32_t height,

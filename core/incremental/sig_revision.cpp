@@ -3,24 +3,17 @@
 #include <fmt/format.h>
 
 #include "core/incremental/catalog.hpp"
+#include "core/incremental/revision_parts.hpp"
 #include "core/incremental/revision_writer.hpp"
 #include "core/incremental/scan.hpp"
 #include "core/incremental/serialize.hpp"
 #include "core/incremental/trailer.hpp"
 
 namespace kalvex::incremental {
-namespace {
 
 using pades::PadesError;
 
-pades::Result<pdf::Dict> read_dict(const pdf::Document& doc, pdf::Ref ref, std::string_view what) {
-  auto object = doc.object(ref);
-  if (!object)
-    return std::unexpected(PadesError::pdf(fmt::format("{}: {}", what, object.error().text)));
-  const pdf::Dict* dict = object->get<pdf::Dict>();
-  if (!dict) return std::unexpected(PadesError::pdf(fmt::format("{}: not a dictionary", what)));
-  return *dict;
-}
+namespace {
 
 pades::Result<pdf::Ref> chosen_page(const pdf::Document& doc, std::uint64_t index) {
   auto pages = doc.pages();
@@ -35,36 +28,9 @@ pades::Result<pdf::Ref> chosen_page(const pdf::Document& doc, std::uint64_t inde
   return (*pages)[index];
 }
 
-// Steps on the catalog and AcroForm: which objects the revision rewrites.
-pades::Result<std::vector<UpdatedObject>> form_updates(const pdf::Document& doc,
-                                                       const RevisionFrame& frame,
-                                                       std::uint32_t widget, bool visible) {
-  auto catalog = read_dict(doc, frame.root, "catalog");
-  if (!catalog) return std::unexpected(catalog.error());
-  std::vector<UpdatedObject> updated;
-  if (auto dests = dests_sanitize_override(doc, *catalog)) updated.push_back(std::move(*dests));
-  drop_empty_name_keys(*catalog);
+}  // namespace
 
-  bool rewrite_catalog = true;
-  const pdf::Value* acroform = catalog->find("AcroForm");
-  if (const pdf::Ref* ref = acroform ? acroform->get<pdf::Ref>() : nullptr) {
-    auto form = read_dict(doc, *ref, "acroform");
-    if (!form) return std::unexpected(form.error());
-    acroform_add_field(doc, *form, widget);
-    updated.push_back(UpdatedObject{*ref, serialize_indirect(*ref, pdf::Value{std::move(*form)})});
-    rewrite_catalog = visible;
-  } else {
-    pdf::Dict form;
-    if (const pdf::Dict* direct = acroform ? acroform->get<pdf::Dict>() : nullptr) form = *direct;
-    acroform_add_field(doc, form, widget);
-    catalog->set("AcroForm", pdf::Value{std::move(form)});
-  }
-  if (rewrite_catalog) {
-    updated.push_back(
-        UpdatedObject{frame.root, serialize_indirect(frame.root, pdf::Value{std::move(*catalog)})});
-  }
-  return updated;
-}
+namespace {
 
 struct Prepared {
   RevisionFrame frame;
@@ -91,11 +57,9 @@ pades::Result<Prepared> read_input(ByteView input, const SigRevisionRequest& req
   auto updated = form_updates(*doc, *frame, n + 1, request.image.has_value());
   if (!updated) return std::unexpected(updated.error());
 
-  auto page_dict = read_dict(*doc, *page, "page");
-  if (!page_dict) return std::unexpected(page_dict.error());
-  page_add_annot(*doc, *page_dict, n + 1);
-  updated->push_back(
-      UpdatedObject{*page, serialize_indirect(*page, pdf::Value{std::move(*page_dict)})});
+  auto page_object = page_with_widget(*doc, *page, n + 1);
+  if (!page_object) return std::unexpected(page_object.error());
+  updated->push_back(std::move(*page_object));
 
   auto catalog = doc->object(frame->root);
   const pdf::Dict* catalog_dict = catalog ? catalog->get<pdf::Dict>() : nullptr;
@@ -111,7 +75,7 @@ std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
   const std::uint32_t n = in.frame.first_new_number;
   if (!request.image) {
     const std::uint64_t at = writer.add_new_object(n, sig.bytes);
-    writer.add_new_object(n + 1, sig_dict::sig_field_object(n + 1, n, in.page.number, in.title));
+    writer.add_new_object(n + 1, sig_dict::sig_field_object(n + 1, n, in.page, in.title));
     return at;
   }
   const SignatureImage& image = *request.image;
@@ -124,8 +88,8 @@ std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
                         sig_dict::form_xobject_object(n + 3, n + 5, image.rect.x2 - image.rect.x1,
                                                       image.rect.y2 - image.rect.y1));
   const std::uint64_t at = writer.add_new_object(n, sig.bytes);
-  writer.add_new_object(n + 1, sig_dict::sig_field_object_visible(n + 1, n, in.page.number,
-                                                                  in.title, image.rect, n + 3));
+  writer.add_new_object(
+      n + 1, sig_dict::sig_field_object_visible(n + 1, n, in.page, in.title, image.rect, n + 3));
   return at;
 }
 

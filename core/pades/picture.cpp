@@ -1,6 +1,6 @@
 #include "core/pades/picture.hpp"
 
-#include <cmath>
+#include <algorithm>
 
 #include "core/appearance/raster/render.hpp"
 #include "core/coords/geometry.hpp"

@@ -10,7 +10,7 @@
 namespace kalvex::pkcs11::certs {
 namespace {
 
-constexpr log::Logger kLog{"pkcs11::certs"};
+constexpr log::Logger kLog{"kalvex_qes_core::pkcs11::certs"};
 
 // The certificates of one slot; failures are logged and end the slot early.
 void list_slot(const Module& module, Ulong slot, std::vector<CertInfo>& out) {

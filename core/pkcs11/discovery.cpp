@@ -8,6 +8,7 @@
 #include "core/app_dirs/config.hpp"
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
+#include "core/audit/data_dir_log.hpp"
 #include "core/base/file.hpp"
 #include "core/base/utf8.hpp"
 #include "core/pkcs11/manual_path.hpp"
@@ -101,11 +102,6 @@ void audit_config_override_autoloaded(std::string_view sha256) {
     std::lock_guard lock(mutex);
     if (!seen.insert(std::string(sha256)).second) return;
   }
-  const auto dir = app_dirs::app_data_dir();
-  if (!dir) return;
-  (void)file::create_dirs(*dir, app_dirs::kDataDirMode);
-  auto log = audit::AuditLog::open(*dir);
-  if (!log) return;
   audit::AuditEntry entry;
   entry.ts = audit::now_utc_rfc3339();
   entry.action = audit::AuditAction::ManualPkcs11ModuleAutoloaded;
@@ -113,7 +109,7 @@ void audit_config_override_autoloaded(std::string_view sha256) {
   entry.success = true;
   entry.error = "config_override_autoloaded";
   entry.role_name = "unknown";
-  (void)log->write(entry);
+  audit::append_to_data_dir(entry);
 }
 
 }  // namespace kalvex::pkcs11::discovery

@@ -10,7 +10,7 @@
 namespace kalvex::pkcs11::loader {
 namespace {
 
-constexpr log::Logger kLog{"pkcs11::loader"};
+constexpr log::Logger kLog{"kalvex_qes_core::pkcs11::loader"};
 
 constexpr std::array<Ulong, 4> kInitFlags{0, kCkfOsLockingOk, kCkfLibraryCantCreateOsThreads,
                                           kCkfOsLockingOk | kCkfLibraryCantCreateOsThreads};

@@ -10,7 +10,7 @@
 namespace kalvex::worker {
 namespace {
 
-constexpr log::Logger kLog{"worker"};
+constexpr log::Logger kLog{"kalvex_qes_core::worker"};
 constexpr std::chrono::milliseconds kPollInterval{50};
 
 }  // namespace

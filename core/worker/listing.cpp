@@ -18,7 +18,7 @@ namespace {
 using pkcs11::PkcsError;
 using pkcs11::discovery::DetectedModule;
 
-constexpr log::Logger kLog{"worker"};
+constexpr log::Logger kLog{"kalvex_qes_core::worker"};
 
 std::string quoted(const std::filesystem::path& path) {
   return fmt::format("{:?}", utf8::lossy(path.native()));

@@ -71,23 +71,28 @@ bool der_less(ByteView a, ByteView b) {
   return a.size() < b.size();
 }
 
-Result<std::vector<Element>> read_set_of(const Element& set) {
+Result<std::vector<Element>> read_set_members(const Element& set) {
   if (set.tag != tag::kSet) return std::unexpected(fail("not a SET OF"));
   std::vector<Element> members;
   Reader reader(set.content);
   while (!reader.at_end()) {
     auto member = reader.next();
     if (!member) return std::unexpected(member.error());
-    if (!members.empty()) {
-      const ByteView previous = members.back().whole;
-      if (std::ranges::equal(previous, member->whole)) {
-        return std::unexpected(fail("duplicate SET OF member"));
-      }
-      if (!der_less(previous, member->whole)) {
-        return std::unexpected(fail("SET OF members not in DER order"));
-      }
-    }
     members.push_back(*member);
+  }
+  return members;
+}
+
+Result<std::vector<Element>> read_set_of(const Element& set) {
+  auto members = read_set_members(set);
+  if (!members) return members;
+  for (std::size_t i = 1; i < members->size(); ++i) {
+    const ByteView previous = (*members)[i - 1].whole;
+    const ByteView member = (*members)[i].whole;
+    if (std::ranges::equal(previous, member)) {
+      return std::unexpected(fail("duplicate SET OF member"));
+    }
+    if (!der_less(previous, member)) return std::unexpected(fail("SET OF members not in DER order"));
   }
   return members;
 }

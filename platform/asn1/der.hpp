@@ -70,6 +70,10 @@ class Reader {
 // The members of a SET OF, checked to stand in DER order without duplicates.
 Result<std::vector<Element>> read_set_of(const Element& set);
 
+// The members of a SET OF as stored. For sets other producers wrote, such as
+// the certificates of a CMS, which many signers do not sort.
+Result<std::vector<Element>> read_set_members(const Element& set);
+
 // DER order of SET OF members (X.690 11.6): octet-wise; of two encodings where
 // one is a prefix of the other, the shorter sorts first.
 bool der_less(ByteView a, ByteView b);

@@ -39,6 +39,12 @@ Result<Value> Document::object(Ref ref) const {
   return value;
 }
 
+Result<Bytes> Document::stream_data(Ref ref) const {
+  std::string data, error;
+  if (!reader_->stream_data(ref, data, error)) return std::unexpected(Error{std::move(error)});
+  return to_bytes(data);
+}
+
 Value Document::resolve(const Value& value, int max_hops) const {
   Value current = value;
   for (int hop = 0; hop < max_hops; ++hop) {

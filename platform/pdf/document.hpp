@@ -37,6 +37,8 @@ class Document {
   // The page objects in page order.
   Result<std::vector<Ref>> pages() const;
   Result<Value> object(Ref ref) const;
+  // A stream's data, decoded where its filters allow, else as stored.
+  Result<Bytes> stream_data(Ref ref) const;
   // Follows references, at most `max_hops` times; a reference that cannot be
   // fetched is returned as it is.
   Value resolve(const Value& value, int max_hops = 16) const;

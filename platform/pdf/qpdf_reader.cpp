@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QUtil.hh>
@@ -125,6 +126,28 @@ bool QpdfReader::pages(std::vector<Ref>& out, std::string& error) const {
       out.push_back(Ref{static_cast<std::uint32_t>(page.getObjectID()),
                         static_cast<std::uint16_t>(page.getGeneration())});
     }
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool QpdfReader::stream_data(Ref ref, std::string& out, std::string& error) const {
+  try {
+    QPDFObjectHandle object =
+        impl_->qpdf.getObjectByID(static_cast<int>(ref.number), ref.generation);
+    if (!object.isStream()) {
+      error = "not a stream";
+      return false;
+    }
+    std::shared_ptr<Buffer> data;
+    try {
+      data = object.getStreamData(qpdf_dl_generalized);
+    } catch (const std::exception&) {
+      data = object.getRawStreamData();
+    }
+    out.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
     return true;
   } catch (const std::exception& e) {
     error = e.what();

@@ -27,6 +27,8 @@ class QpdfReader {
   // The object as stored; references inside it stay references.
   bool object(Ref ref, Value& out, std::string& error) const;
   bool pages(std::vector<Ref>& out, std::string& error) const;
+  // The data of a stream object, decoded where the filters allow, else raw.
+  bool stream_data(Ref ref, std::string& out, std::string& error) const;
 
  private:
   struct Impl;

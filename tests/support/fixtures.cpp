@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "core/base/file.hpp"
-#include "platform/process/child.hpp"
+#include "tests/support/run.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -31,34 +30,23 @@ std::filesystem::path find_on_path(const std::string& name) {
 }
 
 void must_run(const std::string& tool, const std::vector<std::string>& args) {
-  const RunResult r = run_tool(tool, args);
+  const ToolResult r = run_tool(tool, args);
   if (r.code != 0) abort_with(tool + " failed (" + std::to_string(r.code) + "): " + r.err);
 }
 
 }  // namespace
 
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args) {
-  RunResult result;
-  process::SpawnOptions options{program, args, {}, false};
-  auto child = process::Child::spawn(options);
-  if (!child) {
-    result.err = child.error().text;
-    return result;
-  }
-  // Standard error is drained beside standard output so neither pipe fills.
-  std::thread err_reader(
-      [&] { result.err = std::string(as_text(process::read_to_end(child->release_stderr()))); });
-  result.out = std::string(as_text(process::read_to_end(child->release_stdout())));
-  err_reader.join();
-  const process::ExitStatus status = child->wait();
-  result.code = status.code.value_or(-1);
-  return result;
+ToolResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  auto finished = run(program, args);
+  if (!finished) return ToolResult{-1, "", finished.error()};
+  return ToolResult{finished->status.code.value_or(-1), std::move(finished->out),
+                    std::move(finished->err)};
 }
 
-RunResult run_tool(const std::string& name, const std::vector<std::string>& args) {
+ToolResult run_tool(const std::string& name, const std::vector<std::string>& args) {
   const std::filesystem::path program = find_on_path(name);
-  if (program.empty()) return RunResult{-1, "", name + " not found on PATH"};
-  return run(program, args);
+  if (program.empty()) return ToolResult{-1, "", name + " not found on PATH"};
+  return run_program(program, args);
 }
 
 std::filesystem::path temp_dir(const std::string& prefix) {

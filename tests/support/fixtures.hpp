@@ -8,15 +8,17 @@
 
 namespace kalvex::testing {
 
-struct RunResult {
-  int code = -1;  // -1 when the program could not be started or was killed
+// A finished program: its exit code (-1 when it could not be started or was
+// killed) and its output; `err` says why when it could not be started.
+struct ToolResult {
+  int code = -1;
   std::string out, err;
 };
 
 // Runs a program (by absolute path) to its end, with its output collected.
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args);
+ToolResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args);
 // Runs a program found on PATH.
-RunResult run_tool(const std::string& name, const std::vector<std::string>& args);
+ToolResult run_tool(const std::string& name, const std::vector<std::string>& args);
 
 // A fresh directory under the system's temporary folder, removed at exit.
 std::filesystem::path temp_dir(const std::string& prefix);

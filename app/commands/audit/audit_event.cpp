@@ -1,8 +1,7 @@
 #include "app/commands/audit/audit_event.hpp"
 
-#include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
-#include "core/base/file.hpp"
+#include "core/audit/data_dir_log.hpp"
 #include "core/base/utf8.hpp"
 
 namespace kalvex::commands {
@@ -31,12 +30,6 @@ void audit_event(audit::AuditAction action, bool success, std::optional<std::str
                  const std::optional<std::filesystem::path>& document,
                  std::optional<std::string_view> thumbprint, std::optional<std::string_view> level,
                  std::optional<std::string_view> role_name) {
-  const auto dir = app_dirs::app_data_dir();
-  if (!dir) return;
-  (void)file::create_dirs(*dir, app_dirs::kDataDirMode);
-  auto log = audit::AuditLog::open(*dir);
-  if (!log) return;
-
   audit::AuditEntry entry;
   entry.ts = audit::now_utc_rfc3339();
   entry.action = action;
@@ -46,7 +39,7 @@ void audit_event(audit::AuditAction action, bool success, std::optional<std::str
   entry.pades_level = owned(level);
   entry.role_name = owned(role_name);
   if (document) entry.file = document_file_name(*document);
-  (void)log->write(entry);
+  audit::append_to_data_dir(entry);
 }
 
 }  // namespace kalvex::commands

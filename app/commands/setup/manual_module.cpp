@@ -18,7 +18,7 @@ namespace kalvex::commands::setup {
 namespace {
 
 namespace mp = pkcs11::manual_path;
-constexpr log::Logger kLog{"commands::setup"};
+constexpr log::Logger kLog{"kalvex_imza_devod::commands::setup"};
 
 ManualModuleResult rejected(std::string_view message) {
   return {ManualModuleKind::RejectedPath, {}, std::string(message)};

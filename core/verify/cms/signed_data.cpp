@@ -20,7 +20,7 @@ std::unexpected<Error> fail(std::string text) { return std::unexpected(Error{std
 // The members of a SET OF stored under an IMPLICIT context tag.
 Result<std::vector<Element>> implicit_set_members(Element element) {
   element.tag = tag::kSet;
-  return asn1::read_set_of(element);
+  return asn1::read_set_members(element);
 }
 
 Result<AlgorithmIdentifier> read_algorithm(Reader& reader) {
@@ -51,7 +51,7 @@ Result<std::vector<Attribute>> read_attributes(const Element& implicit_set) {
     auto set = fields.next(tag::kSet);
     if (!set) return std::unexpected(set.error());
     if (!fields.at_end()) return fail("trailing fields in attribute");
-    auto values = asn1::read_set_of(*set);
+    auto values = asn1::read_set_members(*set);
     if (!values) return std::unexpected(values.error());
     attributes.push_back({type->content, std::move(*values)});
   }
@@ -146,7 +146,7 @@ Result<void> read_signed_data(const Element& element, SignedData& out) {
   if (auto version = fields.next(tag::kInteger); !version) return std::unexpected(version.error());
   auto digests = fields.next(tag::kSet);
   if (!digests) return std::unexpected(digests.error());
-  auto digest_members = asn1::read_set_of(*digests);
+  auto digest_members = asn1::read_set_members(*digests);
   if (!digest_members) return std::unexpected(digest_members.error());
   for (const Element& member : *digest_members) {
     Reader one(member.whole);
@@ -170,7 +170,7 @@ Result<void> read_signed_data(const Element& element, SignedData& out) {
   }
   auto signer_infos = fields.next(tag::kSet);
   if (!signer_infos) return std::unexpected(signer_infos.error());
-  auto members = asn1::read_set_of(*signer_infos);
+  auto members = asn1::read_set_members(*signer_infos);
   if (!members) return std::unexpected(members.error());
   for (const Element& member : *members) {
     auto info = read_signer_info(member);

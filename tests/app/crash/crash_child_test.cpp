@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/base/file.hpp"
 #include "core/base/json.hpp"
@@ -13,6 +14,12 @@ namespace kalvex {
 namespace {
 
 using namespace std::chrono_literals;
+
+std::string asan_options_without_segv_handler() {
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  return (inherited != nullptr && inherited[0] != '\0' ? std::string(inherited) + ":" : "") +
+         "handle_segv=0";
+}
 
 // Runs tests/tools/crash_child with a private HOME and looks at what it left.
 class CrashingChild : public testing::TempDirTest {
@@ -33,7 +40,7 @@ class CrashingChild : public testing::TempDirTest {
                    {"CRASH_CHILD_DSN", dsn},
                    // In a sanitizer build the sanitizer's own SIGSEGV handler
                    // would come before the default action and exit instead.
-                   {"ASAN_OPTIONS", "handle_segv=0"}};
+                   {"ASAN_OPTIONS", asan_options_without_segv_handler()}};
     options.pipe_stdin = false;
     auto child = process::Child::spawn(options);
     EXPECT_TRUE(child.has_value()) << (child ? "" : child.error().text);

@@ -4,8 +4,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "tests/support/no_home.hpp"
 #include "tests/support/env_overrides.hpp"
+#include "tests/support/no_home.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::app_dirs {

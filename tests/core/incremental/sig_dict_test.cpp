@@ -53,10 +53,11 @@ TEST(SigDict, ProducerRecordIsSetOnceAndCleaned) {
 }
 
 TEST(SigDict, WidgetAppearanceAndStreamTemplatesAreExact) {
-  EXPECT_EQ(text(sig_dict::sig_field_object(13, 12, 3, "Kalvex_Signature_1")),
+  EXPECT_EQ(text(sig_dict::sig_field_object(13, 12, pdf::Ref{3, 0}, "Kalvex_Signature_1")),
             "13 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[0 0 0 0]/V 12 0 "
             "R/T(Kalvex_Signature_1)/P 3 0 R/F 132>>\nendobj\n");
-  EXPECT_EQ(text(sig_dict::sig_field_object_visible(13, 12, 3, "T", {56.7, 700, 206.7, 760}, 15)),
+  EXPECT_EQ(text(sig_dict::sig_field_object_visible(13, 12, pdf::Ref{3, 0}, "T",
+                                                    {56.7, 700, 206.7, 760}, 15)),
             "13 0 obj\n<</FT/Sig/Type/Annot/Subtype/Widget/Rect[56.7 700 206.7 760]/V 12 0 "
             "R/T(T)/P 3 0 R/F 132/AP<</N 15 0 R>>>>\nendobj\n");
   EXPECT_EQ(text(sig_dict::form_xobject_object(15, 17, 150, 60.5)),

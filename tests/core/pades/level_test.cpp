@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "core/base/file.hpp"
 #include "core/base/hex.hpp"
 #include "core/pades/cms_builder.hpp"
@@ -62,8 +63,9 @@ class SignatureLevels : public ::testing::Test {
   }
 
   // A prepared revision of the classic fixture and the software key's signature.
-  static std::pair<Tbs, Bytes> signed_tbs(bool want_timestamp) {
-    const Bytes pdf = testing::read_file(testing::pdf_fixtures() / "classic.pdf");
+  static std::pair<Tbs, Bytes> signed_tbs(bool want_timestamp,
+                                          const char* fixture = "classic.pdf") {
+    const Bytes pdf = testing::read_file(testing::pdf_fixtures() / fixture);
     const Bytes cert = testing::read_file(peers_->file("signer.der"));
     const SigningTime now{time::system_now(), time::kTurkeyOffset};
     auto tbs = prepare_tbs(pdf, PlacementInput{}, nullptr, cert, {}, now, want_timestamp);
@@ -214,7 +216,7 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   testing::TempDir dir("kalvex-tool-bt");
   const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
   auto sign = [&](const std::string& url, const fs::path& out) {
-    return testing::run(
+    return testing::run_program(
         fs::path(KALVEX_BIN_DIR) / "pades-sign",
         {"--in", in.string(), "--out", out.string(), "--key", peers_->file("signer.key").string(),
          "--cert", peers_->file("signer.pem").string(), "--level", "B-T", "--tsa", url, "--visible",
@@ -227,6 +229,33 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   const auto lowered = sign(peers_->tsa_url("reject"), dir / "bb.pdf");
   ASSERT_EQ(lowered.code, 0) << lowered.err;
   EXPECT_EQ(lowered.out, "B-B TsaUnavailable\n");
+
+  const auto lta = testing::run_program(
+      fs::path(KALVEX_BIN_DIR) / "pades-sign",
+      {"--in", in.string(), "--out", (dir / "lta.pdf").string(), "--key",
+       peers_->file("signer.key").string(), "--cert", peers_->file("signer.pem").string(),
+       "--chain", peers_->file("chain.pem").string(), "--level", "B-LTA", "--tsa",
+       peers_->tsa_url()});
+  ASSERT_EQ(lta.code, 0) << lta.err;
+  EXPECT_EQ(lta.out, "B-LTA\n");
+  EXPECT_EQ(testing::run_tool("qpdf", {"--check", (dir / "lta.pdf").string()}).code, 0);
+}
+
+TEST_F(SignatureLevels, PrefetchedReplyCountsOnlyForTheSignatureItWasFetchedFor) {
+  HttpTsa authority(peers_->tsa_url());
+  auto [tbs, signature] = signed_tbs(true);
+  const Bytes tsr = authority.request_timestamp(*tsa::build_tsq(crypto::sha256(signature))).value();
+  tsa_proxy::PrefetchedTsr prefetched(tsr);
+  auto [other_tbs, other_signature] = signed_tbs(true, "rotated.pdf");
+  auto done = finalize_with_level(std::move(tbs), signature, true, TsaSelection{prefetched});
+  ASSERT_TRUE(done) << display(done.error());
+  EXPECT_EQ(done->level, ReachedLevel::BT);
+  // The same reply offered for another signature is a failed authority.
+  auto other =
+      finalize_with_level(std::move(other_tbs), other_signature, true, TsaSelection{prefetched});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->level, ReachedLevel::BB);
+  EXPECT_EQ(other->degrade_reason, DegradeReason::TsaUnavailable);
 }
 
 TEST_F(SignatureLevels, DegradeTableWithWorkingFailingAndMissingAuthorities) {

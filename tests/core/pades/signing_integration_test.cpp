@@ -10,21 +10,21 @@ namespace kalvex::pades {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunResult;
+using testing::ToolResult;
 
-RunResult sign(const fs::path& in, const fs::path& out, std::vector<std::string> extra = {}) {
+ToolResult sign(const fs::path& in, const fs::path& out, std::vector<std::string> extra = {}) {
   const fs::path& pki = testing::pki_fixtures();
   std::vector<std::string> args{"--in",   in.string(),
                                 "--out",  out.string(),
                                 "--key",  (pki / "signer.key").string(),
                                 "--cert", (pki / "signer.pem").string()};
   args.insert(args.end(), extra.begin(), extra.end());
-  return testing::run(fs::path(KALVEX_BIN_DIR) / "pades-sign", args);
+  return testing::run_program(fs::path(KALVEX_BIN_DIR) / "pades-sign", args);
 }
 
 // pdfsig's verdict per signature, in file order.
 std::vector<std::string> pdfsig_verdicts(const fs::path& pdf) {
-  const RunResult r =
+  const ToolResult r =
       testing::run_tool("pdfsig", {"-nssdir", "sql:" + testing::nss_db().string(), pdf.string()});
   EXPECT_EQ(r.code, 0) << r.err;
   std::vector<std::string> verdicts;
@@ -49,7 +49,7 @@ void expect_sound(const fs::path& in, const fs::path& out, std::size_t signature
   const Bytes after = testing::read_file(out);
   ASSERT_GT(after.size(), before.size());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "input is not a prefix";
-  const RunResult check = testing::run_tool("qpdf", {"--check", out.string()});
+  const ToolResult check = testing::run_tool("qpdf", {"--check", out.string()});
   EXPECT_EQ(check.code, 0) << out << "\n" << check.out << check.err;
   const auto verdicts = pdfsig_verdicts(out);
   ASSERT_EQ(verdicts.size(), signatures) << out;
@@ -68,11 +68,11 @@ TEST(SigningIntegration, EveryFixtureSignsValidInvisiblyAndVisibly) {
        {"classic", "no-eol", "cr", "rotated", "offset-box", "form", "xref-stream", "objstm-form"}) {
     const fs::path in = testing::pdf_fixtures() / (std::string(name) + ".pdf");
     const fs::path invisible = out / (std::string(name) + "-invisible.pdf");
-    const RunResult r = sign(in, invisible);
+    const ToolResult r = sign(in, invisible);
     ASSERT_EQ(r.code, 0) << name << ": " << r.err;
     expect_sound(in, invisible, 1);
     const fs::path visible = out / (std::string(name) + "-visible.pdf");
-    const RunResult v = sign(in, visible, {"--visible", "1,0.55,0.8,0.35,0.12"});
+    const ToolResult v = sign(in, visible, {"--visible", "1,0.55,0.8,0.35,0.12"});
     ASSERT_EQ(v.code, 0) << name << ": " << v.err;
     expect_sound(in, visible, 1);
   }
@@ -89,13 +89,13 @@ TEST(SigningIntegration, RotatedPagesGetVisibleSignaturesAndFormNamesContinue) {
   const std::string chain = (testing::pki_fixtures() / "intermediate.pem").string();
   for (int page = 1; page <= 4; ++page) {
     const fs::path next = out / ("page" + std::to_string(page) + ".pdf");
-    const RunResult r = sign(
+    const ToolResult r = sign(
         current, next, {"--visible", std::to_string(page) + ",0.1,0.1,0.3,0.1", "--chain", chain});
     ASSERT_EQ(r.code, 0) << r.err;
     expect_sound(current, next, page, false);
     current = next;
   }
-  const RunResult r = testing::run_tool(
+  const ToolResult r = testing::run_tool(
       "pdfsig", {"-nssdir", "sql:" + testing::nss_db().string(), current.string()});
   for (int n = 1; n <= 4; ++n) {
     EXPECT_NE(r.out.find("Signature Field Name: Kalvex_Signature_" + std::to_string(n)),
@@ -106,7 +106,7 @@ TEST(SigningIntegration, RotatedPagesGetVisibleSignaturesAndFormNamesContinue) {
   for (const char* name : {"form.pdf", "objstm-form.pdf"}) {
     const fs::path signed_form = out / name;
     ASSERT_EQ(sign(testing::pdf_fixtures() / name, signed_form).code, 0);
-    const RunResult f = testing::run_tool(
+    const ToolResult f = testing::run_tool(
         "pdfsig", {"-nssdir", "sql:" + testing::nss_db().string(), signed_form.string()});
     EXPECT_NE(f.out.find("Signature Field Name: Kalvex_Signature_5"), std::string::npos) << name;
   }
@@ -121,7 +121,7 @@ TEST(SigningIntegration, AppearancePolicyDrawsTheVisibleSignature) {
                      {"key": "date", "source": "from-cert", "enabled": true}]})";
   ASSERT_TRUE(file::write_all(out / "policy.json", as_bytes(policy)));
   const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
-  const RunResult r =
+  const ToolResult r =
       sign(in, out / "signed.pdf",
            {"--visible", "2,0.45,0.75,0.45,0.15", "--policy", (out / "policy.json").string()});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -139,7 +139,7 @@ TEST(SigningIntegration, SigningTwiceAddsTheSecondFieldAndKeepsTheFirstValid) {
   ASSERT_EQ(sign(testing::pdf_fixtures() / "classic.pdf", out / "once.pdf", chain).code, 0);
   ASSERT_EQ(sign(out / "once.pdf", out / "twice.pdf", chain).code, 0);
   expect_sound(out / "once.pdf", out / "twice.pdf", 2);
-  const RunResult r = testing::run_tool(
+  const ToolResult r = testing::run_tool(
       "pdfsig", {"-nssdir", "sql:" + testing::nss_db().string(), (out / "twice.pdf").string()});
   EXPECT_NE(r.out.find("Signature Field Name: Kalvex_Signature_2"), std::string::npos);
 }
@@ -167,7 +167,7 @@ TEST(SigningIntegration, ContainerVerifiesWithOpensslOverTheByteRanges) {
     cms.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
   ASSERT_TRUE(file::write_all(out / "content.bin", content));
   ASSERT_TRUE(file::write_all(out / "cms.der", cms));
-  const RunResult verify = testing::run_tool(
+  const ToolResult verify = testing::run_tool(
       "openssl", {"cms", "-verify", "-binary", "-inform", "DER", "-in", (out / "cms.der").string(),
                   "-content", (out / "content.bin").string(), "-CAfile",
                   (pki / "root.pem").string(), "-purpose", "any", "-out", "/dev/null"});
@@ -177,12 +177,12 @@ TEST(SigningIntegration, ContainerVerifiesWithOpensslOverTheByteRanges) {
 
 TEST(SigningIntegration, ToolReportsTheEngineErrorAndWritesNothing) {
   const fs::path out = testing::temp_dir("kalvex-refused") / "out.pdf";
-  const RunResult r = sign(testing::pdf_fixtures() / "encrypted.pdf", out);
+  const ToolResult r = sign(testing::pdf_fixtures() / "encrypted.pdf", out);
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.err,
             "pades-sign: pades: could not parse input PDF: encrypted documents cannot be signed\n");
   EXPECT_FALSE(fs::exists(out));
-  const RunResult beyond =
+  const ToolResult beyond =
       sign(testing::pdf_fixtures() / "classic.pdf", out, {"--visible", "2,0.1,0.1,0.2,0.1"});
   EXPECT_NE(beyond.code, 0);
   EXPECT_NE(beyond.err.find("page 2 not found"), std::string::npos) << beyond.err;

@@ -239,6 +239,17 @@ TEST(PrepareTbs, RewritesFormCatalogAndPageAsEachKindOfAcroFormNeeds) {
   EXPECT_NE(catalog.find("/AcroForm <</Fields [7 0 R]/SigFlags 3>>>>\nendobj"), std::string::npos);
 }
 
+TEST(PrepareTbs, ObjectsStoredWithAGenerationKeepIt) {
+  const Bytes form = testing::read_file(testing::pdf_fixtures() / "form.pdf");
+  auto tbs = prepare_tbs(form, placement(), nullptr, signer_cert(), {}, kTime, false);
+  ASSERT_TRUE(tbs) << display(tbs.error());
+  const std::string appended = text(tbs->pdf).substr(form.size());
+  EXPECT_NE(appended.find("\n3 1 obj\n"), std::string::npos);
+  EXPECT_NE(appended.find(" 00001 n \n"), std::string::npos);
+  EXPECT_NE(appended.find("/P 3 1 R"), std::string::npos);
+  EXPECT_NE(appended.find("/T(Kalvex_Signature_5)"), std::string::npos);
+}
+
 TEST(WriteCms, FillsTheWindowAndRefusesAContainerOneByteTooLarge) {
   auto tbs = prepare(letter_pdf(), placement(), nullptr);
   ASSERT_TRUE(tbs);

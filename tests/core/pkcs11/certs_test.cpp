@@ -8,7 +8,7 @@
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/support/captured_log.hpp"
 #include "tests/support/env_overrides.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::pkcs11::certs {

@@ -21,11 +21,9 @@ class DiscoveryTest : public ::testing::Test {
     env_.set("HOME", home_.path().string());
   }
 
-  std::filesystem::path config_with(std::optional<std::string> path,
-                                    std::optional<std::string> sha256) {
-    app_dirs::Config config;
-    config.pkcs11_module_path = std::move(path);
-    config.pkcs11_module_sha256 = std::move(sha256);
+  std::filesystem::path config_with(const std::optional<std::string>& path,
+                                    const std::optional<std::string>& sha256) {
+    const app_dirs::Config config{path, sha256, std::nullopt, {}};
     const auto file = home_ / "config.json";
     EXPECT_TRUE(app_dirs::write_config(file, config));
     return file;

@@ -5,7 +5,7 @@
 #include "core/pkcs11/vendor.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/support/env_overrides.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/run.hpp"
 
 namespace kalvex::pkcs11::probe {
 namespace {
@@ -47,10 +47,11 @@ TEST(ProbeChild, ReportsUsageLoadAndListingOutcomesByExitCode) {
   for (const auto& c : cases) {
     testing::EnvOverrides env;
     for (const auto& [name, value] : c.env) env.set(name, value);
-    const auto run = testing::run_tool(kProgram, c.args);
-    EXPECT_EQ(run.code, c.code) << c.args.size() << run.err;
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    const auto run = testing::run(kProgram, c.args);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->status.code, c.code) << c.args.size() << run->err;
+    EXPECT_EQ(run->out, c.out);
+    EXPECT_EQ(run->err, c.err);
   }
 }
 

@@ -8,7 +8,8 @@
 #include "core/pkcs11/loader.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/run.hpp"
+#include "tests/support/tools.hpp"
 
 namespace kalvex::pkcs11 {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 // The validity of a certificate as openssl prints it, in our form.
 std::string openssl_date(const std::filesystem::path& der, const std::string& which) {
   const auto run =
-      testing::run_tool("/usr/bin/openssl", {"x509", "-inform", "DER", "-in", der.string(),
-                                             "-noout", "-" + which, "-dateopt", "iso_8601"});
-  std::string date = run.out.substr(run.out.find('=') + 1, 20);  // "2026-12-19 04:00:00Z"
+      testing::run(testing::openssl(), {"x509", "-inform", "DER", "-in", der.string(), "-noout",
+                                        "-" + which, "-dateopt", "iso_8601"});
+  std::string date = run->out.substr(run->out.find('=') + 1, 20);  // "2026-12-19 04:00:00Z"
   date[10] = 'T';
   return date;
 }

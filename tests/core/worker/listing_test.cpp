@@ -12,7 +12,8 @@
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/support/captured_log.hpp"
 #include "tests/support/env_overrides.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/run.hpp"
+#include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::worker {
@@ -61,6 +62,7 @@ TEST_F(ListingTest, NoModuleStartsNoChild) {
   EXPECT_FALSE(listing.answered);
   EXPECT_EQ(log_.messages(Level::Warn),
             std::vector<std::string>{"no PKCS#11 middleware found on this system"});
+  EXPECT_EQ(log_.lines().back().target, "kalvex_qes_core::worker");
 }
 
 TEST_F(ListingTest, MergesModulesThroughNoiseAndRoutesEachCertificateToItsFirstModule) {
@@ -173,9 +175,10 @@ TEST_F(ListingTest, TheChildGetsTheModuleButNotTheSignWorkerVariable) {
 
 TEST(ListingChildMode, AnEmptyModuleVariableStartsTheNormalProgram) {
   testing::EnvOverrides env{{std::string(kListCertsModuleVar), ""}};
-  const auto run = testing::run_tool(kProgram, {});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out.find("<<KALVEX"), std::string::npos);
+  const auto run = testing::run(kProgram, {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->status.code, 0);
+  EXPECT_EQ(run->out.find("<<KALVEX"), std::string::npos);
 }
 
 TEST(ParseListOutput, TakesTheFirstBeginAndTheLastEndMarker) {

@@ -16,7 +16,8 @@
 //   FAKE_P11_INIT_REFUSE_RV "0x191"  what a refused C_Initialize answers
 //                         (default CKR_ARGUMENTS_BAD)
 //   FAKE_P11_HANG         stage where the call never returns
-//   FAKE_P11_CRASH        stage where the process gets SIGSEGV
+//   FAKE_P11_CRASH        stage where the process aborts (SIGABRT, which sanitizers
+//                         leave alone, unlike SIGSEGV)
 //   FAKE_P11_NOISE        "initialize,find,exit"  stages that print noise on stdout
 //   FAKE_P11_NOISE_TEXT   the noise (default "fake-p11 noise\n")
 //   FAKE_P11_DAEMON       pid file: C_Initialize forks a detached process that
@@ -135,7 +136,7 @@ void stage(std::string_view name) {
   if (env("FAKE_P11_HANG") == name) {
     for (;;) ::pause();
   }
-  if (env("FAKE_P11_CRASH") == name) ::raise(SIGSEGV);
+  if (env("FAKE_P11_CRASH") == name) std::abort();
   if (in_list(env("FAKE_P11_NOISE"), name)) print_noise();
 }
 

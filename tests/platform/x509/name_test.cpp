@@ -4,7 +4,7 @@
 
 #include "core/base/file.hpp"
 #include "platform/x509/certificate.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::x509 {
@@ -54,10 +54,10 @@ TEST(Certificate, ReadsNamesAndValidityOfARealCertificate) {
   EXPECT_EQ(rfc4514(cert->subject()), "CN=Ayşe Yılmaz\\, İmza,OU=Birim+O=Kalvex Test,C=TR");
   EXPECT_EQ(cert->subject(), cert->issuer());
   const auto dates =
-      testing::run_tool("/usr/bin/openssl", {"x509", "-inform", "DER", "-in", der_path.string(),
-                                             "-noout", "-enddate", "-dateopt", "iso_8601"});
-  const auto end = time::parse_rfc3339(dates.out.substr(dates.out.find('=') + 1, 20));
-  ASSERT_TRUE(end) << dates.out;
+      testing::run(testing::openssl(), {"x509", "-inform", "DER", "-in", der_path.string(),
+                                        "-noout", "-enddate", "-dateopt", "iso_8601"});
+  const auto end = time::parse_rfc3339(dates->out.substr(dates->out.find('=') + 1, 20));
+  ASSERT_TRUE(end) << dates->out;
   EXPECT_EQ(cert->not_after(), *end);
   EXPECT_GT(cert->not_after(), cert->not_before());
   EXPECT_GE(time::to_civil(cert->not_after()).year, 2050);

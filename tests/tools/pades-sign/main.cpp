@@ -1,5 +1,6 @@
 // pades-sign: signs a PDF end to end with a software key, for tests and for
 // checking the engine by hand. Never shipped.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -8,12 +9,15 @@
 #include <vector>
 
 #include "app/commands/sign/probe_pdf_pages.hpp"
+#include "app/revocation_proxy/http_revocation_fetcher.hpp"
 #include "core/appearance/policy_json.hpp"
 #include "core/appearance/resolve.hpp"
 #include "core/base/file.hpp"
 #include "core/pades/appearance_drawing.hpp"
+#include "core/pades/chain_build.hpp"
 #include "core/pades/http_tsa_client.hpp"
 #include "core/pades/level.hpp"
+#include "core/pades/lta.hpp"
 #include "core/pades/tbs.hpp"
 #include "tests/support/software_key.hpp"
 
@@ -24,12 +28,17 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: pades-sign --in A.pdf --out B.pdf --key K.pem --cert C.pem [--chain CA.pem ...]\n"
-    "                  [--visible PAGE,X,Y,W,H] [--policy P.json] [--level B-B|B-T]\n"
+    "                  [--visible PAGE,X,Y,W,H] [--policy P.json] [--level B-B|B-T|B-LT|B-LTA]\n"
     "                  [--tsa URL]\n"
     "  PAGE counts from 1; X, Y, W, H are fractions of the shown page, origin top left.\n"
     "  With --policy the visible signature shows that appearance policy resolved\n"
     "  for the certificate; without it, a plain test picture.\n"
+    "  The timestamp levels use the authority at --tsa (also for the archive timestamp\n"
+    "  of B-LTA); B-LT and B-LTA fetch OCSP answers and CRLs for the chain of --cert\n"
+    "  among the --chain certificates.\n"
     "  Prints the level reached, and the reason when it is lower than asked.\n";
+
+constexpr std::string_view kLevels[] = {"B-B", "B-T", "B-LT", "B-LTA"};
 
 struct Visible {
   std::uint64_t page = 0;  // from 0
@@ -92,7 +101,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     }
   }
   if (argc % 2 == 0 || o.in.empty() || o.out.empty() || o.key.empty() || o.cert.empty() ||
-      (!o.policy.empty() && !o.visible) || (o.level != "B-B" && o.level != "B-T")) {
+      (!o.policy.empty() && !o.visible) ||
+      std::ranges::find(kLevels, o.level) == std::end(kLevels) ||
+      (o.level == "B-LTA" && o.tsa.empty())) {
     return std::nullopt;
   }
   return o;
@@ -177,7 +188,7 @@ int run(const Options& o) {
     draw = pades::appearance_drawer(resolved);
   }
 
-  const bool want_timestamp = o.level == "B-T";
+  const bool want_timestamp = o.level != "B-B";
   std::optional<pades::tsa_client::HttpTsaClient> authority;
   if (!o.tsa.empty()) {
     auto client = pades::tsa_client::HttpTsaClient::from_url(o.tsa);
@@ -193,13 +204,24 @@ int run(const Options& o) {
   auto done =
       pades::level::finalize_with_level(std::move(*tbs), *signature, want_timestamp, selection);
   if (!done) return fail(pades::display(done.error()));
+  std::string reached = done->level == pades::level::ReachedLevel::BT ? "B-T" : "B-B";
+  const bool long_term = o.level == "B-LT" || o.level == "B-LTA";
+  if (long_term && reached == "B-T") {
+    auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
+    if (!fetcher) return fail(pades::debug_form(fetcher.error()));
+    const auto signer_chain = pades::chain_build::build_signer_chain(cert->front(), chain);
+    auto raised = pades::lta::finalize_ltv_from_signed(done->signed_pdf, signer_chain, *fetcher,
+                                                       o.level == "B-LTA" ? &*authority : nullptr);
+    if (!raised) return fail(pades::display(raised.error()));
+    done->signed_pdf = std::move(*raised);
+    reached = o.level;
+  }
   if (auto written = file::write_all(o.out, done->signed_pdf); !written) {
     return fail("cannot write " + o.out + ": " + written.error().text);
   }
   // The level reached, and why it is lower than asked, for the caller to read.
-  std::printf(
-      "%s%s\n", done->level == pades::level::ReachedLevel::BT ? "B-T" : "B-B",
-      done->degrade_reason ? (" " + pades::level::diagnostic(*done->degrade_reason)).c_str() : "");
+  if (done->degrade_reason) reached += " " + pades::level::diagnostic(*done->degrade_reason);
+  std::printf("%s\n", reached.c_str());
   return 0;
 }
 

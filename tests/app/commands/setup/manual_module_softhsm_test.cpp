@@ -3,7 +3,7 @@
 #include "core/worker/listing.hpp"
 #include "tests/app/commands/setup/manual_module_fixture.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/run.hpp"
 
 namespace kalvex::commands::setup {
 namespace {
@@ -16,13 +16,14 @@ TEST_F(ManualModuleTest, ProbesSoftHsmInAChildAndPinsItsPathAndDigest) {
   auto token = testing::SoftHsmToken::create();
   ASSERT_TRUE(token) << token.error();
 
-  const auto probe = testing::run_tool(kProgram, {"--probe", kSoftHsm.string()});
-  EXPECT_EQ(probe.code, 0) << probe.err;
+  const auto probe = testing::run(kProgram, {"--probe", kSoftHsm.string()});
+  ASSERT_TRUE(probe) << probe.error();
+  EXPECT_EQ(probe->status.code, 0) << probe->err;
   EXPECT_TRUE(
-      probe.out.starts_with("<<KALVEX_MODULE_LOADED>>\nKALVEX_PROBE_RESULT "
-                            "{\"token_present\":true,\"certs\":[{"))
-      << probe.out;
-  EXPECT_EQ(std::count(probe.out.begin(), probe.out.end(), '\n'), 2);
+      probe->out.starts_with("<<KALVEX_MODULE_LOADED>>\nKALVEX_PROBE_RESULT "
+                             "{\"token_present\":true,\"certs\":[{"))
+      << probe->out;
+  EXPECT_EQ(std::count(probe->out.begin(), probe->out.end(), '\n'), 2);
 
   const auto listing = worker::list_certs_via_subprocesses(
       {std::vector<pkcs11::discovery::DetectedModule>{{kSoftHsm, pkcs11::ModuleVendor::Unknown}},

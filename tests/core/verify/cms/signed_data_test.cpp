@@ -142,8 +142,8 @@ TEST_F(CmsFiles, EmbeddedCertsLeavesOutOtherCertificateChoices) {
   EXPECT_TRUE(parsed->signer_infos.empty());
 }
 
-TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
-  const Bytes der = sign("errors.der");
+// Many signers do not sort the certificates field; it is read as stored.
+TEST_F(CmsFiles, ReadsCertificatesOutOfDerOrderAsStored) {
   Bytes unsorted_certs =
       signed_data_with_other_certificate_choice(testing::read_file(pki("signer.der")));
   // Swapping the members of the certificates field breaks DER order.
@@ -152,6 +152,15 @@ TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
   const Bytes other = asn1::tlv(asn1::tag::context(2), asn1::small_integer(1));
   std::ranges::copy(other, unsorted_certs.begin() + at);
   std::ranges::copy(cert, unsorted_certs.begin() + at + static_cast<long>(other.size()));
+  const auto parsed = parse_signed_data(unsorted_certs);
+  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed->certificates);
+  EXPECT_EQ(parsed->certificates->size(), 2u);
+  EXPECT_EQ(cert_ders(*parsed), std::vector<Bytes>{cert});
+}
+
+TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
+  const Bytes der = sign("errors.der");
   const Bytes bad_signed_data =
       asn1::sequence({*asn1::oid("1.2.840.113549.1.7.2"),
                       asn1::tlv(asn1::tag::context(0), asn1::sequence({asn1::small_integer(1)}))});
@@ -170,7 +179,6 @@ TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
       {"plain data content", openssl_cms("data.der", {"-data_create"}),
        "not a SignedData ContentInfo"},
       {"SignedData without its fields", bad_signed_data, "SignedData parse: "},
-      {"certificates out of DER order", unsorted_certs, "SignedData parse: "},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_signed_data(c.der);

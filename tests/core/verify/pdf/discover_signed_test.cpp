@@ -27,7 +27,7 @@ class DiscoverSignedPdf : public ::testing::Test {
   static Bytes sign(const fs::path& in, const std::string& name) {
     const fs::path& pki = testing::pki_fixtures();
     const fs::path out = *dir_ / name;
-    const auto r = testing::run(
+    const auto r = testing::run_program(
         fs::path(KALVEX_BIN_DIR) / "pades-sign",
         {"--in", in.string(), "--out", out.string(), "--key", (pki / "signer.key").string(),
          "--cert", (pki / "signer.pem").string(), "--chain", (pki / "intermediate.pem").string()});

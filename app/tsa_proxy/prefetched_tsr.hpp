@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/base/bytes.hpp"
+#include "core/pades/tsa_client.hpp"
+
+namespace kalvex::tsa_proxy {
+
+// A time-stamp response fetched and checked before the engine runs; handed to
+// the engine as its authority, it answers every request with a copy.
+class PrefetchedTsr : public pades::tsa_client::TsaClient {
+ public:
+  explicit PrefetchedTsr(Bytes tsr) : tsr_(std::move(tsr)) {}
+  pades::tsa::TsaResult<Bytes> request_timestamp(ByteView request) override;
+
+ private:
+  Bytes tsr_;
+};
+
+}  // namespace kalvex::tsa_proxy
