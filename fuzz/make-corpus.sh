@@ -109,8 +109,12 @@ text_seed config config.json '{
 text_seed json nested.json '{"a": [1, 2.5, -3e10, true, null, "\u00e7"], "b": {"a": {}}, "a": "again"}'
 text_seed json scalar.json '"x"'
 text_seed json too-deep.json "$(python3 -c 'print("[" * 129 + "]" * 129)')"
+mkdir -p "$corpus/appearance_render"
 for name in default-no-emblem image-left-emblem image-top-logo; do
   seed appearance_policy "$root/tests/fixtures/appearance/$name.json" "$name.json"
+  # Two leading bytes give the size: 120 x 48 pixels.
+  { printf '\x77\x2f'; cat "$root/tests/fixtures/appearance/$name.json"; } \
+    >"$corpus/appearance_render/$name.json"
 done
 text_seed base64 padded.txt 'Zm9vYmE='
 text_seed base64 plain.txt 'AAECAwQFBgcICQ=='

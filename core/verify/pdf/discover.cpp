@@ -1,5 +1,6 @@
 #include "core/verify/pdf/discover.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -39,11 +40,11 @@ std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
   return a + b;
 }
 
+// `windows` are in file order, so a crafted file with many /ByteRange arrays
+// and many values costs a binary search per array, not a pass over all.
 const ContentsWindow* window_at(const std::vector<ContentsWindow>& windows, std::uint64_t start) {
-  for (const ContentsWindow& w : windows) {
-    if (w.start == start) return &w;
-  }
-  return nullptr;
+  const auto it = std::ranges::lower_bound(windows, start, {}, &ContentsWindow::start);
+  return it != windows.end() && it->start == start ? &*it : nullptr;
 }
 
 std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64_t, 4>& range,
