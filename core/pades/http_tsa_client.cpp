@@ -39,8 +39,10 @@ bool contains_ignoring_case(std::string_view haystack, std::string_view needle) 
 
 }  // namespace
 
-tsa::TsaResult<HttpTsaClient> HttpTsaClient::from_url(std::string_view url) {
+tsa::TsaResult<HttpTsaClient> HttpTsaClient::from_url(
+    std::string_view url, std::optional<std::filesystem::path> ca_file) {
   HttpTsaClient client;
+  client.ca_file_ = std::move(ca_file);
   std::string_view rest = url;
   if (const std::size_t scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
     std::string scheme(url.substr(0, scheme_end));
@@ -92,6 +94,7 @@ tsa::TsaResult<Bytes> HttpTsaClient::request_tls(ByteView request) const {
   options.connect_timeout = timeout_;
   options.total_timeout = 3 * timeout_;
   options.max_body_bytes = kMaxResponse;
+  options.ca_file = ca_file_;
   auto client = http::Client::create(std::move(options));
   if (!client) return transport(http::display(client.error()));
   const std::string url = fmt::format("https://{}:{}{}", host_, port_, path_);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,10 @@ namespace kalvex::pades::tsa_client {
 class HttpTsaClient : public TsaClient {
  public:
   // "invalid port", "empty host", or "unsupported scheme: ..." as Transport.
-  static tsa::TsaResult<HttpTsaClient> from_url(std::string_view url);
+  // `ca_file`, a PEM bundle, is trusted for https instead of the system's
+  // store (tests trust their own root with it).
+  static tsa::TsaResult<HttpTsaClient> from_url(
+      std::string_view url, std::optional<std::filesystem::path> ca_file = std::nullopt);
 
   tsa::TsaResult<Bytes> request_timestamp(ByteView request) override;
 
@@ -30,6 +35,7 @@ class HttpTsaClient : public TsaClient {
 
   std::string host_;
   std::string path_;
+  std::optional<std::filesystem::path> ca_file_;
   std::chrono::seconds timeout_{20};
   std::uint16_t port_ = 80;
   bool tls_ = false;

@@ -196,6 +196,29 @@ TEST_F(SignatureLevels, HttpClientSpeaksPlainAndChunkedHttpAndReportsFailures) {
   EXPECT_EQ(closed.error().kind, tsa::TsaErrorKind::Transport);
 }
 
+TEST_F(SignatureLevels, HttpsAuthorityIsReachedOverVerifiedTls) {
+  auto tls_tsa = testing::Peer::start({.script = "tsa_front.py",
+                                       .args = {"--pki", peers_->pki_dir().string(), "--work",
+                                                peers_->scratch("tls-tsa").string()},
+                                       .log_file = peers_->scratch("tls-tsa-log") / "log",
+                                       .tls = peers_->server_identity()});
+  ASSERT_TRUE(tls_tsa) << tls_tsa.error();
+  const std::string url = tls_tsa->url("/");
+  ASSERT_TRUE(url.starts_with("https://"));
+  const Bytes request = *tsa::build_tsq(Bytes(32, 0x22));
+
+  auto trusted = tsa_client::HttpTsaClient::from_url(url, peers_->file("root.pem"));
+  ASSERT_TRUE(trusted && trusted->tls());
+  auto response = trusted->request_timestamp(request);
+  ASSERT_TRUE(response) << tsa::display(response.error());
+  EXPECT_TRUE(tsa::parse_tsr(*response));
+
+  // The test root is not in the system's store: the certificate check refuses.
+  auto untrusted = tsa_client::HttpTsaClient::from_url(url)->request_timestamp(request);
+  ASSERT_FALSE(untrusted);
+  EXPECT_EQ(untrusted.error().kind, tsa::TsaErrorKind::Transport);
+}
+
 TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
   testing::TempDir dir("kalvex-tool-bt");
   const fs::path in = testing::pdf_fixtures() / "rotated.pdf";
