@@ -149,6 +149,21 @@ float run_start(const AppearanceLayout& l, float width) {
 }
 
 // Draws the runs; returns the size that bounds the legal note.
+// Scales the text sizes of a block of lines (each taking `line_factor` times
+// its size) down so the block fits `height`; gives the block's height after.
+float shrink_to_height(std::vector<float>& sizes, float line_factor, float height) {
+  const auto block_height = [&] {
+    float total = 0;
+    for (float s : sizes) total += line_factor * s;
+    return total;
+  };
+  const float total = block_height();
+  if (total > 0 && total > height) {
+    for (float& s : sizes) s *= height / total;
+  }
+  return block_height();
+}
+
 float draw_fixed_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
   const layout::Box& t = l.text;
   float s = l.base_size, line_h = l.line_height;
@@ -178,16 +193,8 @@ float draw_automatic_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
     sizes.push_back(w > 0 ? std::min(0.98f * t.width * 100 / w, 44.0f) : l.base_size);
   }
   for (std::size_t i = 1; i < sizes.size(); ++i) sizes[i] = std::min(sizes[i], sizes[0]);
-  const auto block_height = [&sizes] {
-    float total = 0;
-    for (float s : sizes) total += 1.15f * s;
-    return total;
-  };
-  const float total = block_height();
-  if (total > 0 && total > t.height) {
-    for (float& s : sizes) s *= t.height / total;
-  }
-  float y = t.y + std::max((t.height - block_height()) / 2, 0.0f);
+  const float block = shrink_to_height(sizes, 1.15f, t.height);
+  float y = t.y + std::max((t.height - block) / 2, 0.0f);
   const float right = t.x + t.width + 0.5f;
   for (std::size_t i = 0; i < l.runs.size(); ++i) {
     y += sizes[i];
@@ -208,16 +215,8 @@ void draw_legal_note(Pixmap& canvas, std::string_view note, const AppearanceLayo
     const float w = measure_width_regular(line, 100);
     sizes.push_back(w > 0 ? std::min(0.98f * l.inner_width * 100 / w, limit) : 8.0f);
   }
-  const auto block_height = [&sizes] {
-    float total = 0;
-    for (float s : sizes) total += 1.18f * s;
-    return total;
-  };
-  const float total = block_height();
-  if (total > 0 && total > box.height) {
-    for (float& s : sizes) s *= box.height / total;
-  }
-  float y = box.top + box.height - block_height();
+  const float block = shrink_to_height(sizes, 1.18f, box.height);
+  float y = box.top + box.height - block;
   const Face face = regular();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     y += sizes[i];
