@@ -14,7 +14,7 @@ endfunction()
 
 # kalvex_library(<target> [LIBS <public deps>...] [PRIVATE_LIBS <deps>...])
 # A static library of every .cpp in the current folder; includes are rooted at
-# the project folder ("core/base/hex.hpp").
+# the project folder ("base/hex.hpp").
 function(kalvex_library target)
   cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,5 +1,5 @@
 // Strict Base64: a text that decodes is the one encoding of its bytes.
-#include "core/base/base64.hpp"
+#include "base/base64.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/base/bytes.hpp"
-#include "core/base/file.hpp"
+#include "base/bytes.hpp"
+#include "base/file.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Hexadecimal: what decodes encodes back to the same digits, case aside.
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 
 #include <cstddef>
 #include <cstdint>

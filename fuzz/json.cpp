@@ -1,5 +1,5 @@
 // The shared JSON reader: both forms, and the typed getters on what parses.
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
 #include "core/audit/data_dir_log.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "platform/error_report/client.hpp"
 #include "platform/log/log.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "app/logging/log_files.hpp"
 #include "app/logging/sinks.hpp"
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::logging {
 

@@ -7,7 +7,7 @@
 
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::logging {
 namespace {

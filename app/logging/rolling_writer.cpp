@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "app/logging/log_files.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 namespace kalvex::logging {
 namespace {

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
-#include "core/base/bytes.hpp"
-#include "core/base/io_error.hpp"
-#include "core/base/time.hpp"
+#include "base/bytes.hpp"
+#include "base/io_error.hpp"
+#include "base/time.hpp"
 
 namespace kalvex::logging {
 

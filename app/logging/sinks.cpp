@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/logging/line_format.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 namespace kalvex::logging {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/revocation_fetcher.hpp"
 #include "platform/http/client.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "app/sign_worker/request.hpp"
 #include "app/sign_worker/token_signer.hpp"
-#include "core/base/base64.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/base64.hpp"
+#include "base/secret_buffer.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 
 namespace kalvex::sign_worker {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/pkcs11/module.hpp"
 
 namespace kalvex::sign_worker {

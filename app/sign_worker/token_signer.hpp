@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/sign_worker/request.hpp"
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::sign_worker {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "platform/regex/regex.hpp"
 
 namespace kalvex::telemetry {

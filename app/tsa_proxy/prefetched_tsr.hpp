@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/tsa_client.hpp"
 
 namespace kalvex::tsa_proxy {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "core/pades/tbs.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "core/app_dirs/paths.hpp"
-#include "core/base/atomic_write.hpp"
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
-#include "core/base/time.hpp"
+#include "base/atomic_write.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
+#include "base/time.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::app_dirs {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/base/io_error.hpp"
-#include "core/base/json.hpp"
+#include "base/io_error.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::app_dirs {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::appearance {
 

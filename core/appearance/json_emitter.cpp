@@ -1,6 +1,6 @@
 #include "core/appearance/json_emitter.hpp"
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::appearance {
 

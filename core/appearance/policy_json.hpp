@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/appearance/policy.hpp"
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::appearance {
 

@@ -8,8 +8,8 @@
 #include "core/appearance/cert_view.hpp"
 #include "core/appearance/policy.hpp"
 #include "core/appearance/resolved_appearance.hpp"
-#include "core/base/bytes.hpp"
-#include "core/base/time.hpp"
+#include "base/bytes.hpp"
+#include "base/time.hpp"
 
 namespace kalvex::appearance {
 

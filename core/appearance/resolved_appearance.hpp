@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/appearance/policy.hpp"
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::appearance {
 

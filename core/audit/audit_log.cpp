@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "core/base/file.hpp"
-#include "core/base/json.hpp"
+#include "base/file.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::audit {
 namespace {

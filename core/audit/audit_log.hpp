@@ -9,7 +9,7 @@
 
 #include "core/audit/entry.hpp"
 #include "core/audit/error.hpp"
-#include "core/base/time.hpp"
+#include "base/time.hpp"
 
 namespace kalvex::audit {
 

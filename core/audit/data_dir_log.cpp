@@ -2,7 +2,7 @@
 
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 namespace kalvex::audit {
 

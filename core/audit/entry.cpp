@@ -1,6 +1,6 @@
 #include "core/audit/entry.hpp"
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::audit {
 namespace {

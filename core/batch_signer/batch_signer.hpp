@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/bytes.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/bytes.hpp"
+#include "base/secret_buffer.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/worker/command.hpp"
 

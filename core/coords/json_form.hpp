@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 #include "core/coords/geometry.hpp"
 
 // JSON forms of the placement types: an object with named members (others

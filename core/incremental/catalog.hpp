@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/pdf/document.hpp"
 
 // Changes a revision makes to the catalog, the AcroForm and the page.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 
 namespace kalvex::incremental {

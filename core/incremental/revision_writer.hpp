@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/incremental/trailer.hpp"
 #include "core/incremental/xref.hpp"
 #include "core/pades/error.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 // Byte scans over the raw input file.
 namespace kalvex::incremental {

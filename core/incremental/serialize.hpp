@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/pdf/value.hpp"
 
 // The byte form of PDF values written back into an appended revision.

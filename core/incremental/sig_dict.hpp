@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/pdf/value.hpp"
 
 // Byte templates of the objects a signature or document timestamp revision

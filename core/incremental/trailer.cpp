@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/incremental/scan.hpp"
 #include "core/incremental/serialize.hpp"
 #include "platform/crypto/digest.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 #include "platform/pdf/document.hpp"
 

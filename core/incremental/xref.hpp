@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::incremental::xref {
 

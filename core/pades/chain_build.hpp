@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::pades::chain_build {
 

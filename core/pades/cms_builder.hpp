@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 
 namespace kalvex::pades::cms_builder {

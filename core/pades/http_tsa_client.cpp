@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "platform/http/client.hpp"
 #include "platform/net/tcp_exchange.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/tbs.hpp"
 #include "core/pades/tsa.hpp"

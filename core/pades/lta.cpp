@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/incremental/doctimestamp_revision.hpp"
 #include "core/incremental/dss_revision.hpp"
 #include "core/incremental/scan.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/revocation_fetcher.hpp"
 #include "core/pades/tsa_client.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 #include "core/coords/geometry.hpp"
 
 namespace kalvex::pades {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/revocation_fetcher.hpp"
 
 namespace kalvex::pades::revocation_fetch {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::pades {
 

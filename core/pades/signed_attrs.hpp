@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 
 namespace kalvex::pades::signed_attrs {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/incremental/sig_revision.hpp"
 #include "core/pades/picture.hpp"
 #include "core/pades/signed_attrs.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
-#include "core/base/time.hpp"
+#include "base/bytes.hpp"
+#include "base/time.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
 

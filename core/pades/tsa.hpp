@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 // The RFC 3161 time-stamp protocol as the engine speaks it: the request for a
 // SHA-256 digest, and lenient readers of responses and tokens.

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
-#include "core/base/json.hpp"
+#include "base/bytes.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::pkcs11 {
 

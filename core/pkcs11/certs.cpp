@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 #include "platform/x509/certificate.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
-#include "core/base/time.hpp"
+#include "base/bytes.hpp"
+#include "base/time.hpp"
 #include "core/pkcs11/cert_info.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/pkcs11/loader.hpp"

@@ -9,8 +9,8 @@
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
 #include "core/audit/data_dir_log.hpp"
-#include "core/base/file.hpp"
-#include "core/base/utf8.hpp"
+#include "base/file.hpp"
+#include "base/utf8.hpp"
 #include "core/pkcs11/manual_path.hpp"
 
 namespace kalvex::pkcs11::discovery {

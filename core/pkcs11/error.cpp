@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::pkcs11 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "platform/log/log.hpp"
 
 namespace kalvex::pkcs11::loader {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::pkcs11::manual_path {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/pkcs11/certs.hpp"
 #include "core/pkcs11/loader.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/pkcs11/cert_info.hpp"
 
 namespace kalvex::pkcs11::probe {

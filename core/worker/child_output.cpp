@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::worker {
 namespace {

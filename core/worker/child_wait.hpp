@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/process/child.hpp"
 
 namespace kalvex::worker {

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/base/bytes.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/bytes.hpp"
+#include "base/secret_buffer.hpp"
 #include "core/pkcs11/cert_info.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/pkcs11/vendor.hpp"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/worker/child_wait.hpp"
 #include "core/worker/list_child.hpp"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "platform/log/log.hpp"
 #include "platform/process/child.hpp"
 

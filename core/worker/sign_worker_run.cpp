@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/base64.hpp"
-#include "core/base/hex.hpp"
-#include "core/base/utf8.hpp"
+#include "base/base64.hpp"
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 #include "core/worker/child_output.hpp"
 #include "core/worker/child_wait.hpp"
 #include "core/worker/sign_worker_location.hpp"

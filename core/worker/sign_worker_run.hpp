@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/base/bytes.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/bytes.hpp"
+#include "base/secret_buffer.hpp"
 #include "core/pkcs11/error.hpp"
 
 namespace kalvex::worker {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/base/bytes.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/bytes.hpp"
+#include "base/secret_buffer.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/worker/listing.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/asn1/der.hpp"
 
 namespace kalvex::asn1 {

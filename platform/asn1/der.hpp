@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 // A small strict DER codec: definite minimal lengths, low tag numbers, nothing
 // behind a value unless the caller asks for a prefix. Elements are views into

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::asn1 {
 

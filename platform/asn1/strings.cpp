@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::asn1 {
 namespace {

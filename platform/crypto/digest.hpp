@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::crypto {
 

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::crypto {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/crypto/random.hpp"
 #include "platform/error_report/dsn.hpp"
 #include "platform/error_report/transport.hpp"

@@ -1,6 +1,6 @@
 #include "platform/error_report/event.hpp"
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 namespace kalvex::error_report {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/time.hpp"
+#include "base/time.hpp"
 
 namespace kalvex::error_report {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/http/error.hpp"
 
 namespace kalvex::http {

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/time.hpp"
+#include "base/time.hpp"
 
 // The logging facade every module calls. Events carry a message and named
 // fields; the application installs the writers and the filter. Until it does,

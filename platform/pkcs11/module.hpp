@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/pkcs11/binding_error.hpp"
 #include "platform/pkcs11/constants.hpp"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/bytes.hpp"
-#include "core/base/io_error.hpp"
+#include "base/bytes.hpp"
+#include "base/io_error.hpp"
 
 namespace kalvex::process {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::process {
 

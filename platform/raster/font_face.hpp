@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/raster/error.hpp"
 
 namespace kalvex::raster {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/raster/error.hpp"
 #include "platform/raster/pixmap.hpp"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/bytes.hpp"
-#include "core/base/time.hpp"
+#include "base/bytes.hpp"
+#include "base/time.hpp"
 #include "platform/x509/name.hpp"
 
 namespace kalvex::x509 {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/base/hex.hpp"
-#include "core/base/utf8.hpp"
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::x509 {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/run.hpp"
 
 namespace kalvex::testing {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/base64.hpp"
-#include "core/base/json.hpp"
+#include "base/base64.hpp"
+#include "base/json.hpp"
 #include "tests/support/tools.hpp"
 
 namespace kalvex::testing {

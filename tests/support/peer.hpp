@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/http/client.hpp"
 #include "platform/process/child.hpp"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/process/child.hpp"
 
 namespace kalvex::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 // A private key and certificates read from PEM files, standing in for the
 // token in tests.

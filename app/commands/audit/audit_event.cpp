@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_log.hpp"
 #include "core/audit/data_dir_log.hpp"
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::commands {
 namespace {

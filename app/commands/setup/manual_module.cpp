@@ -7,7 +7,7 @@
 #include "app/commands/token/cert_dto.hpp"
 #include "core/app_dirs/config.hpp"
 #include "core/app_dirs/paths.hpp"
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/pkcs11/manual_path.hpp"
 #include "core/pkcs11/probe.hpp"
 #include "core/worker/child_wait.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/pdf/document.hpp"
 
 namespace kalvex::commands::sign {

@@ -1,7 +1,7 @@
 #include "app/commands/token/cert_dto.hpp"
 
 #include "core/appearance/cert_view.hpp"
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 
 namespace kalvex::commands::token {
 

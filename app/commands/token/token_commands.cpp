@@ -5,7 +5,7 @@
 #include "app/commands/audit/audit_event.hpp"
 #include "app/commands/token/cert_dto.hpp"
 #include "app/commands/token/token_error_tr.hpp"
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 #include "platform/log/log.hpp"
 
 namespace kalvex::commands::token {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/appearance/resolved_appearance.hpp"
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/raster/pixmap.hpp"
 
 namespace kalvex::appearance::raster {

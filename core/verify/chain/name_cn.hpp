@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::verify::chain {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/asn1/certificate.hpp"
 
 namespace kalvex::verify::cms {

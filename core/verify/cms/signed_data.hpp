@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/asn1/der.hpp"
 
 namespace kalvex::verify::cms {

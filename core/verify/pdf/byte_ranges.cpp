@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "core/verify/pdf/signature_instance.hpp"
 
 namespace kalvex::verify::pdf {

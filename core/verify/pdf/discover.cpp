@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/verify/pdf/byte_ranges.hpp"
 #include "core/verify/pdf/coverage.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"

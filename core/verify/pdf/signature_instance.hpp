@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::verify::pdf {
 

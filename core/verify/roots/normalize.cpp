@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/base64.hpp"
-#include "core/base/utf8.hpp"
+#include "base/base64.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::verify::roots {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace kalvex::verify::roots {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/base/file.hpp"
-#include "core/base/json.hpp"
+#include "base/file.hpp"
+#include "base/json.hpp"
 #include "platform/process/child.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 namespace kalvex::crash {
 

@@ -8,7 +8,7 @@
 #include "app/logging/log_files.hpp"
 #include "app/logging/rolling_writer.hpp"
 #include "app/logging/sinks.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 

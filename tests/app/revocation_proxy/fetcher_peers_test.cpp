@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/revocation_proxy/http_revocation_fetcher.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/tools.hpp"

@@ -2,8 +2,8 @@
 
 #include "app/telemetry/client.hpp"
 #include "app/telemetry/consent.hpp"
-#include "core/base/file.hpp"
-#include "core/base/json.hpp"
+#include "base/file.hpp"
+#include "base/json.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"

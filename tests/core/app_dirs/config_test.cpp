@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::app_dirs {

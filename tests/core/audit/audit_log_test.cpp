@@ -6,8 +6,8 @@
 #include <regex>
 #include <thread>
 
-#include "core/base/file.hpp"
-#include "core/base/json.hpp"
+#include "base/file.hpp"
+#include "base/json.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::audit {

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/batch_signer/cached_pin_relogin.hpp"
 #include "core/batch_signer/persistent_session.hpp"
 #include "core/worker/sign_worker_run.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/incremental/trailer.hpp"
 #include "core/incremental/xref.hpp"
 #include "platform/crypto/digest.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/base/bytes.hpp"
+#include "base/bytes.hpp"
 #include "platform/asn1/der.hpp"
 
 namespace kalvex::testing {

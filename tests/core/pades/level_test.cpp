@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/tsa_proxy/prefetched_tsr.hpp"
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/http_tsa_client.hpp"
 #include "core/pades/timestamp_check.hpp"

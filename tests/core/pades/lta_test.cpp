@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "app/revocation_proxy/http_revocation_fetcher.hpp"
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/pades/chain_build.hpp"
 #include "core/pades/http_tsa_client.hpp"
 #include "core/pades/level.hpp"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/revocation_proxy/http_revocation_fetcher.hpp"
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/temp_dir.hpp"

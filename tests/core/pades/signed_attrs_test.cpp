@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/core/pades/fake_cert.hpp"
 #include "tests/support/fixtures.hpp"

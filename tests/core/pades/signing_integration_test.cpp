@@ -2,7 +2,7 @@
 // checkers judge the results.
 #include <gtest/gtest.h>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "platform/pdf/document.hpp"
 #include "tests/support/fixtures.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/pades/appearance_drawing.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/picture.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 
 namespace kalvex::pades::tsa {
 namespace {

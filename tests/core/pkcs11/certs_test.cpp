@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/support/captured_log.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/app_dirs/config.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/pkcs11/certs.hpp"
 #include "core/pkcs11/loader.hpp"
 #include "platform/crypto/digest.hpp"

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/worker/list_child.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"

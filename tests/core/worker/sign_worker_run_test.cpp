@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/worker/command.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"

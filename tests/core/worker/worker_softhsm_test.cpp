@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/pin_gate/pin_gate.hpp"
 #include "core/worker/sign_worker_run.hpp"
 #include "core/worker/worker_handle.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/asn1/certificate.hpp"
 
 namespace kalvex::asn1 {

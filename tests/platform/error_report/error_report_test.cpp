@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 #include "platform/error_report/client.hpp"
 #include "platform/error_report/dsn.hpp"
 #include "tests/support/http_sink.hpp"

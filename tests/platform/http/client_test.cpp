@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/pki_peers.hpp"
 
 namespace kalvex::http {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"

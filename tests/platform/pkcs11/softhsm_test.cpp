@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "platform/pkcs11/module.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
 

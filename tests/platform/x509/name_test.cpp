@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "platform/x509/certificate.hpp"
 #include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"

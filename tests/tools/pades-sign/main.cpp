@@ -12,7 +12,7 @@
 #include "app/revocation_proxy/http_revocation_fetcher.hpp"
 #include "core/appearance/policy_json.hpp"
 #include "core/appearance/resolve.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "core/pades/appearance_drawing.hpp"
 #include "core/pades/chain_build.hpp"
 #include "core/pades/http_tsa_client.hpp"

@@ -15,8 +15,8 @@
 #include "core/appearance/policy_json.hpp"
 #include "core/appearance/raster/render.hpp"
 #include "core/appearance/resolve.hpp"
-#include "core/base/file.hpp"
-#include "core/base/time.hpp"
+#include "base/file.hpp"
+#include "base/time.hpp"
 
 namespace {
 

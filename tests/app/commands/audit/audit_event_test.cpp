@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/no_home.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"

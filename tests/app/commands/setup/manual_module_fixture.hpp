@@ -6,7 +6,7 @@
 
 #include "app/commands/setup/manual_module.hpp"
 #include "core/app_dirs/config.hpp"
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 

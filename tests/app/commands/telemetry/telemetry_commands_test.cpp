@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/no_home.hpp"
 #include "tests/support/env_overrides.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "platform/raster/png.hpp"
 #include "tests/support/pki.hpp"
 #include "tests/support/run.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 #include "core/verify/cms/embedded_certs.hpp"
 #include "platform/asn1/der.hpp"
 #include "tests/support/fixtures.hpp"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 #include "core/verify/pdf/coverage.hpp"
 
 namespace kalvex::verify::pdf {

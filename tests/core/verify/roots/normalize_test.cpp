@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/base64.hpp"
+#include "base/base64.hpp"
 
 namespace kalvex::verify::roots {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/file.hpp"
-#include "core/base/hex.hpp"
+#include "base/file.hpp"
+#include "base/hex.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"

@@ -1,17 +1,22 @@
-#include "core/base/time.hpp"
-
-#include <fmt/format.h>
+#include "base/time.hpp"
 
 #include <cctype>
+#include <cstdio>
 
 namespace kalvex::time {
 namespace {
 
 using namespace std::chrono;
 
+std::string zero_padded(long value, int width) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*ld", width, value);
+  return text;
+}
+
 std::string fraction_trimmed(std::uint32_t micros) {
   if (micros == 0) return {};
-  std::string digits = fmt::format("{:06d}", micros);
+  std::string digits = zero_padded(micros, 6);
   while (digits.back() == '0') digits.pop_back();
   return "." + digits;
 }
@@ -19,8 +24,9 @@ std::string fraction_trimmed(std::uint32_t micros) {
 bool year_in_range(const Civil& c) { return c.year >= 0 && c.year <= 9999; }
 
 std::string date_time(const Civil& c) {
-  return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", c.year, c.month, c.day, c.hour,
-                     c.minute, c.second);
+  return zero_padded(c.year, 4) + "-" + zero_padded(c.month, 2) + "-" + zero_padded(c.day, 2) +
+         "T" + zero_padded(c.hour, 2) + ":" + zero_padded(c.minute, 2) + ":" +
+         zero_padded(c.second, 2);
 }
 
 // A small cursor over the text being parsed.
@@ -86,7 +92,7 @@ std::string rfc3339_utc(Instant t) {
 std::string rfc3339_utc_micros(Instant t) {
   const Civil c = to_civil(t);
   if (!year_in_range(c)) return "1970-01-01T00:00:00.000000Z";
-  return date_time(c) + fmt::format(".{:06d}Z", c.micros);
+  return date_time(c) + "." + zero_padded(c.micros, 6) + "Z";
 }
 
 std::string rfc3339_tr(Instant t) {

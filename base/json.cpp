@@ -1,6 +1,4 @@
-#include "core/base/json.hpp"
-
-#include <fmt/format.h>
+#include "base/json.hpp"
 
 #include <set>
 
@@ -58,7 +56,7 @@ std::string display(const Error& e) {
     case ErrorKind::MissingKey:
       return "missing key: " + e.key;
     case ErrorKind::WrongType:
-      return fmt::format("key {}: expected {}", e.key, e.detail);
+      return "key " + e.key + ": expected " + e.detail;
     case ErrorKind::NotObject:
       return "expected a JSON object";
   }
@@ -96,7 +94,7 @@ Result<Parsed> parse(std::string_view text) {
     return std::unexpected(Error{ErrorKind::Syntax, {}, e.what()});
   } catch (const TooDeep&) {
     return std::unexpected(
-        Error{ErrorKind::Syntax, {}, fmt::format("nested deeper than {} levels", kMaxDepth)});
+        Error{ErrorKind::Syntax, {}, "nested deeper than " + std::to_string(kMaxDepth) + " levels"});
   }
   return parsed;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/base/base64.hpp"
-#include "core/base/hex.hpp"
-#include "core/base/utf8.hpp"
+#include "base/base64.hpp"
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/base/file.hpp"
+#include "base/file.hpp"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "core/base/atomic_write.hpp"
-#include "core/base/file.hpp"
-#include "core/base/secret_buffer.hpp"
+#include "base/atomic_write.hpp"
+#include "base/file.hpp"
+#include "base/secret_buffer.hpp"
 
 namespace kalvex {
 namespace {

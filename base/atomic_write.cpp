@@ -1,4 +1,4 @@
-#include "core/base/atomic_write.hpp"
+#include "base/atomic_write.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "core/base/file.hpp"
-#include "core/base/utf8.hpp"
+#include "base/file.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::store {
 namespace {

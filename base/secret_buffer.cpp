@@ -1,4 +1,4 @@
-#include "core/base/secret_buffer.hpp"
+#include "base/secret_buffer.hpp"
 
 #include <string.h>
 

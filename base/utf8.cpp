@@ -1,4 +1,4 @@
-#include "core/base/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kalvex::utf8 {
 namespace {

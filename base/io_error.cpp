@@ -1,4 +1,4 @@
-#include "core/base/io_error.hpp"
+#include "base/io_error.hpp"
 
 namespace kalvex {
 

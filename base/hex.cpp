@@ -1,4 +1,4 @@
-#include "core/base/hex.hpp"
+#include "base/hex.hpp"
 
 namespace kalvex::hex {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/base/bytes.hpp"
-#include "core/base/io_error.hpp"
+#include "base/bytes.hpp"
+#include "base/io_error.hpp"
 
 namespace kalvex::file {
 

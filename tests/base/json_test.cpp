@@ -1,4 +1,4 @@
-#include "core/base/json.hpp"
+#include "base/json.hpp"
 
 #include <gtest/gtest.h>
 
