@@ -2,8 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
+#include <new>
 
 namespace kalvex::crypto {
 namespace {
@@ -30,6 +32,13 @@ std::array<std::uint8_t, N> fixed(DigestAlgorithm algorithm, ByteView data) {
   return out;
 }
 
+// The digests are built into the crypto library; one that cannot run means a
+// broken installation, not a condition a caller could handle.
+[[noreturn]] void library_failed(const char* step) {
+  std::fprintf(stderr, "digest: the crypto library failed in %s\n", step);
+  std::abort();
+}
+
 }  // namespace
 
 struct Hasher::Impl {
@@ -42,9 +51,9 @@ std::size_t digest_size(DigestAlgorithm algorithm) {
 }
 
 Hasher::Hasher(DigestAlgorithm algorithm) : impl_(std::make_unique<Impl>()) {
-  // Allocation failure inside OpenSSL is the only way this can fail.
-  if (impl_->ctx == nullptr || EVP_DigestInit_ex(impl_->ctx, evp_of(algorithm), nullptr) != 1) {
-    throw std::bad_alloc();
+  if (impl_->ctx == nullptr) throw std::bad_alloc();
+  if (EVP_DigestInit_ex(impl_->ctx, evp_of(algorithm), nullptr) != 1) {
+    library_failed("EVP_DigestInit_ex");
   }
 }
 
@@ -53,13 +62,15 @@ Hasher::Hasher(Hasher&&) noexcept = default;
 Hasher& Hasher::operator=(Hasher&&) noexcept = default;
 
 void Hasher::update(ByteView data) {
-  if (!data.empty()) EVP_DigestUpdate(impl_->ctx, data.data(), data.size());
+  if (!data.empty() && EVP_DigestUpdate(impl_->ctx, data.data(), data.size()) != 1) {
+    library_failed("EVP_DigestUpdate");
+  }
 }
 
 Bytes Hasher::finish() {
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int size = 0;
-  EVP_DigestFinal_ex(impl_->ctx, out.data(), &size);
+  if (EVP_DigestFinal_ex(impl_->ctx, out.data(), &size) != 1) library_failed("EVP_DigestFinal_ex");
   out.resize(size);
   return out;
 }
@@ -70,7 +81,9 @@ Bytes digest(DigestAlgorithm algorithm, ByteView data) {
   return hasher.finish();
 }
 
-std::array<std::uint8_t, 32> sha256(ByteView data) { return fixed<32>(DigestAlgorithm::Sha256, data); }
+std::array<std::uint8_t, 32> sha256(ByteView data) {
+  return fixed<32>(DigestAlgorithm::Sha256, data);
+}
 
 std::array<std::uint8_t, 20> sha1(ByteView data) { return fixed<20>(DigestAlgorithm::Sha1, data); }
 
