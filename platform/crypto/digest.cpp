@@ -2,10 +2,10 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/crypto/library_failure.hpp"
 
 namespace kalvex::crypto {
 namespace {
@@ -30,13 +30,6 @@ std::array<std::uint8_t, N> fixed(DigestAlgorithm algorithm, ByteView data) {
   std::array<std::uint8_t, N> out{};
   std::memcpy(out.data(), d.data(), N);
   return out;
-}
-
-// The digests are built into the crypto library; one that cannot run means a
-// broken installation, not a condition a caller could handle.
-[[noreturn]] void library_failed(const char* step) {
-  std::fprintf(stderr, "digest: the crypto library failed in %s\n", step);
-  std::abort();
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
 #include "platform/crypto/random.hpp"
 
-#include <openssl/err.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
+
+#include "platform/crypto/library_failure.hpp"
 
 namespace kalvex::crypto {
 
-std::expected<Bytes, std::string> random_bytes(std::size_t count) {
-  if (count > static_cast<std::size_t>(INT_MAX)) {
-    return std::unexpected("random: " + std::to_string(count) + " bytes are more than one request");
-  }
+Bytes random_bytes(std::size_t count) {
   Bytes out(count);
-  if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
-    char reason[256];
-    ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
-    return std::unexpected(std::string("random: ") + reason);
+  // One call takes at most INT_MAX bytes.
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t step = std::min<std::size_t>(count - done, INT_MAX);
+    if (RAND_bytes(out.data() + done, static_cast<int>(step)) != 1) library_failed("RAND_bytes");
+    done += step;
   }
   return out;
 }

@@ -23,10 +23,7 @@ class Client {
   ~Client() { close(std::chrono::milliseconds(0)); }
 
   void capture(Event event) {
-    // Without an id the service cannot take the event, so it is dropped.
-    const auto id = crypto::random_bytes(16);
-    if (!id) return;
-    event.event_id = hex::encode(*id);
+    event.event_id = hex::encode(crypto::random_bytes(16));
     event.timestamp = time::system_now();
     event.release = options_.release;
     std::unique_lock lock(mutex_);

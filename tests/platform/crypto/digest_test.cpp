@@ -1,12 +1,9 @@
 #include "platform/crypto/digest.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "base/hex.hpp"
+#include "tests/platform/crypto/null_provider.hpp"
 
 namespace kalvex::crypto {
 namespace {
@@ -16,20 +13,16 @@ TEST(Digest, Sha256OfAKnownText) {
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-// A crypto library configured without its digests is a broken installation:
-// the process ends naming the step, rather than reporting an out-of-memory
-// exception or hashing to nothing.
+// A library that cannot digest ends the process naming the step, rather than
+// reporting an out-of-memory exception or hashing to nothing.
 TEST(DigestDeathTest, EndsTheProcessWhenTheLibraryCannotDigest) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto conf = std::filesystem::path(testing::TempDir()) / "openssl-null-provider.cnf";
-  std::ofstream(conf) << "openssl_conf = init\n[init]\nproviders = providers\n"
-                         "[providers]\nnull = null\n[null]\nactivate = 1\n";
   EXPECT_DEATH(
       {
-        ::setenv("OPENSSL_CONF", conf.c_str(), 1);
+        testing_support::use_null_provider();
         (void)sha256(as_bytes(std::string_view("abc")));
       },
-      "digest: the crypto library failed in EVP_DigestInit_ex");
+      "crypto: the library failed in EVP_DigestInit_ex");
 }
 
 }  // namespace

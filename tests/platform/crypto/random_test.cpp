@@ -2,25 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include "tests/platform/crypto/null_provider.hpp"
 
 namespace kalvex::crypto {
 namespace {
 
 TEST(RandomBytes, GivesTheCountAskedFor) {
-  for (const std::size_t count :
-       {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{4096}}) {
-    const auto bytes = random_bytes(count);
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
-    EXPECT_EQ(bytes->size(), count);
-  }
+  for (const std::size_t count : {0, 1, 16, 4096}) EXPECT_EQ(random_bytes(count).size(), count);
 }
 
-// A count the library cannot take in one call is refused before anything is allocated.
-TEST(RandomBytes, RefusesACountPastOneRequest) {
-  const auto bytes = random_bytes(static_cast<std::size_t>(INT_MAX) + 1);
-  ASSERT_FALSE(bytes.has_value());
-  EXPECT_EQ(bytes.error(), "random: 2147483648 bytes are more than one request");
+// Without a random source no caller may go on: the process ends naming the
+// step instead of reporting an out-of-memory exception.
+TEST(RandomBytesDeathTest, EndsTheProcessWhenTheSourceGivesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        testing_support::use_null_provider();
+        (void)random_bytes(16);
+      },
+      "crypto: the library failed in RAND_bytes");
 }
 
 }  // namespace
