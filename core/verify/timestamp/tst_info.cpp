@@ -29,7 +29,8 @@ asn1::Result<void> read_imprint(Reader& fields, TstInfo& out) {
   if (!oid) return std::unexpected(oid.error());
   auto hashed = parts.next(tag::kOctetString);
   if (!hashed) return std::unexpected(hashed.error());
-  if (!parts.at_end()) return std::unexpected(asn1::Error{"trailing fields in MessageImprint"});
+  if (!parts.at_end())
+    return std::unexpected(asn1::Error::structure("trailing fields in MessageImprint"));
   out.hash_algorithm = std::move(*oid);
   out.hashed_message.assign(hashed->content.begin(), hashed->content.end());
   return {};
@@ -40,7 +41,8 @@ asn1::Result<void> read_imprint(Reader& fields, TstInfo& out) {
 asn1::Result<TstInfo> parse_tstinfo(ByteView der) {
   auto info = asn1::read_one(der);
   if (!info) return std::unexpected(info.error());
-  if (info->tag != tag::kSequence) return std::unexpected(asn1::Error{"TSTInfo is not a SEQUENCE"});
+  if (info->tag != tag::kSequence)
+    return std::unexpected(asn1::Error::structure("TSTInfo is not a SEQUENCE"));
   Reader fields(info->content);
   TstInfo out;
   if (auto version = fields.next(tag::kInteger); !version) return std::unexpected(version.error());
