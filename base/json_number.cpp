@@ -1,7 +1,6 @@
 #include "base/json_number.hpp"
 
 #include <charconv>
-#include <cstdlib>
 
 namespace kalvex::json {
 
@@ -20,7 +19,10 @@ std::string format_double(double value) {
   for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
     if (c != '.') digits.push_back(c);
   }
-  const int exponent = std::atoi(text.data() + e + 1);
+  // The exponent as to_chars writes it: a sign, then at least two digits.
+  int exponent = 0;
+  std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
+  if (text[e + 1] == '-') exponent = -exponent;
   std::string out = negative ? "-" : "";
   if (value == 0) return out + "0.0";
 

@@ -17,7 +17,6 @@ std::string rfc3339_tr(TrDateTime time) {
   const auto day = floor<days>(local);
   const year_month_day date{day};
   const int year = static_cast<int>(date.year());
-  if (year < 0 || year > 9999) return {};
   const hh_mm_ss<nanoseconds> clock{local - day};
   std::string fraction;
   if (const auto nanos = clock.subseconds().count(); nanos != 0) {

@@ -22,7 +22,8 @@ struct TrDateTime {
 TrDateTime now_offset_tr();
 
 // 2025-03-14T09:26:53.5+03:00: the fraction only when the nanoseconds are
-// not zero, trailing zeros removed. Empty for a year outside 0..9999.
+// not zero, trailing zeros removed. Nanosecond instants lie between the
+// years 1677 and 2262, so the year always has four digits.
 std::string rfc3339_tr(TrDateTime time);
 
 std::string now_rfc3339_tr();

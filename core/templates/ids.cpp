@@ -33,10 +33,9 @@ bool is_safe_id(std::string_view id) {
   return true;
 }
 
-std::string ulid_text(std::chrono::system_clock::time_point now,
+std::string ulid_text(std::chrono::sys_time<std::chrono::milliseconds> now,
                       const std::array<std::uint8_t, 10>& random) {
-  using namespace std::chrono;
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  const auto millis = now.time_since_epoch().count();
   const std::uint64_t time_field =
       millis < 0 ? 0 : static_cast<std::uint64_t>(millis) & ((std::uint64_t{1} << 48) - 1);
   // The 128-bit number as two halves: 48 time bits and 16 random bits above,
@@ -57,7 +56,8 @@ std::string ulid_text(std::chrono::system_clock::time_point now,
 RandomSource system_random() { return crypto::secure_random; }
 
 std::string new_ulid(const RandomSource& random) {
-  const auto now = std::chrono::system_clock::now();
+  // Truncated to whole milliseconds, towards the past before 1970 too.
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
   const std::optional<Bytes> bytes = random(10);
   if (!bytes || bytes->size() != 10) entropy_unavailable();
   std::array<std::uint8_t, 10> drawn;

@@ -19,7 +19,7 @@ bool is_safe_id(std::string_view id);
 
 // The 26 Crockford base-32 characters of a ULID: the low 48 bits of the
 // Unix time in milliseconds (0 before 1970), then the ten random bytes.
-std::string ulid_text(std::chrono::system_clock::time_point now,
+std::string ulid_text(std::chrono::sys_time<std::chrono::milliseconds> now,
                       const std::array<std::uint8_t, 10>& random);
 
 // Bytes from a secure random source, none when it fails.
