@@ -145,7 +145,9 @@ LoadedLinks load() {
   if (!file) return {};
   auto bytes = file::read_all(*file);
   if (!bytes) {
-    return LoadedLinks{{}, bytes.error().code != std::errc::no_such_file_or_directory};
+    const bool missing = bytes.error().code == std::errc::no_such_file_or_directory ||
+                         bytes.error().code == std::errc::not_a_directory;
+    return LoadedLinks{{}, !missing};
   }
   auto links = links_from_text(as_text(*bytes));
   if (!links) return LoadedLinks{{}, true};
