@@ -9,6 +9,7 @@
 #include "base/base64.hpp"
 #include "base/hex.hpp"
 #include "base/utf8.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/child_output.hpp"
 #include "core/worker/child_wait.hpp"
 #include "core/worker/sign_worker_location.hpp"
@@ -21,7 +22,7 @@ namespace {
 constexpr log::Logger kLog{"kalvex_qes_core::worker"};
 
 // The two modes differ only in their arguments, their name in texts and what
-// exit code 0 and 6 mean.
+// a clean exit and the ambiguous-key exit code mean.
 struct Mode {
   std::string_view name;  // "sign-worker" or "verify-worker"
   bool signs;
@@ -44,13 +45,13 @@ pkcs11::PkcsError failure_of(const Mode& mode, const process::ExitStatus& status
                              const std::string& err) {
   if (!status.code) return detail(fmt::format("{} killed by signal", mode.name));
   switch (*status.code) {
-    case 3:
+    case token_child::kSignExitLoginFailed:
       return pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::LoginFailed);
-    case 4:
+    case token_child::kSignExitProtocol:
       return detail(fmt::format("{} PKCS#11 protocol error: {}", mode.name, err));
-    case 5:
+    case token_child::kSignExitModuleLoad:
       return detail(fmt::format("{} dlopen failed: {}", mode.name, err));
-    case 6:
+    case token_child::kSignExitAmbiguousKey:
       if (mode.signs) return pkcs11::PkcsError::ambiguous(err);
       break;
     default:
@@ -139,7 +140,9 @@ pkcs11::Result<Bytes> spawn_sign_worker(const std::filesystem::path& module, Byt
 
 pkcs11::Result<void> spawn_verify_worker(const std::filesystem::path& module,
                                          const SecretBuffer& pin, std::chrono::seconds limit) {
-  auto exit = run_child(kVerifyMode, module, {module.string(), "VERIFY_ONLY", ""}, pin, limit);
+  auto exit =
+      run_child(kVerifyMode, module,
+                {module.string(), std::string(token_child::kVerifyOnlyArgument), ""}, pin, limit);
   if (!exit) return std::unexpected(exit.error());
   return {};
 }

@@ -5,11 +5,12 @@
 #include "app/commands/audit/audit_event.hpp"
 #include "app/commands/setup/reject_message.hpp"
 #include "app/commands/token/cert_dto.hpp"
+#include "base/utf8.hpp"
 #include "core/app_dirs/config.hpp"
 #include "core/app_dirs/paths.hpp"
-#include "base/utf8.hpp"
 #include "core/pkcs11/manual_path.hpp"
 #include "core/pkcs11/probe.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/child_wait.hpp"
 #include "platform/log/log.hpp"
 #include "platform/process/child.hpp"
@@ -85,8 +86,11 @@ ManualModuleResult set_manual_module_path(const std::filesystem::path& path,
     return load_failed(
         fmt::format("Uygulama yürütülebiliri bulunamadı: {}", executable.error().text));
   }
-  auto child =
-      process::Child::spawn({*executable, {"--probe", canonical.string(), "unknown"}, {}, false});
+  auto child = process::Child::spawn(
+      {*executable,
+       {std::string(token_child::kProbeArgument), canonical.string(), "unknown"},
+       {},
+       false});
   if (!child) {
     return load_failed(fmt::format("Kart yazılımı denetlenemedi: {}", child.error().text));
   }
