@@ -59,7 +59,7 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
       wait_child_collecting(*child, options.limit, quoted(module.path) + " (list)");
   if (const auto* timed_out = std::get_if<ChildTimedOut>(&outcome)) {
     const bool loaded =
-        as_text(timed_out->out).find(token_child::kModuleLoadedMarker) != std::string::npos;
+        timed_out->out.view().find(token_child::kModuleLoadedMarker) != std::string::npos;
     kLog.warn(fmt::format(
         "list subprocess for {} timed out after {}s (module_loaded_sentinel={}) — a driver "
         "`discover_modules()` found on disk that hangs is present but blocked on hardware; "
@@ -67,6 +67,10 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
         quoted(module.path), options.limit.count(), loaded));
     answered = true;
     return std::unexpected(PkcsError::of(pkcs11::PkcsErrorKind::NoTokenPresent));
+  }
+  if (const auto* too_large = std::get_if<ChildOutputTooLarge>(&outcome)) {
+    return std::unexpected(PkcsError::der_parse(output_too_large_text(
+        fmt::format("list subprocess for {}", quoted(module.path)), *too_large)));
   }
   if (std::holds_alternative<ChildWaitFailed>(outcome)) {
     return std::unexpected(PkcsError::der_parse(
@@ -76,9 +80,9 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
   if (!exited.status.success()) {
     return std::unexpected(PkcsError::der_parse(
         fmt::format("list subprocess for {} exited with code {}: {}", quoted(module.path),
-                    exit_code_text(exited.status), trimmed(utf8::lossy(as_text(exited.err))))));
+                    exit_code_text(exited.status), trimmed(utf8::lossy(exited.err.view())))));
   }
-  auto certs = parse_list_output(exited.out);
+  auto certs = parse_list_output(exited.out.bytes());
   if (!certs) return std::unexpected(PkcsError::der_parse(certs.error()));
   return std::move(*certs);
 }

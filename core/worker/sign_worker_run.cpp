@@ -8,7 +8,6 @@
 
 #include "base/base64.hpp"
 #include "base/hex.hpp"
-#include "base/utf8.hpp"
 #include "core/token_child/protocol.hpp"
 #include "core/worker/child_output.hpp"
 #include "core/worker/child_wait.hpp"
@@ -92,12 +91,16 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
     return std::unexpected(
         detail(fmt::format("write PIN to {}: {}", mode.name, written.error().text)));
   }
-  auto exit = wait_child_with_timeout(*child, limit, mode.name);
+  ChildWait outcome = wait_child_collecting(*child, limit, mode.name);
+  if (const auto* too_large = std::get_if<ChildOutputTooLarge>(&outcome)) {
+    return std::unexpected(detail(output_too_large_text(mode.name, *too_large)));
+  }
+  auto* exit = std::get_if<ChildExited>(&outcome);
   if (!exit) {
     return std::unexpected(detail(fmt::format(
         "{} timed out after {}s — killed (kart yanıt vermiyor)", mode.name, limit.count())));
   }
-  const std::string err = trimmed(scrub_child_output(exit->err, pin.bytes()));
+  const std::string err = trimmed(scrub_child_output(exit->err.bytes(), pin.bytes()));
   if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, err));
   if (!exit->status.success()) return std::unexpected(failure_of(mode, exit->status, err));
   return std::move(*exit);
@@ -111,13 +114,14 @@ std::string base64_refusal(std::string_view line) {
   return "invalid Base64 padding or trailing bits";
 }
 
+// Reads the raw output: a Base64 line is ASCII, so no converted copy (which
+// would hold an echoed PIN) is needed.
 pkcs11::Result<Bytes> signature_from(const ChildExited& exit, const SecretBuffer& pin) {
-  const std::string out = utf8::lossy(as_text(exit.out));
-  const auto line = last_base64_line(out);
+  const auto line = last_base64_line(exit.out.view());
   if (!line) {
     kLog.error(
         fmt::format("sign-worker exit 0 but no base64 line found in stdout. Raw stdout: {:?}",
-                    scrub_child_output(exit.out, pin.bytes())));
+                    scrub_child_output(exit.out.bytes(), pin.bytes())));
     return std::unexpected(detail("sign-worker stdout had no base64 line"));
   }
   auto signature = base64::decode(*line);

@@ -94,12 +94,15 @@ ManualModuleResult set_manual_module_path(const std::filesystem::path& path,
   if (!child) {
     return load_failed(fmt::format("Kart yazılımı denetlenemedi: {}", child.error().text));
   }
-  const auto exited = worker::wait_child_with_timeout(*child, options.limit,
-                                                      fmt::format("{:?} (manual)", canonical_text));
-  if (!exited) {
+  const worker::ChildWait outcome = worker::wait_child_collecting(
+      *child, options.limit, fmt::format("{:?} (manual)", canonical_text));
+  // A probe that floods its output (logged by the wait) is a module that does not load.
+  const bool flooded = std::holds_alternative<worker::ChildOutputTooLarge>(outcome);
+  const auto* exited = std::get_if<worker::ChildExited>(&outcome);
+  if (!exited && !flooded) {
     return load_failed("Kart yazılımı yanıt vermedi (zaman aşımı). Kartı çıkarıp tekrar deneyin.");
   }
-  auto probe = pkcs11::probe::parse_probe_output(exited->out);
+  const auto probe = exited ? pkcs11::probe::parse_probe_output(exited->out.bytes()) : std::nullopt;
   if (!probe) {
     return load_failed(
         "Seçilen dosya geçerli bir kart yazılımı (PKCS#11) değil ya da yüklenemedi.");
