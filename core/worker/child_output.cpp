@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/secret_buffer.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::worker {
@@ -12,13 +13,6 @@ namespace {
 bool is_base64_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '/' || c == '=';
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 // Removing one occurrence can join two halves into a new one, so repeat until
@@ -46,7 +40,7 @@ std::string scrub_child_output(ByteView output, ByteView pin) {
 std::optional<std::string_view> last_base64_line(std::string_view output) {
   std::optional<std::string_view> found;
   for (auto piece : output | std::views::split('\n')) {
-    const std::string_view line = trim(std::string_view(piece.begin(), piece.end()));
+    const std::string_view line = text::trim(std::string_view(piece.begin(), piece.end()));
     if (!line.empty() && std::ranges::all_of(line, is_base64_char)) found = line;
   }
   return found;
