@@ -69,3 +69,24 @@ function(kalvex_embed_file target file symbol)
       VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# kalvex_web_assets(<target> <dir> <function>): compiles every file under <dir>
+# into <target> as the table kalvex::web_assets::<function>() (Brotli streams,
+# script hashes), packed again whenever a file there is added, changed or
+# removed (the file list is a dependency of its own).
+function(kalvex_web_assets target dir function)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*)
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${function}_files.txt)
+  string(JOIN "\n" file_lines ${files})
+  file(CONFIGURE OUTPUT ${listing} CONTENT "${file_lines}\n")
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  find_program(KALVEX_PYTHON3 python3 HINTS /usr/bin REQUIRED)
+  add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${KALVEX_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py ${dir} ${output}
+              ${function}
+      DEPENDS ${files} ${listing} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py
+      COMMENT "Packing the web assets of ${dir}"
+      VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
