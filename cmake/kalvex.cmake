@@ -23,11 +23,13 @@ function(kalvex_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kalvex_test(<target> LIBS <deps>... [LABELS unit|integration|gui] [SOURCES ...])
+# kalvex_test(<target> LIBS <deps>... [LABELS unit|integration|gui] [SOURCES ...]
+#             [EXECUTOR <program>...])
 # A GoogleTest executable (every *_test.cpp of the folder unless SOURCES is
-# given) whose tests CTest discovers one by one.
+# given) whose tests CTest discovers one by one; EXECUTOR runs it (for example
+# inside tests/support/gui-session).
 function(kalvex_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;ENVIRONMENT;EXECUTOR" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   endif()
@@ -39,6 +41,9 @@ function(kalvex_test target)
   target_compile_definitions(${target} PRIVATE
       KALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KALVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_EXECUTOR)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_EXECUTOR}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
