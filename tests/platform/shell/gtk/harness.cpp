@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/context/content_security_policy.hpp"
-#include "app/web_assets/serve_asset.hpp"
+#include "app/web_assets/page_source.hpp"
 #include "platform/log/log.hpp"
 #include "platform/shell/arguments.hpp"
 #include "platform/shell/shell.hpp"
@@ -135,9 +135,11 @@ int main(int argc, char** argv) {
   const bool splash = argc > 2 && std::string_view(argv[2]) == "--splash";
   log::install(log::Filter::at(log::Level::Debug), {std::make_shared<StderrSink>()});
 
-  auto shell = shell::make_gtk_shell({.application_id = "tr.com.kalvex.harness",
-                                      .windows = windows(argv[1], splash),
-                                      .pages = harness_page_source()});
+  auto shell = shell::make_gtk_shell(
+      {.application_id = "tr.com.kalvex.harness",
+       .windows = windows(argv[1], splash),
+       .pages = web_assets::page_source(web_assets::harness_pages(),
+                                        std::string(context::kContentSecurityPolicy))});
   shell->views().set_command_handler(
       [&shell](shell::Call& call) { return dispatch(call, *shell); });
   return shell->run([] { print_line({{"ready", true}}); });
