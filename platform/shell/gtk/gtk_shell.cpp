@@ -9,10 +9,11 @@
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
-#include "platform/shell/gtk/system_opener.hpp"
 #include "platform/shell/gtk/web_context.hpp"
 #include "platform/shell/gtk/window_view.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/shell/system_opener.hpp"
+#include "platform/shell/test_hooks.hpp"
 
 namespace kalvex::shell {
 
@@ -43,7 +44,7 @@ class GtkShell final : public Shell {
     return exit_code_.value_or(status);
   }
 
-  void post_to_main(std::function<void()> task) override { gtk::post(std::move(task)); }
+  void post_to_main(std::move_only_function<void()> task) override { gtk::post(std::move(task)); }
 
   void exit(int code) override {
     gtk::post([this, code] {
@@ -63,17 +64,20 @@ class GtkShell final : public Shell {
   }
 
   runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) override {
-    auto [sender, receiver] = runtime::OneShot<DialogChoice>::open();
-    auto reply = std::make_shared<runtime::OneShot<DialogChoice>::Sender>(std::move(sender));
-    gtk::post([this, dialog = std::move(dialog), reply] {
+    auto [reply, receiver] = runtime::OneShot<DialogChoice>::open();
+    if (auto answer = test_hooks::next_dialog_answer()) {
+      std::move(reply).send(std::move(*answer));
+      return std::move(receiver);
+    }
+    gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {
       gtk::WindowView* main = find(kMainWindow);
-      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(*reply));
+      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(reply));
     });
     return std::move(receiver);
   }
 
   std::expected<void, std::string> open(std::string_view target) override {
-    return gtk::open_with_system_opener(target);
+    return run_system_opener(target);
   }
 
   ViewHub& views() override { return *hub_; }

@@ -7,17 +7,17 @@ namespace kalvex::shell::gtk {
 namespace {
 
 gboolean run_task(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+  (*static_cast<std::move_only_function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
 
-void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void delete_task(gpointer data) { delete static_cast<std::move_only_function<void()>*>(data); }
 
 }  // namespace
 
-void post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
-                  delete_task);
+void post(std::move_only_function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task,
+                  new std::move_only_function<void()>(std::move(task)), delete_task);
 }
 
 }  // namespace kalvex::shell::gtk

@@ -42,16 +42,6 @@ struct StderrSink : log::Sink {
   }
 };
 
-shell::PageSource harness_page_source() {
-  return [](std::string_view path) -> std::expected<shell::WebResource, std::string> {
-    auto served =
-        web_assets::serve_asset(web_assets::harness_pages(), context::kContentSecurityPolicy, path);
-    if (!served) return std::unexpected(brotli::display(served.error()));
-    return shell::WebResource{served->content_type, std::move(served->body),
-                              std::move(served->content_security_policy)};
-  };
-}
-
 // Sends `count` numbered messages on the call's channel from a task thread,
 // as a long command does, then answers.
 void stream(shell::Call& call, shell::Shell&) {
