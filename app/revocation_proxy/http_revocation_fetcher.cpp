@@ -40,7 +40,7 @@ std::string status_text(const http::Response& response) {
 RevocationError transport_failure(std::string_view label, int attempt, const http::Error& error) {
   RevocationError failure = RevocationError::transport(fmt::format("{}: {}", label, error.text));
   kLog.debug(fmt::format("{}: attempt {}/{} failed: {}", label, attempt, kAttempts,
-                         revocation::debug_form(failure)));
+                         revocation::diagnostic(failure)));
   return failure;
 }
 
