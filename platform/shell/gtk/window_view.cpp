@@ -64,6 +64,7 @@ WindowView::WindowView(GtkApplication* application, WebKitWebContext* context, c
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   apply_geometry(window_, def);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_first_map), this);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::kalvex", G_CALLBACK(on_script_message), this);
@@ -159,6 +160,12 @@ void WindowView::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
   const bool ours = uri != nullptr && is_our_origin(uri);
   view.hub_.receive(view.label_, ours, text);
   g_free(text);
+}
+
+gboolean WindowView::on_first_map(GtkWidget* window, GdkEvent*, gpointer self) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
+  kLog.debug("window mapped", {{"window", static_cast<WindowView*>(self)->label_}});
+  return FALSE;
 }
 
 void WindowView::on_destroy(GtkWidget*, gpointer self) {

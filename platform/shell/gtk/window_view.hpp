@@ -45,6 +45,7 @@ class WindowView {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
                                 gpointer self);
+  static gboolean on_first_map(GtkWidget* window, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
 
   std::string label_;

@@ -1,9 +1,13 @@
-// shell-gtk-harness PAGE [--splash]: runs the GTK shell with the test pages
-// of pages/ and a small test dispatcher, the window "main" showing PAGE
-// ("index.html#roundtrip"); with --splash the window "splash" comes first,
-// as in the application. It prints one JSON line per report of the page
+// shell-gtk-harness PAGE [--splash] [--inline-replies]: runs the GTK shell
+// with the test pages of pages/ and a small test dispatcher, the window "main"
+// showing PAGE ("index.html#roundtrip"); with --splash the window "splash"
+// comes first, as in the application; with --inline-replies every reply goes
+// by evaluation, however large. It prints one JSON line per report of the page
 // ({"report":..,"value":..}) and {"ready":true} when the windows are built,
 // and ends when the page calls "finish" or its window closes.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/context/content_security_policy.hpp"
 #include "app/web_assets/page_source.hpp"
@@ -33,12 +38,16 @@ void print_line(const shell::Json& line) {
   std::cout << line.dump() << std::endl;
 }
 
-// Log lines on stderr, so tests can read what the shell logged.
+// Log lines on stderr, so tests can read what the shell logged, each after
+// the moment it was written (microseconds of the monotonic clock, which all
+// processes share) for the launch benchmark.
 struct StderrSink : log::Sink {
   void write(const log::Record& record) override {
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     std::lock_guard lock(output_mutex);
-    std::cerr << log::level_name(record.level) << ' ' << record.target << ": " << record.message
-              << log::format_fields(record.fields) << std::endl;
+    std::cerr << '@' << now.count() << ' ' << log::level_name(record.level) << ' ' << record.target
+              << ": " << record.message << log::format_fields(record.fields) << std::endl;
   }
 };
 
@@ -119,17 +128,21 @@ std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: shell-gtk-harness PAGE [--splash]\n", stderr);
+    std::fputs("usage: shell-gtk-harness PAGE [--splash] [--inline-replies]\n", stderr);
     return 2;
   }
-  const bool splash = argc > 2 && std::string_view(argv[2]) == "--splash";
+  const std::vector<std::string_view> options(argv + 2, argv + argc);
+  const auto given = [&](std::string_view option) {
+    return std::ranges::find(options, option) != options.end();
+  };
   log::install(log::Filter::at(log::Level::Debug), {std::make_shared<StderrSink>()});
 
   auto shell = shell::make_gtk_shell(
       {.application_id = "tr.com.kalvex.harness",
-       .windows = windows(argv[1], splash),
+       .windows = windows(argv[1], given("--splash")),
        .pages = web_assets::page_source(web_assets::harness_pages(),
-                                        std::string(context::kContentSecurityPolicy))});
+                                        std::string(context::kContentSecurityPolicy)),
+       .blob_threshold = given("--inline-replies") ? SIZE_MAX : shell::kDefaultBlobThreshold});
   shell->views().set_command_handler(
       [&shell](shell::Call& call) { return dispatch(call, *shell); });
   return shell->run([] { print_line({{"ready", true}}); });

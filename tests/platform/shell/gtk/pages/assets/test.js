@@ -113,6 +113,43 @@ const scenarios = {
   },
 };
 
+// Benchmark scenarios: each times its calls in the page and reports the
+// median in milliseconds.
+const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+async function timed(runs, call) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await call();
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+Object.assign(scenarios, {
+  async benchRoundTrip() {
+    await timed(50, () => invoke("echo", {}));  // warm-up
+    await report("bench", { median_ms: await timed(1000, () => invoke("echo", {})) });
+  },
+
+  async benchChannel() {
+    channels.set(1, () => {});
+    const stream = () => invoke("stream", { count: 10000, progress: "__CHANNEL__:1" });
+    await report("bench", { median_ms: await timed(10, stream) });
+  },
+
+  async benchBigReply() {
+    const big = () => invoke("big", { size: 20 * 1024 * 1024 });
+    await report("bench", { median_ms: await timed(5, big) });
+  },
+
+  // The start-up handshake as the application's page does it.
+  async ready() {
+    await invoke("app_ready");
+    await sleep(300);
+  },
+});
+
 const name = location.hash.slice(1);
 (scenarios[name] ?? (() => report("unknown scenario", name)))()
   .catch((e) => report("failed", String(e)))
