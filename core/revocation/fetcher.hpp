@@ -8,7 +8,7 @@
 
 #include "base/bytes.hpp"
 
-namespace kalvex::pades {
+namespace kalvex::revocation {
 
 enum class RevocationErrorKind { NoEndpoint, Transport, Malformed };
 
@@ -56,4 +56,4 @@ class RevocationFetcher {
   virtual RevocationResult<Bytes> fetch_crl(std::string_view url) = 0;
 };
 
-}  // namespace kalvex::pades
+}  // namespace kalvex::revocation

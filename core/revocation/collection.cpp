@@ -1,4 +1,4 @@
-#include "core/pades/revocation_fetch.hpp"
+#include "core/revocation/collection.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@
 #include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
-namespace kalvex::pades::revocation_fetch {
+namespace kalvex::revocation {
 namespace {
 
 namespace tag = asn1::tag;
@@ -289,4 +289,4 @@ RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, Revocation
   return std::move(collection.material);
 }
 
-}  // namespace kalvex::pades::revocation_fetch
+}  // namespace kalvex::revocation
