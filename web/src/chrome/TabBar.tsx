@@ -17,7 +17,7 @@ function TabMenu({ place, count, onClose, button }: { place: MenuPlace; count: n
   const [left, setLeft] = useState<number | null>(null);
 
   useEffect(() => {
-    const width = menu.current?.offsetWidth ?? 0;
+    const width = menu.current?.getBoundingClientRect().width ?? 0;
     const right = Math.min(place.right, window.innerWidth - kMenuMargin);
     setLeft(Math.max(0, right - width));
   }, [place]);
