@@ -3,6 +3,8 @@
 import { accessSync, constants, mkdirSync } from "node:fs";
 import { delimiter, join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
+
+export type { Page };
 import { installMockBackend, type MockCall, type MockRule } from "./mockBackend";
 import { startPageServer, type PageServer } from "./pageServer";
 

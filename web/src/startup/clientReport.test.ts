@@ -46,6 +46,6 @@ test.each([
   [[false, false, true, true], "telemetry"],
   [[false, false, false, true], "update"],
   [[false, false, false, false], null],
-] as const)("overlayPriority %j gives %s", (flags, expected) => {
-  expect(overlayPriority(...flags)).toBe(expected);
+] as const)("overlayPriority %j gives %s", ([onboarding, setup, telemetry, update], expected) => {
+  expect(overlayPriority(onboarding, setup, telemetry, update)).toBe(expected);
 });

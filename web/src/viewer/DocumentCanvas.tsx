@@ -117,7 +117,8 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
   useEffect(() => setRenderError(null), [bytes]);
   const loaded = usePdfDocument(bytes, reloadToken, setRenderError);
   const showsStage = bytes !== null && renderError === null;
-  const viewport = useViewport(region, showsStage && loaded !== null);
+  // Measured before the pages are known, so the first drawing has its band.
+  const viewport = useViewport(region, showsStage);
   useWheelZoom(region, showsStage && loaded !== null);
 
   const sizes = loaded?.sizes ?? [];
