@@ -2,7 +2,7 @@
 
 #include <expected>
 #include <filesystem>
-#include <functional>
+#include <functional>  // std::move_only_function
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +75,7 @@ class Shell {
   // their order, then calls on_ready once. Returns the exit code when exit()
   // was asked for, or 0 when the last window has closed.
   virtual int run(const std::function<void()>& on_ready) = 0;
-  virtual void post_to_main(std::function<void()> task) = 0;
+  virtual void post_to_main(std::move_only_function<void()> task) = 0;
   // Ends the event loop with this code; closures already posted still run.
   virtual void exit(int code) = 0;
 
