@@ -20,11 +20,13 @@ class KalvexIpc : public ::testing::Test {
  protected:
   // Runs the tool on these lines; its stdout lines as JSON.
   std::vector<Json> run_lines(const std::string& input, int expected_exit = 0) {
-    const auto result = run(kTool, {},
-                            {.env = {{"HOME", home_.path().string()},
-                                     {"KALVEX_DIALOG_ANSWERS", answers_.string()},
-                                     {"KALVEX_OPENER_LOG", opener_log_.string()}},
-                             .input = to_bytes(input)});
+    RunOptions options;
+    options.env = {{"HOME", home_.path().string()},
+                   {"KALVEX_DIALOG_ANSWERS", answers_.string()},
+                   {"KALVEX_OPENER_LOG", opener_log_.string()}};
+    options.input = to_bytes(input);
+    options.timeout = std::chrono::seconds(60);
+    const auto result = run(kTool, {}, options);
     EXPECT_TRUE(result) << result.error();
     if (!result) return {};
     EXPECT_EQ(result->status.code, expected_exit) << result->err;
