@@ -1,9 +1,13 @@
 #pragma once
 
+#include <concepts>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "app/dispatch/managed_state.hpp"
 #include "platform/shell/arguments.hpp"
@@ -17,18 +21,39 @@ using Json = shell::Json;
 
 enum class Mode { Sync, Async };
 
-// The argument types of the table; a record type is read as a JSON object.
-enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Channel };
+// The argument types of the table. A record type is read as a JSON object,
+// or, once its module has a reader for it, by that reader (Named).
+enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Named, Channel };
+
+// A named type's reader: why the value cannot be read, none when it can.
+using ValueCheck = std::optional<std::string> (*)(const Json& value);
 
 struct ArgSpec {
   std::string_view key;  // camelCase, exactly as the page sends it
   ArgType type;
-  bool optional = false;  // absent when missing or null
+  bool optional = false;       // absent when missing or null
+  ValueCheck check = nullptr;  // Named only
+};
+
+// A body's success value: JSON, or JSON text a record writer produced.
+class Answer {
+ public:
+  template <class T>
+  requires std::constructible_from<Json, T&&> Answer(T&& value)
+      : value_(std::in_place_type<Json>, std::forward<T>(value)) {}
+  Answer(shell::JsonText text) : value_(std::move(text)) {}
+
+  void resolve(shell::Reply& reply) &&;
+  // The value as JSON (parsed when it is text).
+  Json json() const;
+
+ private:
+  std::variant<Json, shell::JsonText> value_;
 };
 
 // The call's answer: the success value, or the rejection value (a text for
 // every command but the organisation ones).
-using Outcome = std::expected<Json, Json>;
+using Outcome = std::expected<Answer, Json>;
 
 struct Invocation {
   std::string_view command;

@@ -22,13 +22,15 @@ constexpr ArgSpec u32(std::string_view key) { return {key, ArgType::U32}; }
 constexpr ArgSpec texts(std::string_view key) { return {key, ArgType::Texts}; }
 constexpr ArgSpec record(std::string_view key) { return {key, ArgType::Record}; }
 constexpr ArgSpec channel(std::string_view key) { return {key, ArgType::Channel}; }
+constexpr ArgSpec named(std::string_view key, ValueCheck check) {
+  return {key, ArgType::Named, false, check};
+}
 constexpr ArgSpec opt(ArgSpec spec) {
   spec.optional = true;
   return spec;
 }
 
-// The argument lists of the rows that take any. ResolutionChoice is a text
-// ("copy-safe", "overwrite", "skip"), so it is read as one.
+// The argument lists of the rows that take any.
 constexpr ArgSpec kConsent[] = {boolean("consent")};
 constexpr ArgSpec kPath[] = {text("path")};
 constexpr ArgSpec kDerB64[] = {text("derB64")};
@@ -43,15 +45,16 @@ constexpr ArgSpec kPngBase64[] = {text("pngBase64")};
 constexpr ArgSpec kTsaCredential[] = {text("url"), text("username"), text("password")};
 constexpr ArgSpec kTsaTest[] = {text("url"), opt(text("username")), opt(text("password"))};
 constexpr ArgSpec kId[] = {text("id")};
-constexpr ArgSpec kPerson[] = {record("person")};
+constexpr ArgSpec kPerson[] = {named("person", bodies::check_person)};
 constexpr ArgSpec kTemplateId[] = {text("templateId")};
 constexpr ArgSpec kDocLinkSet[] = {text("templateId"), text("path"), opt(text("sha256"))};
-constexpr ArgSpec kImportBundle[] = {text("bundleJson"), text("resolution"),
+constexpr ArgSpec kImportBundle[] = {text("bundleJson"),
+                                     named("resolution", bodies::check_resolution),
                                      boolean("allowChecksumMismatch")};
 constexpr ArgSpec kBundleJson[] = {text("bundleJson")};
 constexpr ArgSpec kResolvePlacement[] = {text("templateId"), text("roleName"),
                                          text("signerSubjectDn"), text("signerIssuerDn")};
-constexpr ArgSpec kTemplate[] = {record("template")};
+constexpr ArgSpec kTemplate[] = {named("template", bodies::check_template)};
 constexpr ArgSpec kDirectory[] = {boolean("directory")};
 constexpr ArgSpec kPaths[] = {texts("paths")};
 constexpr ArgSpec kBulkSign[] = {record("args"), channel("channel")};
@@ -109,22 +112,22 @@ const Command kCommands[] = {
     {"tsa_presets", S, kNone},
     {"tsa_set_custom_credential", S, kTsaCredential},
     {"tsa_test_connection", A, kTsaTest},
-    {"person_delete", S, kId},
-    {"person_get", S, kId},
-    {"person_list", S, kNone},
-    {"person_save", S, kPerson},
-    {"template_delete", S, kId},
-    {"template_doc_link_forget", S, kTemplateId},
-    {"template_doc_link_get", S, kTemplateId},
-    {"template_doc_link_set", S, kDocLinkSet},
-    {"template_export_bundle", S, kTemplateId},
-    {"template_export_to_path", A, kTemplateId},
-    {"template_get", S, kId},
-    {"template_import_bundle", S, kImportBundle},
-    {"template_import_inspect", S, kBundleJson},
-    {"template_list", S, kNone},
-    {"template_resolve_placement", S, kResolvePlacement},
-    {"template_save", S, kTemplate},
+    {"person_delete", S, kId, bodies::person_delete},
+    {"person_get", S, kId, bodies::person_get},
+    {"person_list", S, kNone, bodies::person_list},
+    {"person_save", S, kPerson, bodies::person_save},
+    {"template_delete", S, kId, bodies::template_delete},
+    {"template_doc_link_forget", S, kTemplateId, bodies::template_doc_link_forget},
+    {"template_doc_link_get", S, kTemplateId, bodies::template_doc_link_get},
+    {"template_doc_link_set", S, kDocLinkSet, bodies::template_doc_link_set},
+    {"template_export_bundle", S, kTemplateId, bodies::template_export_bundle},
+    {"template_export_to_path", A, kTemplateId, bodies::template_export_to_path},
+    {"template_get", S, kId, bodies::template_get},
+    {"template_import_bundle", S, kImportBundle, bodies::template_import_bundle},
+    {"template_import_inspect", S, kBundleJson, bodies::template_import_inspect},
+    {"template_list", S, kNone, bodies::template_list},
+    {"template_resolve_placement", S, kResolvePlacement, bodies::template_resolve_placement},
+    {"template_save", S, kTemplate, bodies::template_save},
     {"bulk_cancel", S, kNone},
     {"bulk_pick_paths", A, kDirectory},
     {"bulk_pin_status", A, kNone},
@@ -181,6 +184,15 @@ const std::vector<const Command*>& by_name() {
 }
 
 }  // namespace
+
+void Answer::resolve(shell::Reply& reply) && {
+  std::visit([&](auto& value) { std::move(reply).resolve(std::move(value)); }, value_);
+}
+
+Json Answer::json() const {
+  if (const auto* text = std::get_if<shell::JsonText>(&value_)) return Json::parse(text->text);
+  return std::get<Json>(value_);
+}
 
 std::string not_yet_available(std::string_view command) {
   return fmt::format("Bu işlem henüz kullanılamıyor: {}", command);

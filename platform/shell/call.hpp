@@ -17,6 +17,12 @@ using Json = nlohmann::ordered_json;
 
 class ViewHub;
 
+// A value already written as JSON text (by a record writer that keeps its own
+// number spelling); handed to the page as it is.
+struct JsonText {
+  std::string text;
+};
+
 namespace detail {
 struct CallTarget;    // the view, its page load and the call's id
 struct ChannelState;  // one channel's count and end
@@ -53,6 +59,7 @@ class Reply {
   // Ends the open channels, then queues {t:"r",id,ok,v}. A large success
   // value is parked for a one-time fetch instead (ViewHub::take_blob).
   void resolve(const Json& value) &&;
+  void resolve(JsonText value) &&;
   void reject(const Json& error) &&;
 
   bool answered() const { return target_ == nullptr; }
@@ -60,7 +67,7 @@ class Reply {
  private:
   friend class ViewHub;
   explicit Reply(std::shared_ptr<detail::CallTarget> target) : target_(std::move(target)) {}
-  void answer(bool ok, const Json& value);
+  void answer(bool ok, std::string value_text);
 
   std::shared_ptr<detail::CallTarget> target_;
   std::vector<std::shared_ptr<detail::ChannelState>> channels_;
