@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/run.hpp"
 
@@ -18,8 +19,9 @@ struct HarnessRun {
   Json reports = Json::object();  // the page's reports by name
 };
 
-HarnessRun run_page(const std::string& page) {
-  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", {page},
+HarnessRun run_page(const std::string& page, std::vector<std::string> options = {}) {
+  options.insert(options.begin(), page);
+  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", options,
                              {.env = {}, .input = {}, .timeout = std::chrono::seconds(60)});
   EXPECT_TRUE(result) << (result ? "" : result.error());
   HarnessRun run{result ? std::move(*result) : testing::RunResult{}};
@@ -86,9 +88,16 @@ TEST(GtkShellView, StaysOnItsPageWhateverThePageTries) {
   EXPECT_EQ(seen["opened"], false);
 }
 
-TEST(GtkShellView, FetchesALargeReplyOnceFromOurOrigin) {
-  const HarnessRun run = run_page("index.html#big");
-  EXPECT_EQ(run.reports["big"], Json::parse(R"({"length":2097152})")) << run.result.err;
+TEST(GtkShellView, SendsALargeReplyByEvaluationOrServesItOnceByFetch) {
+  const HarnessRun evaluated = run_page("index.html#big");
+  EXPECT_EQ(evaluated.reports["big"]["length"], 2097152) << evaluated.result.err;
+  EXPECT_EQ(evaluated.reports["big"]["fetched"], false);
+
+  const HarnessRun fetched = run_page("index.html#big", {"--fetch-large-replies"});
+  const Json& seen = fetched.reports["big"];
+  EXPECT_EQ(seen["length"], 2097152) << fetched.result.err;
+  EXPECT_EQ(seen["fetched"], true);
+  EXPECT_TRUE(seen["again"].contains("err")) << seen.dump();  // served once
 }
 
 }  // namespace
