@@ -156,6 +156,13 @@ Object.assign(scenarios, {
     await invoke("app_ready");
     await sleep(300);
   },
+
+  // The handshake, then the page stays until its window is closed.
+  async stay() {
+    await invoke("app_ready");
+    await report("shown", true);
+    await new Promise(() => {});
+  },
 });
 
 const name = location.hash.slice(1);
