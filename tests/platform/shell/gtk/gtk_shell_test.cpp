@@ -155,7 +155,7 @@ TEST(GtkShellLifecycle, ClosingTheLastWindowEndsTheLoopWithZeroAndLeavesNoProces
                                       .env = {},
                                       .pipe_stdin = false});
   ASSERT_TRUE(child) << display(child.error());
-  process::PipeReader err(child->release_stderr());
+  process::PipeReader err(child->release_stderr(), std::size_t{16} << 20);
   LineReader out(child->stdout_fd());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool shown = false;
@@ -171,7 +171,7 @@ TEST(GtkShellLifecycle, ClosingTheLastWindowEndsTheLoopWithZeroAndLeavesNoProces
   ASSERT_TRUE(closed && closed->status.success()) << "no main window to close";
   const int group = child->pid();
   const process::ExitStatus status = child->wait();
-  const std::string log(as_text(err.finish(std::chrono::seconds(5))));
+  const std::string log(err.finish(std::chrono::seconds(5)).view());
   EXPECT_EQ(status.code, 0) << log;
   EXPECT_TRUE(process_group_gone(group, std::chrono::seconds(10)))
       << "a child of the shell is left";
