@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file.hpp"
 #include "core/templates/checksum.hpp"
 #include "core/templates/validate.hpp"
 
@@ -104,6 +105,18 @@ TEST(Checksum, HashesTheCanonicalFormOfAssetsPersonsAndTemplateOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(compute_checksum(parse_ok(c.bundle)), c.checksum) << c.bundle;
+}
+
+TEST(Checksum, ExportedFixturesReproduceTheirChecksums) {
+  for (const char* name : {"purchase-approval", "minimal"}) {
+    const auto text = file::read_all(std::string(KALVEX_SOURCE_DIR "/tests/fixtures/templates/") +
+                                     name + ".kalvex-template.json");
+    ASSERT_TRUE(text) << name;
+    const Bundle b = parse_ok(as_text(*text));
+    EXPECT_FALSE(b.checksum.empty());
+    EXPECT_EQ(compute_checksum(b), b.checksum) << name;
+    EXPECT_EQ(bundle_to_pretty(b), as_text(*text)) << name;
+  }
 }
 
 TEST(Checksum, CanonicalFormOfAValue) {
