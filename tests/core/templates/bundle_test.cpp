@@ -68,6 +68,10 @@ TEST(BundleReader, RejectsWhatIsNotABundleWithTheReadersDescription) {
 
 TEST(BundleReader, ARepeatedKeyOutsideTheRecordsKeepsItsLastValue) {
   EXPECT_TRUE(parse_bundle(R"({"template":{"id":"t","name":"n","x":{"a":1,"a":2}},"y":1,"y":2})"));
+  EXPECT_TRUE(parse_bundle(
+      R"({"template":{"id":"t","name":"n","source_ref":{"k":{"sha256":1,"sha256":2}}}})"));
+  EXPECT_TRUE(parse_bundle(
+      R"({"template":{"id":"t","name":"n"},"assets":{"k":{"mime":"m","data_base64":"","x":{"mime":1,"mime":2}}}})"));
   const Bundle b = parse_ok(R"({"template":{"id":"t","name":"n"},"y":1,"y":2})");
   EXPECT_EQ(b.extra.at("y"), 2);
   // Trailing white space is fine.
