@@ -44,8 +44,6 @@ class Answer {
   Answer(shell::JsonText text) : value_(std::move(text)) {}
 
   void resolve(shell::Reply& reply) &&;
-  // The value as JSON (parsed when it is text).
-  Json json() const;
 
  private:
   std::variant<Json, shell::JsonText> value_;

@@ -189,11 +189,6 @@ void Answer::resolve(shell::Reply& reply) && {
   std::visit([&](auto& value) { std::move(reply).resolve(std::move(value)); }, value_);
 }
 
-Json Answer::json() const {
-  if (const auto* text = std::get_if<shell::JsonText>(&value_)) return Json::parse(text->text);
-  return std::get<Json>(value_);
-}
-
 std::string not_yet_available(std::string_view command) {
   return fmt::format("Bu işlem henüz kullanılamıyor: {}", command);
 }
