@@ -11,7 +11,14 @@
 
 namespace kalvex::pdf {
 
+enum class ErrorKind {
+  Parse,     // the bytes are not a PDF the reader can load
+  Object,    // an object, the page tree or a stream cannot be read
+  TooLarge,  // a stream's data passes the size its caller allows
+};
+
 struct Error {
+  ErrorKind kind = ErrorKind::Object;
   std::string text;
 };
 
@@ -37,8 +44,10 @@ class Document {
   // The page objects in page order.
   Result<std::vector<Ref>> pages() const;
   Result<Value> object(Ref ref) const;
-  // A stream's data, decoded where its filters allow, else as stored.
-  Result<Bytes> stream_data(Ref ref) const;
+  // A stream's data, decoded where its filters allow, else as stored; a
+  // TooLarge error, found without decoding further, when it would pass
+  // `max_size` bytes.
+  Result<Bytes> stream_data(Ref ref, std::size_t max_size) const;
   // Follows references, at most `max_hops` times; a reference that cannot be
   // fetched is returned as it is.
   Value resolve(const Value& value, int max_hops = 16) const;

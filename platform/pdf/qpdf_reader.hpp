@@ -27,8 +27,12 @@ class QpdfReader {
   // The object as stored; references inside it stay references.
   bool object(Ref ref, Value& out, std::string& error) const;
   bool pages(std::vector<Ref>& out, std::string& error) const;
-  // The data of a stream object, decoded where the filters allow, else raw.
-  bool stream_data(Ref ref, std::string& out, std::string& error) const;
+  enum class StreamRead { Read, TooLarge, Failed };
+  // The data of a stream object, decoded where the filters allow, else raw,
+  // written straight into `out`. Decoding stops as soon as the data would
+  // pass `max_size` bytes (TooLarge).
+  StreamRead stream_data(Ref ref, std::size_t max_size, std::vector<std::uint8_t>& out,
+                         std::string& error) const;
 
  private:
   struct Impl;
