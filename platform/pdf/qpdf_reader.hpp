@@ -1,8 +1,8 @@
 #pragma once
 
-// The one door to the PDF library. Its source is compiled apart from the
-// rest (C++17, clang), so this header speaks C++17 and plain types only:
-// failures come back as `false` with a text in `error`.
+// The one door to the PDF library. Under clang its source is compiled as
+// C++17, so this header speaks C++17 and plain types only: failures come
+// back as `false` (or a StreamRead) with a text in `error`.
 
 #include <cstdint>
 #include <memory>
