@@ -92,7 +92,8 @@ Result<std::vector<Element>> read_set_of(const Element& set) {
     if (std::ranges::equal(previous, member)) {
       return std::unexpected(fail("duplicate SET OF member"));
     }
-    if (!der_less(previous, member)) return std::unexpected(fail("SET OF members not in DER order"));
+    if (!der_less(previous, member))
+      return std::unexpected(fail("SET OF members not in DER order"));
   }
   return members;
 }
@@ -198,7 +199,7 @@ Result<std::string> oid_text(ByteView content) {
   if (!fresh) return std::unexpected(fail("truncated object identifier"));
   const std::uint64_t first = arcs[0] < 80 ? arcs[0] / 40 : 2;
   std::string text = std::to_string(first) + "." + std::to_string(arcs[0] - first * 40);
-  for (std::size_t i = 1; i < arcs.size(); ++i) text += "." + std::to_string(arcs[i]);
+  for (std::size_t i = 1; i < arcs.size(); ++i) text += '.' + std::to_string(arcs[i]);
   return text;
 }
 

@@ -91,7 +91,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line.empty()) {
     transfer.headers_done = transfer.response.status >= 200;
   } else if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
-    headers.back().value += " " + std::string(trim(line));  // an obsolete folded line
+    headers.back().value += ' ' + std::string(trim(line));  // an obsolete folded line
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     headers.push_back(
         {std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});

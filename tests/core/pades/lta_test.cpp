@@ -172,7 +172,7 @@ TEST_F(LongTerm, ASecondSignatureKeepsTheFirstStoreEntries) {
   const auto sigs = verify::pdf::discover_signatures(bt2);
   ASSERT_EQ(sigs.size(), 2u);
   for (const auto& sig : sigs) {
-    EXPECT_NE(second.find("/" + vri_key(*sig.cms_der)), std::string::npos);
+    EXPECT_NE(second.find('/' + vri_key(*sig.cms_der)), std::string::npos);
   }
   // Material already stored is not stored again.
   EXPECT_EQ(count_refs(second, "Certs"), count_refs(first, "Certs"));
