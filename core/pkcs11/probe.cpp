@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/pkcs11/certs.hpp"
 #include "core/pkcs11/loader.hpp"
@@ -30,12 +31,6 @@ std::optional<ProbeResult> read_result(std::string_view text) {
   return ProbeResult{*present, std::move(*list)};
 }
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 }  // namespace
 
 std::string probe_result_json(const ProbeResult& result) {
@@ -51,7 +46,7 @@ int run_probe_cli(std::span<const std::string_view> args) {
   auto loaded =
       loader::try_load(std::filesystem::path(std::string(args[0])), vendor_argument(args));
   if (!loaded) {
-    error_line("probe error: " + to_string(loaded.error()));
+    error_line("probe error: " + display(loaded.error()));
     return kProbeExitFailure;
   }
   // The module stays mapped until the process ends: some middleware does not
@@ -65,7 +60,7 @@ int run_probe_cli(std::span<const std::string_view> args) {
   if (certs) {
     result = {true, std::move(*certs)};
   } else if (certs.error().kind != PkcsErrorKind::NoTokenPresent) {
-    error_line("probe error: " + to_string(certs.error()));
+    error_line("probe error: " + display(certs.error()));
     return kProbeExitFailure;
   }
   const std::string line = std::string(kProbeResultPrefix) + probe_result_json(result) + "\n";
@@ -81,7 +76,7 @@ std::optional<ProbeResult> parse_probe_output(ByteView out) {
     std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.size() >= 20 && line.starts_with(kProbeResultPrefix)) {
-      return read_result(trim(line.substr(kProbeResultPrefix.size())));
+      return read_result(text::trim(line.substr(kProbeResultPrefix.size())));
     }
     if (cut == std::string_view::npos) return std::nullopt;
     rest = rest.substr(0, cut);

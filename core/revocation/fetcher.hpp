@@ -27,8 +27,9 @@ struct RevocationError {
   }
 };
 
-// The form log lines print: NoEndpoint, Transport("..."), Malformed("...").
-inline std::string debug_form(const RevocationError& e) {
+// The structured form log lines print, as the engine's diagnostic forms are:
+// NoEndpoint, Transport("..."), Malformed("...").
+inline std::string diagnostic(const RevocationError& e) {
   switch (e.kind) {
     case RevocationErrorKind::NoEndpoint:
       return "NoEndpoint";

@@ -60,7 +60,7 @@ Result<Bytes> Document::stream_data(Ref ref, std::size_t max_size) const {
     case detail::QpdfReader::StreamRead::Failed:
       break;
   }
-  return std::unexpected(Error{ErrorKind::Object, std::move(error)});
+  return std::unexpected(Error{ErrorKind::Stream, std::move(error)});
 }
 
 Value Document::resolve(const Value& value, int max_hops) const {

@@ -12,15 +12,18 @@
 namespace kalvex::pdf {
 
 enum class ErrorKind {
-  Parse,     // the bytes are not a PDF the reader can load
-  Object,    // an object, the page tree or a stream cannot be read
+  Parse,     // the bytes do not load as a PDF
+  Object,    // an object or the page tree cannot be read
+  Stream,    // a stream's data cannot be read or decoded
   TooLarge,  // a stream's data passes the size its caller allows
 };
 
 struct Error {
-  ErrorKind kind = ErrorKind::Object;
+  ErrorKind kind = ErrorKind::Parse;
   std::string text;
 };
+
+inline const std::string& display(const Error& e) { return e.text; }
 
 template <class T>
 using Result = std::expected<T, Error>;

@@ -62,7 +62,7 @@ class Fetcher : public testing::PkiPeersTest {
 
 TEST_F(Fetcher, GetsTheCrlWithItsUserAgentAndNoMore) {
   const auto crl = fetcher().fetch_crl(peers().crl_url("intermediate.crl"));
-  ASSERT_TRUE(crl.has_value()) << revocation::debug_form(crl.error());
+  ASSERT_TRUE(crl.has_value()) << revocation::diagnostic(crl.error());
   EXPECT_EQ(*crl, pki_file("intermediate.crl"));
 
   const auto seen = requests(peers().crl());
@@ -76,7 +76,7 @@ TEST_F(Fetcher, GetsTheCrlWithItsUserAgentAndNoMore) {
 TEST_F(Fetcher, PostsTheOcspRequestUnchangedAndReturnsTheAnswer) {
   const Bytes request = ocsp_request();
   const auto answer = fetcher().fetch_ocsp(peers().ocsp_url(), request);
-  ASSERT_TRUE(answer.has_value()) << revocation::debug_form(answer.error());
+  ASSERT_TRUE(answer.has_value()) << revocation::diagnostic(answer.error());
 
   const auto seen = requests(peers().ocsp());
   ASSERT_EQ(seen.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Fetcher, RetriesAConnectionThatGivesNoAnswer) {
 
 TEST_F(Fetcher, TakesFiveMebibytesAndRefusesMoreWithoutRetrying) {
   const auto at_cap = fetcher().fetch_crl(peers().crl_url("bytes-5242880/"));
-  ASSERT_TRUE(at_cap.has_value()) << revocation::debug_form(at_cap.error());
+  ASSERT_TRUE(at_cap.has_value()) << revocation::diagnostic(at_cap.error());
   EXPECT_EQ(at_cap->size(), 5'242'880u);
 
   const auto over = fetcher().fetch_crl(peers().crl_url("bytes-5242881/"));
@@ -178,7 +178,7 @@ TEST_F(Fetcher, VerifiesTheServerOverHttps) {
   const std::string url = tls->url("/root.crl");
 
   const auto trusted = fetcher(peers().file("root.pem")).fetch_crl(url);
-  ASSERT_TRUE(trusted.has_value()) << revocation::debug_form(trusted.error());
+  ASSERT_TRUE(trusted.has_value()) << revocation::diagnostic(trusted.error());
   EXPECT_EQ(*trusted, pki_file("root.crl"));
 
   const auto untrusted = fetcher().fetch_crl(url);

@@ -165,11 +165,11 @@ TEST(IsHttpUrl, LooksOnlyAtTheTrimmedCaseFoldedScheme) {
 }
 
 TEST(RevocationError, DebugFormNamesTheVariantAndQuotesItsText) {
-  EXPECT_EQ(revocation::debug_form(RevocationError::no_endpoint()), "NoEndpoint");
+  EXPECT_EQ(revocation::diagnostic(RevocationError::no_endpoint()), "NoEndpoint");
   EXPECT_EQ(
-      revocation::debug_form(RevocationError::transport("ocsp status 503 Service Unavailable")),
+      revocation::diagnostic(RevocationError::transport("ocsp status 503 Service Unavailable")),
       R"(Transport("ocsp status 503 Service Unavailable"))");
-  EXPECT_EQ(revocation::debug_form(RevocationError::malformed("a \"quoted\"\nline")),
+  EXPECT_EQ(revocation::diagnostic(RevocationError::malformed("a \"quoted\"\nline")),
             R"(Malformed("a \"quoted\"\nline"))");
 }
 

@@ -109,7 +109,7 @@ TEST(PdfDocument, StreamDataDecodesWhatItCanAndStopsAtTheCallersLimit) {
       {"deflated, up to the limit", 6, mebibyte, std::string(mebibyte, '\0')},
       {"decoded past the limit", 6, mebibyte - 1, ErrorKind::TooLarge},
       {"stored past the limit", 4, hello.size() - 1, ErrorKind::TooLarge},
-      {"not a stream", 2, 100, ErrorKind::Object},
+      {"not a stream", 2, 100, ErrorKind::Stream},
   };
   for (const Case& c : cases) {
     const auto data = doc->stream_data(Ref{c.object, 0}, c.max_size);

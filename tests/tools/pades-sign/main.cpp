@@ -208,7 +208,7 @@ int run(const Options& o) {
   const bool long_term = o.level == "B-LT" || o.level == "B-LTA";
   if (long_term && reached == "B-T") {
     auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
-    if (!fetcher) return fail(revocation::debug_form(fetcher.error()));
+    if (!fetcher) return fail(revocation::diagnostic(fetcher.error()));
     const auto signer_chain = pades::chain_build::build_signer_chain(cert->front(), chain);
     auto raised = pades::lta::finalize_ltv_from_signed(done->signed_pdf, signer_chain, *fetcher,
                                                        o.level == "B-LTA" ? &*authority : nullptr);
