@@ -28,11 +28,7 @@ Outcome token_status(Invocation& in);
 Outcome pick_pkcs11_module(Invocation& in);
 Outcome set_manual_module_path(Invocation& in);
 
-// Templates, persons, their bundles and document links; the named records
-// are read by the template module's own readers.
-std::optional<std::string> check_template(const Json& value);
-std::optional<std::string> check_person(const Json& value);
-std::optional<std::string> check_resolution(const Json& value);
+// Template, person, document-link, placement and bundle commands.
 Outcome template_list(Invocation& in);
 Outcome template_get(Invocation& in);
 Outcome template_save(Invocation& in);
@@ -44,10 +40,10 @@ Outcome person_delete(Invocation& in);
 Outcome template_doc_link_get(Invocation& in);
 Outcome template_doc_link_set(Invocation& in);
 Outcome template_doc_link_forget(Invocation& in);
+Outcome template_resolve_placement(Invocation& in);
 Outcome template_export_bundle(Invocation& in);
 Outcome template_export_to_path(Invocation& in);
 Outcome template_import_inspect(Invocation& in);
 Outcome template_import_bundle(Invocation& in);
-Outcome template_resolve_placement(Invocation& in);
 
 }  // namespace kalvex::dispatch::bodies

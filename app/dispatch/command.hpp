@@ -1,12 +1,9 @@
 #pragma once
 
-#include <concepts>
 #include <expected>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 
 #include "app/dispatch/managed_state.hpp"
@@ -21,37 +18,25 @@ using Json = shell::Json;
 
 enum class Mode { Sync, Async };
 
-// The argument types of the table. A record type is read as a JSON object,
-// or, once its module has a reader for it, by that reader (Named).
-enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Named, Channel };
-
-// A named type's reader: why the value cannot be read, none when it can.
-using ValueCheck = std::optional<std::string> (*)(const Json& value);
+// The argument types of the table; a record type is read as a JSON object.
+enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Channel };
 
 struct ArgSpec {
   std::string_view key;  // camelCase, exactly as the page sends it
   ArgType type;
-  bool optional = false;       // absent when missing or null
-  ValueCheck check = nullptr;  // Named only
+  bool optional = false;  // absent when missing or null
 };
 
-// A body's success value: JSON, or JSON text a record writer produced.
-class Answer {
- public:
-  template <class T>
-  requires std::constructible_from<Json, T&&> Answer(T&& value)
-      : value_(std::in_place_type<Json>, std::forward<T>(value)) {}
-  Answer(shell::JsonText text) : value_(std::move(text)) {}
-
-  void resolve(shell::Reply& reply) &&;
-
- private:
-  std::variant<Json, shell::JsonText> value_;
+// A success value its command wrote as JSON text itself (the template
+// commands, whose numbers keep the spelling of their files).
+struct JsonText {
+  explicit JsonText(std::string json) : text(std::move(json)) {}
+  std::string text;
 };
 
 // The call's answer: the success value, or the rejection value (a text for
 // every command but the organisation ones).
-using Outcome = std::expected<Answer, Json>;
+using Outcome = std::expected<std::variant<Json, JsonText>, Json>;
 
 struct Invocation {
   std::string_view command;

@@ -22,15 +22,13 @@ constexpr ArgSpec u32(std::string_view key) { return {key, ArgType::U32}; }
 constexpr ArgSpec texts(std::string_view key) { return {key, ArgType::Texts}; }
 constexpr ArgSpec record(std::string_view key) { return {key, ArgType::Record}; }
 constexpr ArgSpec channel(std::string_view key) { return {key, ArgType::Channel}; }
-constexpr ArgSpec named(std::string_view key, ValueCheck check) {
-  return {key, ArgType::Named, false, check};
-}
 constexpr ArgSpec opt(ArgSpec spec) {
   spec.optional = true;
   return spec;
 }
 
-// The argument lists of the rows that take any.
+// The argument lists of the rows that take any. ResolutionChoice is a text
+// ("copy-safe", "overwrite", "skip"), so it is read as one.
 constexpr ArgSpec kConsent[] = {boolean("consent")};
 constexpr ArgSpec kPath[] = {text("path")};
 constexpr ArgSpec kDerB64[] = {text("derB64")};
@@ -45,16 +43,15 @@ constexpr ArgSpec kPngBase64[] = {text("pngBase64")};
 constexpr ArgSpec kTsaCredential[] = {text("url"), text("username"), text("password")};
 constexpr ArgSpec kTsaTest[] = {text("url"), opt(text("username")), opt(text("password"))};
 constexpr ArgSpec kId[] = {text("id")};
-constexpr ArgSpec kPerson[] = {named("person", bodies::check_person)};
+constexpr ArgSpec kPerson[] = {record("person")};
 constexpr ArgSpec kTemplateId[] = {text("templateId")};
 constexpr ArgSpec kDocLinkSet[] = {text("templateId"), text("path"), opt(text("sha256"))};
-constexpr ArgSpec kImportBundle[] = {text("bundleJson"),
-                                     named("resolution", bodies::check_resolution),
+constexpr ArgSpec kImportBundle[] = {text("bundleJson"), text("resolution"),
                                      boolean("allowChecksumMismatch")};
 constexpr ArgSpec kBundleJson[] = {text("bundleJson")};
 constexpr ArgSpec kResolvePlacement[] = {text("templateId"), text("roleName"),
                                          text("signerSubjectDn"), text("signerIssuerDn")};
-constexpr ArgSpec kTemplate[] = {named("template", bodies::check_template)};
+constexpr ArgSpec kTemplate[] = {record("template")};
 constexpr ArgSpec kDirectory[] = {boolean("directory")};
 constexpr ArgSpec kPaths[] = {texts("paths")};
 constexpr ArgSpec kBulkSign[] = {record("args"), channel("channel")};
@@ -184,10 +181,6 @@ const std::vector<const Command*>& by_name() {
 }
 
 }  // namespace
-
-void Answer::resolve(shell::Reply& reply) && {
-  std::visit([&](auto& value) { std::move(reply).resolve(std::move(value)); }, value_);
-}
 
 std::string not_yet_available(std::string_view command) {
   return fmt::format("Bu işlem henüz kullanılamıyor: {}", command);

@@ -13,45 +13,34 @@ namespace {
 
 constexpr log::Logger kLog{"kalvex_imza_devod::dispatch"};
 
-template <class T>
-std::optional<std::string> error_of(const shell::ArgResult<T>& result) {
-  if (result) return std::nullopt;
-  return result.error();
-}
-
-// Why the argument of `spec` cannot be read, as the page's error text.
-std::optional<std::string> read_error(const ArgSpec& spec, const shell::Arguments& args) {
-  const auto key = spec.key;
-  switch (spec.type) {
-    case ArgType::Text:
-      return spec.optional ? error_of(args.optional_text(key)) : error_of(args.text(key));
-    case ArgType::Boolean:
-      return spec.optional ? error_of(args.optional_boolean(key)) : error_of(args.boolean(key));
-    case ArgType::Number:
-      return error_of(args.number(key));
-    case ArgType::U32:
-      return spec.optional ? error_of(args.optional_u32(key)) : error_of(args.u32(key));
-    case ArgType::Texts:
-      return error_of(args.texts(key));
-    case ArgType::Record:
-      return error_of(args.object(key));
-    case ArgType::Channel:
-      return error_of(args.channel(key));
-    case ArgType::Named: {
-      const auto value = args.require(key);
-      if (!value) return value.error();
-      const auto reason = spec.check(**value);
-      if (reason) return args.invalid(key, *reason);
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
 // The first argument that cannot be read, as the page's error text.
 std::optional<std::string> argument_error(const Command& row, const shell::Arguments& args) {
   for (const ArgSpec& spec : row.args) {
-    if (auto error = read_error(spec, args)) return error;
+    const auto error = [&]() -> std::optional<std::string> {
+      const auto failed = [](const auto& result) -> std::optional<std::string> {
+        if (result) return std::nullopt;
+        return result.error();
+      };
+      switch (spec.type) {
+        case ArgType::Text:
+          return spec.optional ? failed(args.optional_text(spec.key)) : failed(args.text(spec.key));
+        case ArgType::Boolean:
+          return spec.optional ? failed(args.optional_boolean(spec.key))
+                               : failed(args.boolean(spec.key));
+        case ArgType::Number:
+          return failed(args.number(spec.key));
+        case ArgType::U32:
+          return spec.optional ? failed(args.optional_u32(spec.key)) : failed(args.u32(spec.key));
+        case ArgType::Texts:
+          return failed(args.texts(spec.key));
+        case ArgType::Record:
+          return failed(args.object(spec.key));
+        case ArgType::Channel:
+          return failed(args.channel(spec.key));
+      }
+      return std::nullopt;
+    }();
+    if (error) return error;
   }
   return std::nullopt;
 }
@@ -79,8 +68,10 @@ void run_and_answer(const Command& row, App& app, shell::Call& call) {
                                   {"mode", row.mode == Mode::Sync ? "sync" : "async"},
                                   {"ok", outcome.has_value()},
                                   {"took_ms", took.count()}});
-  if (outcome) {
-    std::move(*outcome).resolve(call.reply);
+  if (auto* text = outcome ? std::get_if<JsonText>(&*outcome) : nullptr) {
+    std::move(call.reply).resolve_text(std::move(text->text));
+  } else if (outcome) {
+    std::move(call.reply).resolve(std::get<Json>(*outcome));
   } else {
     std::move(call.reply).reject(outcome.error());
   }

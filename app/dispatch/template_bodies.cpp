@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "app/commands/templates/doc_link.hpp"
 #include "app/commands/templates/export_commands.hpp"
 #include "app/commands/templates/import_commands.hpp"
@@ -9,120 +11,105 @@
 namespace kalvex::dispatch::bodies {
 namespace {
 
-namespace tpl = commands::templates;
+namespace templates = commands::templates;
+namespace doc_link = commands::doc_link;
 
-constexpr std::string_view kSaveDialogFailed = "Kaydetme penceresi beklenmedik şekilde kapandı";
+constexpr std::string_view kSaveDialogClosed = "Kaydetme penceresi beklenmedik şekilde kapandı";
 
-// The template module reads the shared JSON value type.
-json::Value plain(const Json& value) { return json::Value::parse(value.dump()); }
-
-Outcome answer_record(tpl::Reply reply) {
+// The commands answer JSON text written by the record writers; it reaches
+// the page as it is.
+Outcome answer_text(templates::Reply reply) {
   if (!reply) return std::unexpected(Json(std::move(reply.error())));
-  return shell::JsonText{std::move(*reply)};
+  return JsonText(std::move(*reply));
 }
 
-template <class T>
-std::optional<std::string> reason_of(const std::expected<T, std::string>& read) {
-  if (read) return std::nullopt;
-  return read.error();
+// A record or choice argument that its own reader refuses gets the
+// dispatcher's argument error with that reader's reason.
+Outcome refused_argument(const Invocation& in, std::string_view key, std::string_view reason) {
+  return std::unexpected(
+      Json(fmt::format("invalid args `{}` for command `{}`: {}", key, in.command, reason)));
 }
 
-std::string text_arg(Invocation& in, std::string_view key) { return in.args.text(key).value(); }
+std::string text(const Invocation& in, std::string_view key) { return in.args.text(key).value(); }
 
-tpl::SaveDialogAnswer ask_save_path(shell::Shell& shell, const tpl::SaveDialogRequest& request) {
-  shell::FileDialog dialog;
-  dialog.kind = shell::DialogKind::Save;
-  dialog.default_name = request.proposed_name;
-  shell::FileFilter filter{request.filter_name, {}};
-  for (const auto& extension : request.extensions) filter.patterns.push_back("*." + extension);
-  dialog.filters = {std::move(filter)};
-  auto choice = shell.show_file_dialog(std::move(dialog)).wait();
-  if (!choice) return std::unexpected(std::string(kSaveDialogFailed));
-  if (choice->empty()) return std::nullopt;
-  return choice->front();
+template <class Read, class Run>
+Outcome with_record(Invocation& in, std::string_view key, Read read, Run run) {
+  auto record = read(json::Value(in.args.object(key).value()));
+  if (!record) return refused_argument(in, key, record.error());
+  return answer_text(run(std::move(*record)));
 }
 
 }  // namespace
 
-std::optional<std::string> check_template(const Json& value) {
-  return reason_of(tpl::read_template_argument(plain(value)));
-}
-
-std::optional<std::string> check_person(const Json& value) {
-  return reason_of(tpl::read_person_argument(plain(value)));
-}
-
-std::optional<std::string> check_resolution(const Json& value) {
-  return reason_of(tpl::read_resolution_choice(plain(value)));
-}
-
-Outcome template_list(Invocation&) { return answer_record(tpl::template_list()); }
-
+Outcome template_list(Invocation&) { return answer_text(templates::template_list()); }
 Outcome template_get(Invocation& in) {
-  return answer_record(tpl::template_get(text_arg(in, "id")));
+  return answer_text(templates::template_get(text(in, "id")));
 }
-
 Outcome template_save(Invocation& in) {
-  auto record = tpl::read_template_argument(plain(*in.args.require("template").value()));
-  return answer_record(tpl::template_save(std::move(record).value()));
+  return with_record(in, "template", templates::read_template_argument, templates::template_save);
 }
-
 Outcome template_delete(Invocation& in) {
-  return answer_record(tpl::template_delete(text_arg(in, "id")));
+  return answer_text(templates::template_delete(text(in, "id")));
 }
 
-Outcome person_list(Invocation&) { return answer_record(tpl::person_list()); }
-
-Outcome person_get(Invocation& in) { return answer_record(tpl::person_get(text_arg(in, "id"))); }
-
+Outcome person_list(Invocation&) { return answer_text(templates::person_list()); }
+Outcome person_get(Invocation& in) { return answer_text(templates::person_get(text(in, "id"))); }
 Outcome person_save(Invocation& in) {
-  auto record = tpl::read_person_argument(plain(*in.args.require("person").value()));
-  return answer_record(tpl::person_save(std::move(record).value()));
+  return with_record(in, "person", templates::read_person_argument, templates::person_save);
 }
-
 Outcome person_delete(Invocation& in) {
-  return answer_record(tpl::person_delete(text_arg(in, "id")));
+  return answer_text(templates::person_delete(text(in, "id")));
 }
 
 Outcome template_doc_link_get(Invocation& in) {
-  return answer_record(commands::doc_link::template_doc_link_get(text_arg(in, "templateId")));
+  return answer_text(doc_link::template_doc_link_get(text(in, "templateId")));
 }
-
 Outcome template_doc_link_set(Invocation& in) {
-  return answer_record(commands::doc_link::template_doc_link_set(
-      text_arg(in, "templateId"), text_arg(in, "path"), in.args.optional_text("sha256").value()));
+  return answer_text(doc_link::template_doc_link_set(text(in, "templateId"), text(in, "path"),
+                                                     in.args.optional_text("sha256").value()));
 }
-
 Outcome template_doc_link_forget(Invocation& in) {
-  return answer_record(commands::doc_link::template_doc_link_forget(text_arg(in, "templateId")));
-}
-
-Outcome template_export_bundle(Invocation& in) {
-  return answer_record(tpl::template_export_bundle(text_arg(in, "templateId")));
-}
-
-Outcome template_export_to_path(Invocation& in) {
-  shell::Shell& shell = in.app.shell;
-  return answer_record(tpl::template_export_to_path(
-      text_arg(in, "templateId"),
-      [&shell](const tpl::SaveDialogRequest& request) { return ask_save_path(shell, request); }));
-}
-
-Outcome template_import_inspect(Invocation& in) {
-  return answer_record(tpl::template_import_inspect(text_arg(in, "bundleJson")));
-}
-
-Outcome template_import_bundle(Invocation& in) {
-  const auto resolution =
-      tpl::read_resolution_choice(plain(*in.args.require("resolution").value())).value();
-  return answer_record(tpl::template_import_bundle(
-      text_arg(in, "bundleJson"), resolution, in.args.boolean("allowChecksumMismatch").value()));
+  return answer_text(doc_link::template_doc_link_forget(text(in, "templateId")));
 }
 
 Outcome template_resolve_placement(Invocation& in) {
-  return answer_record(tpl::template_resolve_placement(
-      text_arg(in, "templateId"), text_arg(in, "roleName"), text_arg(in, "signerSubjectDn"),
-      text_arg(in, "signerIssuerDn")));
+  return answer_text(templates::template_resolve_placement(
+      text(in, "templateId"), text(in, "roleName"), text(in, "signerSubjectDn"),
+      text(in, "signerIssuerDn")));
+}
+
+Outcome template_export_bundle(Invocation& in) {
+  return answer_text(templates::template_export_bundle(text(in, "templateId")));
+}
+
+Outcome template_export_to_path(Invocation& in) {
+  const templates::SaveDialog save_dialog =
+      [&in](const templates::SaveDialogRequest& request) -> templates::SaveDialogAnswer {
+    shell::FileDialog dialog;
+    dialog.kind = shell::DialogKind::Save;
+    dialog.default_name = request.proposed_name;
+    shell::FileFilter filter{request.filter_name, {}};
+    for (const std::string& extension : request.extensions)
+      filter.patterns.push_back("*." + extension);
+    dialog.filters = {std::move(filter)};
+    auto choice = in.app.shell.show_file_dialog(std::move(dialog)).wait();
+    if (!choice) return std::unexpected(std::string(kSaveDialogClosed));
+    if (choice->empty()) return std::nullopt;
+    return choice->front();
+  };
+  return answer_text(templates::template_export_to_path(text(in, "templateId"), save_dialog));
+}
+
+Outcome template_import_inspect(Invocation& in) {
+  return answer_text(templates::template_import_inspect(text(in, "bundleJson")));
+}
+
+Outcome template_import_bundle(Invocation& in) {
+  const std::string bundle_json = text(in, "bundleJson");
+  const auto resolution = templates::read_resolution_choice(json::Value(text(in, "resolution")));
+  if (!resolution) return refused_argument(in, "resolution", resolution.error());
+  return answer_text(templates::template_import_bundle(
+      bundle_json, *resolution, in.args.boolean("allowChecksumMismatch").value()));
 }
 
 }  // namespace kalvex::dispatch::bodies

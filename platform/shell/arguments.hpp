@@ -38,15 +38,12 @@ class Arguments {
   // A channel reference "__CHANNEL__:<id>": the id.
   ArgResult<std::uint64_t> channel(std::string_view key) const;
 
-  // The value under a required key, else the missing-key error; for values
-  // a record's own reader checks.
-  ArgResult<const Json*> require(std::string_view key) const;
-  // The page's text for an argument that cannot be read for `reason`.
-  std::string invalid(std::string_view key, std::string_view reason) const;
-
  private:
   // The value under `key`; none when missing (or the payload is no object).
   const Json* find(std::string_view key) const;
+  // The value under a required key, else the missing-key error.
+  ArgResult<const Json*> require(std::string_view key) const;
+  std::string invalid(std::string_view key, std::string_view reason) const;
 
   std::string command_;
   const Json& payload_;

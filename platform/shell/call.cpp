@@ -35,7 +35,7 @@ ChannelSink Reply::channel(std::uint64_t id) {
 
 void Reply::resolve(const Json& value) && { answer(true, wire::json_text(value)); }
 
-void Reply::resolve(JsonText value) && { answer(true, std::move(value.text)); }
+void Reply::resolve_text(std::string value_text) && { answer(true, std::move(value_text)); }
 
 void Reply::reject(const Json& error) && { answer(false, wire::json_text(error)); }
 

@@ -17,12 +17,6 @@ using Json = nlohmann::ordered_json;
 
 class ViewHub;
 
-// A value already written as JSON text (by a record writer that keeps its own
-// number spelling); handed to the page as it is.
-struct JsonText {
-  std::string text;
-};
-
 namespace detail {
 struct CallTarget;    // the view, its page load and the call's id
 struct ChannelState;  // one channel's count and end
@@ -59,7 +53,9 @@ class Reply {
   // Ends the open channels, then queues {t:"r",id,ok,v}. A large success
   // value is parked for a one-time fetch instead (ViewHub::take_blob).
   void resolve(const Json& value) &&;
-  void resolve(JsonText value) &&;
+  // As resolve, for a value its command wrote as JSON text itself (so that
+  // its numbers keep their own spelling).
+  void resolve_text(std::string value_text) &&;
   void reject(const Json& error) &&;
 
   bool answered() const { return target_ == nullptr; }

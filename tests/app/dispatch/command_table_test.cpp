@@ -46,7 +46,7 @@ constexpr std::string_view kExpected[] = {
     "template_export_bundle sync templateId:text",
     "template_export_to_path async templateId:text",
     "template_get sync id:text",
-    "template_import_bundle sync bundleJson:text resolution:record allowChecksumMismatch:bool",
+    "template_import_bundle sync bundleJson:text resolution:text allowChecksumMismatch:bool",
     "template_import_inspect sync bundleJson:text",
     "template_list sync",
     "template_resolve_placement sync templateId:text roleName:text signerSubjectDn:text "
@@ -98,9 +98,8 @@ constexpr std::string_view kExpected[] = {
 };
 
 std::string row_text(const Command& row) {
-  // A named type read by its own reader is a record of the table too.
   static constexpr std::string_view kTypes[] = {"text",  "bool",   "number", "u32",
-                                                "texts", "record", "record", "channel"};
+                                                "texts", "record", "channel"};
   std::string out = std::string(row.name) + (row.mode == Mode::Sync ? " sync" : " async");
   for (const auto& spec : row.args) {
     out += " " + std::string(spec.key) + ":" + std::string(kTypes[static_cast<int>(spec.type)]) +

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/dispatch/headless_app.hpp"
-#include "tests/support/env_overrides.hpp"
-#include "tests/support/temp_dir.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -130,28 +128,6 @@ TEST(Dispatcher, AnswersAsyncCommandsFromATask) {
   HeadlessApp app;
   EXPECT_EQ(app.call("host_platform"), ok({{"os", "linux"}, {"arch", "x86_64"}}));
   EXPECT_EQ(app.call("install_update"), err("Bu işlem henüz kullanılamıyor: install_update"));
-}
-
-// Records are read by the template module's readers, and their answers are
-// the record writers' own JSON text.
-TEST(Dispatcher, ConnectsTheTemplateCommands) {
-  TempDir home;
-  EnvOverrides env("HOME", home.path().string());
-  HeadlessApp app;
-  EXPECT_EQ(app.call("template_list"), ok(Json::array()));
-  const auto bad_resolution =
-      app.call("template_import_bundle",
-               {{"bundleJson", "{}"}, {"resolution", "merge"}, {"allowChecksumMismatch", false}});
-  EXPECT_EQ(bad_resolution,
-            err(invalid("resolution", "template_import_bundle",
-                        "unknown variant `merge`, expected one of `copy-safe`, `overwrite`, "
-                        "`skip`")));
-  const auto bad_person = app.call("person_save", {{"person", Json::object()}});
-  ASSERT_TRUE(bad_person.contains("err")) << bad_person;
-  EXPECT_TRUE(bad_person["err"].get<std::string>().starts_with(
-      "invalid args `person` for command `person_save`: "))
-      << bad_person;
-  EXPECT_FALSE(std::filesystem::exists(home.path() / ".kalvex-qes" / "persons"));
 }
 
 }  // namespace
