@@ -1,14 +1,19 @@
-#include <cstdio>
-
 #include "app/core_services/start.hpp"
 #include "app/startup/child_modes.hpp"
+#include "app/startup/context_thread.hpp"
 #include "app/startup/service_address.hpp"
+#include "app/startup/shell_assembly.hpp"
+#include "platform/shell/shell.hpp"
 
 int main(int argc, char** argv) {
   using namespace kalvex;
   if (const auto code = startup::run_child_mode(argc, argv)) return *code;
-  const auto telemetry_state =
-      core_services::start(KALVEX_APP_VERSION, startup::api_base_url_in_force());
-  std::fputs("kalvex-vivu-vevar: the desktop shell is not built yet\n", stderr);
-  return 0;
+  auto app_context = startup::build_context_on_its_thread();
+  if (!app_context) return app_context.error();
+  auto telemetry =
+      core_services::start(app_context->package.version, startup::api_base_url_in_force());
+  // Never destroyed: tasks may still use the shell while the process ends.
+  static shell::Shell* const desktop =
+      shell::make_gtk_shell(context::shell_settings(*app_context)).release();
+  return startup::run_shell(*desktop, std::move(telemetry), app_context->package.version);
 }
