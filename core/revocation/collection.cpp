@@ -29,11 +29,6 @@ std::string oid_of(const asn1::Element& e) {
   return e.tag == tag::kOid ? asn1::oid_text(e.content).value_or("") : "";
 }
 
-std::string label(const asn1::CertificateFields& cert) {
-  const auto cn = verify::chain::name_cn(cert.subject);
-  return cn ? fmt::format("Some({:?})", *cn) : "None";
-}
-
 std::optional<std::string> ocsp_url(ByteView cert) {
   const auto value = ext_value(cert, kAuthorityInfoAccess);
   if (!value) return std::nullopt;
@@ -113,7 +108,7 @@ bool is_certificate_list(ByteView der) {
 
 struct Collection {
   RevocationFetcher& fetcher;
-  std::map<Bytes, ByteView> issuers;  // subject DER -> certificate
+  std::map<std::string, ByteView, std::less<>> issuers;  // subject DER -> certificate
   std::map<std::string, Bytes> crl_cache;
   int attempts = 0;
   RevocationMaterial material;
@@ -126,7 +121,7 @@ struct Collection {
 
 bool Collection::try_ocsp(const asn1::CertificateFields& cert, ByteView cert_der,
                           const std::string& name) {
-  const auto issuer = issuers.find(Bytes(cert.issuer.begin(), cert.issuer.end()));
+  const auto issuer = issuers.find(as_text(cert.issuer));
   if (issuer == issuers.end()) {
     kLog.debug(
         fmt::format("revocation_fetch: {} issuer not present in the collected chain "
@@ -216,7 +211,7 @@ bool Collection::fetch_crls(ByteView cert_der, const std::string& name) {
 
 bool Collection::handle(ByteView cert_der) {
   auto cert = asn1::parse_certificate(cert_der);
-  const std::string name = cert ? label(*cert) : "None";
+  const std::string name = cert ? verify::chain::name_label(cert->subject) : "None";
   if (attempts >= kMaxFetchAttempts) {
     kLog.warn(
         fmt::format("revocation_fetch: MAX_FETCH_ATTEMPTS ({}) reached — {} and any "
@@ -273,7 +268,7 @@ RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, Revocation
   Collection collection{fetcher, {}, {}, 0, {}};
   for (const Bytes& cert : chain) {
     if (auto fields = asn1::parse_certificate(cert)) {
-      collection.issuers[Bytes(fields->subject.begin(), fields->subject.end())] = cert;
+      collection.issuers[std::string(as_text(fields->subject))] = cert;
     }
   }
   for (const Bytes& cert : chain) {
