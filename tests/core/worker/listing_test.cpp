@@ -174,11 +174,20 @@ TEST_F(ListingTest, TheChildGetsTheModuleButNotTheSignWorkerVariable) {
   EXPECT_EQ(seen.find("KALVEX_SIGN_WORKER"), std::string::npos);
 }
 
+// The desktop start logs its start line; without a display its shell then
+// cannot open a window, which ends the run.
 TEST(ListingChildMode, AnEmptyModuleVariableStartsTheNormalProgram) {
-  testing::EnvOverrides env{{std::string(token_child::kListCertsModuleVariable), ""}};
-  const auto run = testing::run(kProgram, {});
+  testing::TempDir home;
+  testing::RunOptions options;
+  options.env = {{std::string(token_child::kListCertsModuleVariable), ""},
+                 {"HOME", home.path().string()},
+                 {"DISPLAY", std::nullopt},
+                 {"WAYLAND_DISPLAY", std::nullopt}};
+  options.timeout = std::chrono::seconds(30);
+  const auto run = testing::run(kProgram, {}, options);
   ASSERT_TRUE(run) << run.error();
-  EXPECT_EQ(run->status.code, 0);
+  EXPECT_NE(run->err.find("Kalvex Masaüstü 0.3.2 (linux/x86_64) başlıyor"), std::string::npos)
+      << run->err;
   EXPECT_EQ(run->out.find("<<KALVEX"), std::string::npos);
 }
 
