@@ -47,6 +47,9 @@ class SessionManager {
     std::optional<std::string> account;  // the session's account id
   };
 
+  // The account API, for calls made under with_fresh_token.
+  AuthApi& client() { return *client_; }
+
   std::optional<SecretBuffer> access_token() const;
   Result<SeenToken> access_token_with_generation() const;
   SessionState session_status() const;

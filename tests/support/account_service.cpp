@@ -44,7 +44,8 @@ std::string AccountService::last_code() const {
 std::string AccountService::newest_refresh_token(std::string_view email) const {
   std::string newest;
   double issued = -1;
-  for (const auto& [token, entry] : tokens()["refresh"].items()) {
+  const json::Value all = tokens();
+  for (const auto& [token, entry] : all["refresh"].items()) {
     if (entry.value("email", "") == email && entry.value("issued", 0.0) >= issued) {
       issued = entry.value("issued", 0.0);
       newest = token;

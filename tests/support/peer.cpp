@@ -128,8 +128,7 @@ std::string Peer::url(std::string_view path) const {
   return fmt::format("{}://127.0.0.1:{}{}", spec_.tls ? "https" : "http", port_, path);
 }
 
-std::expected<http::Response, std::string> Peer::control(http::Method method,
-                                                         std::string_view path,
+std::expected<http::Response, std::string> Peer::control(http::Method method, std::string_view path,
                                                          std::string_view body) const {
   http::Request request;
   request.method = method;
@@ -144,8 +143,8 @@ std::expected<http::Response, std::string> Peer::control(http::Method method,
 }
 
 std::expected<std::string, std::string> Peer::control_call(http::Method method,
-                                                          std::string_view path,
-                                                          std::string_view body) const {
+                                                           std::string_view path,
+                                                           std::string_view body) const {
   const auto response = control(method, path, body);
   if (!response) return std::unexpected(response.error());
   return std::string(as_text(*response->body));

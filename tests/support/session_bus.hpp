@@ -41,14 +41,16 @@ class SessionBus {
   std::string address_;
 };
 
-// A suite whose tests share one SessionBus (set up before the first test,
-// with this process's environment pointed at it); each test fails with the
-// reason when it could not start. One environment per process: the D-Bus and
-// secrets libraries keep their first connection.
+// Tests that share one SessionBus, started before the first of them with this
+// process's environment pointed at it and stopped when the process ends: the
+// D-Bus and secrets libraries keep the first connection they make, so every
+// suite of a process uses the same bus. Each test fails with the reason when
+// it could not start.
 template <bool kSecretsService>
-class SessionBusTest : public ::testing::Test {
+class SessionBusTest : public virtual ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (bus_ || !start_error_.empty()) return;
     auto started = SessionBus::start({.secrets_service = kSecretsService});
     if (!started) {
       start_error_ = started.error();
@@ -57,7 +59,6 @@ class SessionBusTest : public ::testing::Test {
     bus_.emplace(std::move(*started));
     for (const auto& [name, value] : bus_->environment()) ::setenv(name.c_str(), value->c_str(), 1);
   }
-  static void TearDownTestSuite() { bus_.reset(); }
   void SetUp() override { ASSERT_TRUE(bus_) << "the session bus did not start: " << start_error_; }
 
   static inline std::optional<SessionBus> bus_;

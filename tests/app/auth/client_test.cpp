@@ -20,8 +20,9 @@ class AccountClient : public testing::AccountServiceTest {
     options.user_agent = "kalvex-vivu-vevar/0.3.2";
     options.total_timeout = limit;
     if (trust_fake) options.extra_ca_file = fake_->ca_file();
-    return HttpAuthClient(base_url.empty() ? fake_->base_url() : base_url,
-                          std::make_shared<const http::Client>(http::Client::create(options).value()));
+    return HttpAuthClient(
+        base_url.empty() ? fake_->base_url() : base_url,
+        std::make_shared<const http::Client>(http::Client::create(options).value()));
   }
   void force(std::string_view path, int status, std::string_view body) {
     fake_->force({{"path", path}, {"status", status}, {"body", body}});
@@ -49,7 +50,8 @@ std::map<std::string, std::function<std::optional<AuthError>(HttpAuthClient&)>> 
        }},
       {"/api/v2/auth/register/change-phone",
        [=](HttpAuthClient& c) { return error_of(c.change_register_phone(token, "+90555")); }},
-      {"/api/v2/setup/complete", [=](HttpAuthClient& c) { return error_of(c.complete_setup(token)); }},
+      {"/api/v2/setup/complete",
+       [=](HttpAuthClient& c) { return error_of(c.complete_setup(token)); }},
       {"/api/v2/auth/2fa/verify",
        [=](HttpAuthClient& c) { return error_of(c.verify_2fa(token, AuthMethod::Totp, token)); }},
       {"/api/v2/auth/2fa/init",
@@ -60,7 +62,8 @@ std::map<std::string, std::function<std::optional<AuthError>(HttpAuthClient&)>> 
        [=](HttpAuthClient& c) { return error_of(c.set_marketing_consent(token, true)); }},
       {"/api/v2/auth/device/revoke",
        [=](HttpAuthClient& c) { return error_of(c.device_revoke(token, token)); }},
-      {"/api/v2/auth/logout", [=](HttpAuthClient& c) { return error_of(c.logout(token, nullptr)); }},
+      {"/api/v2/auth/logout",
+       [=](HttpAuthClient& c) { return error_of(c.logout(token, nullptr)); }},
   };
 }
 
@@ -113,12 +116,15 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
       {"/api/v2/auth/2fa/init", 200, "{}", std::nullopt},
       {"/api/v2/auth/2fa/init", 200, R"({"retry_after_seconds":-1})",
        AuthError::malformed("2fa/init body")},
-      {"/api/v2/auth/register", 409, R"({"error":"PHONE_ALREADY_EXISTS"})", AuthError::of(PhoneTaken)},
-      {"/api/v2/auth/register", 409, R"({"code":"PHONE_ALREADY_VERIFIED"})", AuthError::of(PhoneTaken)},
+      {"/api/v2/auth/register", 409, R"({"error":"PHONE_ALREADY_EXISTS"})",
+       AuthError::of(PhoneTaken)},
+      {"/api/v2/auth/register", 409, R"({"code":"PHONE_ALREADY_VERIFIED"})",
+       AuthError::of(PhoneTaken)},
       {"/api/v2/auth/register", 409, R"({"error":"PHONE_ALREADY_VERIFIED","code":"X"})",
        AuthError::http(409)},
       {"/api/v2/auth/register", 400, R"({"code":"INVALID_PHONE"})", AuthError::of(InvalidPhone)},
-      {"/api/v2/auth/register", 400, R"({"error":"EMAIL_ALREADY_EXISTS"})", AuthError::of(EmailTaken)},
+      {"/api/v2/auth/register", 400, R"({"error":"EMAIL_ALREADY_EXISTS"})",
+       AuthError::of(EmailTaken)},
       {"/api/v2/auth/register", 422, R"({"error":"PASSWORD_TOO_SHORT"})", weak("")},
       {"/api/v2/auth/register", 422, R"({"error":"PASSWORD_TOO_WEAK","message":"Daha uzun"})",
        weak("Daha uzun")},
@@ -142,7 +148,8 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
       {"/api/v2/setup/complete", 200, "not json", AuthError::malformed("setup/complete body")},
       {"/api/v2/auth/refresh", 401, "", AuthError::of(SessionExpired)},
       {"/api/v2/auth/refresh", 403, R"({"error":"SESSION_EXPIRED"})", AuthError::http(403)},
-      {"/api/v2/auth/refresh", 200, R"({"access_token":"a"})", AuthError::malformed("refresh body")},
+      {"/api/v2/auth/refresh", 200, R"({"access_token":"a"})",
+       AuthError::malformed("refresh body")},
       {"/api/v2/auth/refresh", 200, R"({"access_token":"a","refresh_token":null})",
        AuthError::malformed("refresh body")},
       {"/api/v2/auth/me", 401, "", AuthError::of(SessionExpired)},
@@ -155,8 +162,8 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
        AuthError::malformed("me body")},
       {"/api/v2/auth/me", 200, R"({"email":"a@b.c","is_admin":true,"isAdmin":true})",
        AuthError::malformed("me body")},
-      {"/api/v2/auth/me", 200, R"({"email":"a@b.c","first_name":null,"organizations":[{"id":"1"}]})",
-       std::nullopt},
+      {"/api/v2/auth/me", 200,
+       R"({"email":"a@b.c","first_name":null,"organizations":[{"id":"1"}]})", std::nullopt},
       {"/api/v2/users/me/preferences", 204, "", std::nullopt},
       {"/api/v2/users/me/preferences", 200, "<html>", std::nullopt},
       {"/api/v2/users/me/preferences", 401, "", AuthError::of(SessionExpired)},
@@ -181,16 +188,19 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
 
 TEST_F(AccountClient, RepliesBecomeTheirRecords) {
   auto api = client();
-  force("/api/v2/auth/login", 200,
-        R"({"challenge_token":"c1","access_token":"a","refresh_token":"r","masked_phone":"+90***67",)"
-        R"("methods":["totp","passkey","phone_otp","sms"],"expires_at":"2026-12-19T10:00:00Z"})");
+  force(
+      "/api/v2/auth/login", 200,
+      R"({"challenge_token":"c1","access_token":"a","refresh_token":"r","masked_phone":"+90***67",)"
+      R"("methods":["totp","passkey","phone_otp","sms"],"expires_at":"2026-12-19T10:00:00Z"})");
   auto challenge = api.login("a@b.c", secret_of("pw"), nullptr, false);
   ASSERT_TRUE(challenge.has_value());
-  EXPECT_EQ(to_json(LoginOutcome{std::move(std::get<Challenge>(*challenge))}).dump(),
-            R"({"kind":"mfa_required","challenge_token":"c1","masked_phone":"+90***67",)"
-            R"("methods":["totp","phone_otp"],"passkey_only":false,"expires_at":"2026-12-19T10:00:00Z"})");
+  EXPECT_EQ(
+      to_json(LoginOutcome{std::move(std::get<Challenge>(*challenge))}).dump(),
+      R"({"kind":"mfa_required","challenge_token":"c1","masked_phone":"+90***67",)"
+      R"("methods":["totp","phone_otp"],"passkey_only":false,"expires_at":"2026-12-19T10:00:00Z"})");
 
-  force("/api/v2/auth/login", 200, R"({"access_token":"a","refresh_token":"r","setup_required":true})");
+  force("/api/v2/auth/login", 200,
+        R"({"access_token":"a","refresh_token":"r","setup_required":true})");
   EXPECT_TRUE(std::holds_alternative<SetupRequired>(
       api.login("a@b.c", secret_of("pw"), nullptr, false).value()));
 
@@ -204,8 +214,9 @@ TEST_F(AccountClient, RepliesBecomeTheirRecords) {
   EXPECT_TRUE(profile.is_admin);
   EXPECT_EQ(display_name(profile), "Ayşe");
 
-  force("/api/v2/auth/register", 200,
-        R"({"challenge_token":"c3","access_token":"a","refresh_token":"r","masked_phone":"+9055"})");
+  force(
+      "/api/v2/auth/register", 200,
+      R"({"challenge_token":"c3","access_token":"a","refresh_token":"r","masked_phone":"+9055"})");
   auto registered = api.register_account({"a@b.c", secret_of("pw"), "A", "B", "+90"});
   ASSERT_TRUE(std::holds_alternative<Challenge>(registered.value()));
   EXPECT_EQ(std::get<Challenge>(*registered).masked_phone, "+9055");
@@ -238,9 +249,9 @@ TEST_F(AccountClient, SendsTheExactBodiesHeadersAndUserAgent) {
       R"({"marketing_consent":false})",
       "",
   };
-  const std::string paths[] = {"/api/v2/auth/login",    "/api/v2/auth/login",
-                               "/api/v2/auth/logout",   "/api/v2/auth/logout",
-                               "/api/v2/auth/register", "/api/v2/auth/2fa/verify",
+  const std::string paths[] = {"/api/v2/auth/login",           "/api/v2/auth/login",
+                               "/api/v2/auth/logout",          "/api/v2/auth/logout",
+                               "/api/v2/auth/register",        "/api/v2/auth/2fa/verify",
                                "/api/v2/users/me/preferences", "/api/v2/auth/me"};
   for (std::size_t i = 0; i < requests.size(); ++i) {
     SCOPED_TRACE(i);

@@ -40,8 +40,9 @@ TEST(Records, DisplayNamesAndTaggedOutcomes) {
   EXPECT_EQ(to_json(RegisterOutcome{state}).dump(),
             R"({"kind":"authenticated","logged_in":true,"email":"a@b.c","display_name":"Ali",)"
             R"("is_admin":true,"restore_hint":"none"})");
-  EXPECT_EQ(to_json(SessionState::logged_out_with_hint("network")).dump(),
-            R"({"logged_in":false,"email":"","display_name":"","is_admin":false,"restore_hint":"network"})");
+  EXPECT_EQ(
+      to_json(SessionState::logged_out_with_hint("network")).dump(),
+      R"({"logged_in":false,"email":"","display_name":"","is_admin":false,"restore_hint":"network"})");
   EXPECT_EQ(to_json(ResendInfo{}).dump(), R"({"masked_phone":null,"retry_after_seconds":null})");
 }
 
@@ -67,8 +68,8 @@ TEST(UserMessage, TurkishTextsForEveryError) {
             "Şifre yeterince güçlü değil. En az 10 karakter, bir büyük harf, bir küçük harf ve bir "
             "rakam kullanın.");
   EXPECT_EQ(user_message({WeakPassword, 0, std::nullopt, "Kısa"}), "Kısa");
-  for (const AuthError& e : {AuthError::http(500), AuthError::of(VerificationFailed),
-                             AuthError::malformed("me body")}) {
+  for (const AuthError& e :
+       {AuthError::http(500), AuthError::of(VerificationFailed), AuthError::malformed("me body")}) {
     EXPECT_EQ(user_message(e), "Giriş bilgileri doğrulanamadı.");
   }
   EXPECT_EQ(user_message(AuthError::of(Network)),
