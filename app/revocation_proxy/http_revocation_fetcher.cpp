@@ -13,7 +13,7 @@ namespace {
 
 constexpr log::Logger kLog{"revocation_proxy"};
 
-using pades::RevocationError;
+using revocation::RevocationError;
 
 std::string_view trim_ascii_space(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\v\f\r";
@@ -40,7 +40,7 @@ std::string status_text(const http::Response& response) {
 RevocationError transport_failure(std::string_view label, int attempt, const http::Error& error) {
   RevocationError failure = RevocationError::transport(fmt::format("{}: {}", label, error.text));
   kLog.debug(fmt::format("{}: attempt {}/{} failed: {}", label, attempt, kAttempts,
-                         pades::debug_form(failure)));
+                         revocation::diagnostic(failure)));
   return failure;
 }
 
@@ -60,7 +60,7 @@ bool is_http_url(std::string_view url) {
          starts_with_ignoring_case(trimmed, "https://");
 }
 
-pades::RevocationResult<Bytes> read_capped(const http::Response& response) {
+revocation::RevocationResult<Bytes> read_capped(const http::Response& response) {
   const auto too_large = [] {
     return RevocationError::malformed(fmt::format("response exceeds {} bytes", kMaxBodyBytes));
   };
@@ -74,8 +74,8 @@ pades::RevocationResult<Bytes> read_capped(const http::Response& response) {
   return *response.body;
 }
 
-pades::RevocationResult<Bytes> with_retry(std::string_view label, const Attempt& attempt,
-                                          const Pause& pause) {
+revocation::RevocationResult<Bytes> with_retry(std::string_view label, const Attempt& attempt,
+                                               const Pause& pause) {
   for (int number = 1;; ++number) {
     const auto response = attempt();
     if (response && response->status >= 200 && response->status <= 299) {
@@ -88,7 +88,7 @@ pades::RevocationResult<Bytes> with_retry(std::string_view label, const Attempt&
   }
 }
 
-pades::RevocationResult<HttpRevocationFetcher> HttpRevocationFetcher::create(
+revocation::RevocationResult<HttpRevocationFetcher> HttpRevocationFetcher::create(
     FetcherSettings settings) {
   http::Options options;
   options.user_agent = kUserAgent;
@@ -104,8 +104,8 @@ pades::RevocationResult<HttpRevocationFetcher> HttpRevocationFetcher::create(
   return HttpRevocationFetcher(std::move(*client), std::move(settings.pause));
 }
 
-pades::RevocationResult<Bytes> HttpRevocationFetcher::fetch_ocsp(std::string_view url,
-                                                                 ByteView request) {
+revocation::RevocationResult<Bytes> HttpRevocationFetcher::fetch_ocsp(std::string_view url,
+                                                                      ByteView request) {
   http::Request post;
   post.method = http::Method::Post;
   post.url = std::string(url);
@@ -115,14 +115,14 @@ pades::RevocationResult<Bytes> HttpRevocationFetcher::fetch_ocsp(std::string_vie
   return fetch("ocsp", post);
 }
 
-pades::RevocationResult<Bytes> HttpRevocationFetcher::fetch_crl(std::string_view url) {
+revocation::RevocationResult<Bytes> HttpRevocationFetcher::fetch_crl(std::string_view url) {
   http::Request request;
   request.url = std::string(url);
   return fetch("crl", request);
 }
 
-pades::RevocationResult<Bytes> HttpRevocationFetcher::fetch(std::string_view label,
-                                                            const http::Request& request) const {
+revocation::RevocationResult<Bytes> HttpRevocationFetcher::fetch(
+    std::string_view label, const http::Request& request) const {
   if (!is_http_url(request.url)) return std::unexpected(RevocationError::no_endpoint());
   return with_retry(
       label, [&] { return client_.send(request); }, pause_);

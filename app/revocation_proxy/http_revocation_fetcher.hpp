@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/bytes.hpp"
-#include "core/pades/revocation_fetcher.hpp"
+#include "core/revocation/fetcher.hpp"
 #include "platform/http/client.hpp"
 
 namespace kalvex::revocation_proxy {
@@ -30,15 +30,15 @@ bool is_http_url(std::string_view url);
 // The body of a response that arrived: over kMaxBodyBytes is Malformed
 // "response exceeds 5242880 bytes", a transfer that broke off is Transport
 // "body: ...".
-pades::RevocationResult<Bytes> read_capped(const http::Response& response);
+revocation::RevocationResult<Bytes> read_capped(const http::Response& response);
 
 // Runs `attempt` up to kAttempts times with `pause` after each failure but
 // the last. A transport failure or a status outside 200-299 fails the
 // attempt (texts "<label>: ..." and "<label> status 503 Service
 // Unavailable"); a 2xx status ends the loop with read_capped of its body,
 // which is not retried. After the last failure its error is returned.
-pades::RevocationResult<Bytes> with_retry(std::string_view label, const Attempt& attempt,
-                                          const Pause& pause);
+revocation::RevocationResult<Bytes> with_retry(std::string_view label, const Attempt& attempt,
+                                               const Pause& pause);
 
 struct FetcherSettings {
   // Waits between attempts; tests pass one that records instead of sleeping.
@@ -51,20 +51,21 @@ struct FetcherSettings {
 // HTTP(S) with TLS verification, 15 seconds per request, no redirects, the
 // user agent "kalvex-vivu-vevar", three attempts 600 ms apart and bodies of at
 // most 5 MiB. Used only from blocking threads, as it sleeps between attempts.
-class HttpRevocationFetcher final : public pades::RevocationFetcher {
+class HttpRevocationFetcher final : public revocation::RevocationFetcher {
  public:
   // Fails with Transport "client build: ..." when no HTTP client can be made.
-  static pades::RevocationResult<HttpRevocationFetcher> create(FetcherSettings settings = {});
+  static revocation::RevocationResult<HttpRevocationFetcher> create(FetcherSettings settings = {});
 
   // NoEndpoint, with nothing sent, for a URL that is_http_url refuses.
-  pades::RevocationResult<Bytes> fetch_ocsp(std::string_view url, ByteView request) override;
-  pades::RevocationResult<Bytes> fetch_crl(std::string_view url) override;
+  revocation::RevocationResult<Bytes> fetch_ocsp(std::string_view url, ByteView request) override;
+  revocation::RevocationResult<Bytes> fetch_crl(std::string_view url) override;
 
  private:
   HttpRevocationFetcher(http::Client client, Pause pause)
       : client_(std::move(client)), pause_(std::move(pause)) {}
 
-  pades::RevocationResult<Bytes> fetch(std::string_view label, const http::Request& request) const;
+  revocation::RevocationResult<Bytes> fetch(std::string_view label,
+                                            const http::Request& request) const;
 
   http::Client client_;
   Pause pause_;

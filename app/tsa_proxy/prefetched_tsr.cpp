@@ -2,6 +2,6 @@
 
 namespace kalvex::tsa_proxy {
 
-pades::tsa::TsaResult<Bytes> PrefetchedTsr::request_timestamp(ByteView) { return tsr_; }
+tsp::TsaResult<Bytes> PrefetchedTsr::request_timestamp(ByteView) { return tsr_; }
 
 }  // namespace kalvex::tsa_proxy

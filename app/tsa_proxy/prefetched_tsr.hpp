@@ -1,16 +1,16 @@
 #pragma once
 
 #include "base/bytes.hpp"
-#include "core/pades/tsa_client.hpp"
+#include "core/tsp/tsa_client.hpp"
 
 namespace kalvex::tsa_proxy {
 
 // A time-stamp response fetched and checked before the engine runs; handed to
 // the engine as its authority, it answers every request with a copy.
-class PrefetchedTsr : public pades::tsa_client::TsaClient {
+class PrefetchedTsr : public tsp::TsaClient {
  public:
   explicit PrefetchedTsr(Bytes tsr) : tsr_(std::move(tsr)) {}
-  pades::tsa::TsaResult<Bytes> request_timestamp(ByteView request) override;
+  tsp::TsaResult<Bytes> request_timestamp(ByteView request) override;
 
  private:
   Bytes tsr_;

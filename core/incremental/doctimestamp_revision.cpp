@@ -8,20 +8,18 @@
 
 namespace kalvex::incremental {
 
-using pades::PadesError;
-
-pades::Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input) {
+Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input) {
   auto doc = pdf::Document::parse_borrowed(input);
-  if (!doc) return std::unexpected(PadesError::pdf("qpdf: " + doc.error().text));
+  if (!doc) return std::unexpected(parse_error("qpdf: " + doc.error().text));
   auto frame = revision_frame(*doc, input);
   if (!frame) return std::unexpected(frame.error());
   if (!classic_xref_at(input, frame->prev)) {
-    return std::unexpected(PadesError::pdf(
+    return std::unexpected(structure_error(
         "input uses a cross-reference stream; DocTimeStamp append needs a classic xref table"));
   }
   auto pages = doc->pages();
-  if (!pages) return std::unexpected(PadesError::pdf("qpdf: " + pages.error().text));
-  if (pages->empty()) return std::unexpected(PadesError::pdf("no page found"));
+  if (!pages) return std::unexpected(parse_error("qpdf: " + pages.error().text));
+  if (pages->empty()) return std::unexpected(structure_error("no page found"));
   const pdf::Ref page = pages->front();
   const std::uint32_t m = frame->first_new_number;
   auto updated = form_updates(*doc, *frame, m + 1, true);
@@ -46,8 +44,7 @@ pades::Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input) 
   out.contents_len = 32770;
   const std::uint64_t b = out.contents_offset + out.contents_len;
   if (writer.size() > kMaxSignableSize) {
-    return std::unexpected(
-        PadesError::pdf("file too large to sign (byte range beyond ten digits)"));
+    return std::unexpected(too_large("file too large to sign (byte range beyond ten digits)"));
   }
   auto patched =
       patch_placeholder(writer.bytes(), stamp_at + stamp.byte_range_at,

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/bytes.hpp"
-#include "core/pades/error.hpp"
+#include "core/incremental/error.hpp"
 
 namespace kalvex::incremental {
 
@@ -17,6 +17,6 @@ struct DocTimestampRevision {
   std::array<std::uint8_t, 32> digest{};  // SHA-256 over the byte ranges
 };
 
-pades::Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input);
+Result<DocTimestampRevision> build_doctimestamp_revision(ByteView input);
 
 }  // namespace kalvex::incremental

@@ -13,8 +13,6 @@
 namespace kalvex::incremental {
 namespace {
 
-using pades::PadesError;
-
 // One list of an existing store: its references and the bytes they hold.
 struct StoreList {
   std::vector<pdf::Ref> refs;
@@ -100,13 +98,13 @@ std::string vri_entries(const ExistingStore& store, const std::vector<std::strin
 
 }  // namespace
 
-pades::Result<Bytes> build_dss_revision(ByteView input, const DssContent& content) {
+Result<Bytes> build_dss_revision(ByteView input, const DssContent& content) {
   auto doc = pdf::Document::parse_borrowed(input);
-  if (!doc) return std::unexpected(PadesError::pdf("qpdf: " + doc.error().text));
+  if (!doc) return std::unexpected(parse_error("qpdf: " + doc.error().text));
   auto frame = revision_frame(*doc, input);
   if (!frame) return std::unexpected(frame.error());
   if (!classic_xref_at(input, frame->prev)) {
-    return std::unexpected(PadesError::pdf(std::string(kDssNeedsClassicXref)));
+    return std::unexpected(unsupported(std::string(kDssNeedsClassicXref)));
   }
   auto catalog = read_dict(*doc, frame->root, "catalog");
   if (!catalog) return std::unexpected(catalog.error());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/bytes.hpp"
-#include "core/pades/error.hpp"
+#include "core/incremental/error.hpp"
 
 namespace kalvex::incremental {
 
@@ -18,7 +18,7 @@ struct DssContent {
 // its streams and /VRI entries stay, and only material it does not already
 // hold (by bytes) is added. Inputs whose last section is a cross-reference
 // stream are refused.
-pades::Result<Bytes> build_dss_revision(ByteView input, const DssContent& content);
+Result<Bytes> build_dss_revision(ByteView input, const DssContent& content);
 
 inline constexpr std::string_view kDssNeedsClassicXref =
     "input uses a cross-reference stream; /DSS append needs a classic xref table";

@@ -6,20 +6,18 @@
 
 namespace kalvex::incremental {
 
-using pades::PadesError;
-
-pades::Result<pdf::Dict> read_dict(const pdf::Document& doc, pdf::Ref ref, std::string_view what) {
+Result<pdf::Dict> read_dict(const pdf::Document& doc, pdf::Ref ref, std::string_view what) {
   auto object = doc.object(ref);
   if (!object)
-    return std::unexpected(PadesError::pdf(fmt::format("{}: {}", what, object.error().text)));
+    return std::unexpected(structure_error(fmt::format("{}: {}", what, object.error().text)));
   const pdf::Dict* dict = object->get<pdf::Dict>();
-  if (!dict) return std::unexpected(PadesError::pdf(fmt::format("{}: not a dictionary", what)));
+  if (!dict) return std::unexpected(structure_error(fmt::format("{}: not a dictionary", what)));
   return *dict;
 }
 
-pades::Result<std::vector<UpdatedObject>> form_updates(const pdf::Document& doc,
-                                                       const RevisionFrame& frame,
-                                                       std::uint32_t widget, bool catalog_always) {
+Result<std::vector<UpdatedObject>> form_updates(const pdf::Document& doc,
+                                                const RevisionFrame& frame, std::uint32_t widget,
+                                                bool catalog_always) {
   auto catalog = read_dict(doc, frame.root, "catalog");
   if (!catalog) return std::unexpected(catalog.error());
   std::vector<UpdatedObject> updated;
@@ -47,8 +45,8 @@ pades::Result<std::vector<UpdatedObject>> form_updates(const pdf::Document& doc,
   return updated;
 }
 
-pades::Result<UpdatedObject> page_with_widget(const pdf::Document& doc, pdf::Ref page,
-                                              std::uint32_t widget) {
+Result<UpdatedObject> page_with_widget(const pdf::Document& doc, pdf::Ref page,
+                                       std::uint32_t widget) {
   auto page_dict = read_dict(doc, page, "page");
   if (!page_dict) return std::unexpected(page_dict.error());
   page_add_annot(doc, *page_dict, widget);

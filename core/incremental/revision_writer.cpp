@@ -26,12 +26,12 @@ void RevisionWriter::finish(const RevisionFrame& frame, std::uint32_t new_size) 
   out_.insert(out_.end(), section.begin(), section.end());
 }
 
-pades::Result<void> patch_placeholder(Bytes& buffer, std::uint64_t offset, std::string_view text) {
+Result<void> patch_placeholder(Bytes& buffer, std::uint64_t offset, std::string_view text) {
   const std::string_view placeholder = sig_dict::kByteRangePlaceholder;
   const bool present = offset <= buffer.size() && buffer.size() - offset >= placeholder.size() &&
                        as_text(ByteView(buffer).subspan(offset, placeholder.size())) == placeholder;
   if (!present || text.size() != placeholder.size()) {
-    return std::unexpected(pades::PadesError::pdf("ByteRange placeholder not found"));
+    return std::unexpected(structure_error("ByteRange placeholder not found"));
   }
   std::ranges::copy(text, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
   return {};

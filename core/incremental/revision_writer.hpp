@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "core/incremental/error.hpp"
 #include "core/incremental/trailer.hpp"
 #include "core/incremental/xref.hpp"
-#include "core/pades/error.hpp"
 
 namespace kalvex::incremental {
 
@@ -38,7 +38,7 @@ class RevisionWriter {
 
 // Overwrites the byte-range placeholder that starts at `offset` with `text`;
 // fails when the placeholder is not there.
-pades::Result<void> patch_placeholder(Bytes& buffer, std::uint64_t offset, std::string_view text);
+Result<void> patch_placeholder(Bytes& buffer, std::uint64_t offset, std::string_view text);
 
 // Offsets above ten digits do not fit the byte-range placeholder.
 inline constexpr std::uint64_t kMaxSignableSize = 9'999'999'999;

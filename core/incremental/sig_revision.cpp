@@ -11,18 +11,16 @@
 
 namespace kalvex::incremental {
 
-using pades::PadesError;
-
 namespace {
 
-pades::Result<pdf::Ref> chosen_page(const pdf::Document& doc, std::uint64_t index) {
+Result<pdf::Ref> chosen_page(const pdf::Document& doc, std::uint64_t index) {
   auto pages = doc.pages();
-  if (!pages) return std::unexpected(PadesError::pdf("qpdf: " + pages.error().text));
-  if (pages->empty()) return std::unexpected(PadesError::pdf("no page found"));
+  if (!pages) return std::unexpected(parse_error("qpdf: " + pages.error().text));
+  if (pages->empty()) return std::unexpected(structure_error("no page found"));
   // Signing another page than the one asked for would put the signature
   // where the signer did not look.
   if (index >= pages->size()) {
-    return std::unexpected(PadesError::pdf(
+    return std::unexpected(structure_error(
         fmt::format("page {} not found (the document has {} pages)", index + 1, pages->size())));
   }
   return (*pages)[index];
@@ -41,13 +39,13 @@ struct Prepared {
 
 // Everything the revision needs from the parsed input; the parsed document is
 // released before the output is assembled.
-pades::Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
+Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
   // The document lives only inside this call, so it may borrow the input.
   auto doc = pdf::Document::parse_borrowed(input);
-  if (!doc) return std::unexpected(PadesError::pdf("qpdf: " + doc.error().text));
+  if (!doc) return std::unexpected(parse_error("qpdf: " + doc.error().text));
   // The new objects would be written in clear into an encrypted file.
   if (doc->is_encrypted()) {
-    return std::unexpected(PadesError::pdf("encrypted documents cannot be signed"));
+    return std::unexpected(unsupported("encrypted documents cannot be signed"));
   }
   auto frame = revision_frame(*doc, input);
   if (!frame) return std::unexpected(frame.error());
@@ -95,7 +93,7 @@ std::uint64_t add_new_objects(RevisionWriter& writer, const Prepared& in,
 
 }  // namespace
 
-pades::Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest& request) {
+Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest& request) {
   auto in = read_input(input, request);
   if (!in) return std::unexpected(in.error());
   const std::uint32_t n = in->frame.first_new_number;
@@ -116,8 +114,7 @@ pades::Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionR
   out.b = out.a + out.contents_len;
   out.c = writer.size() - out.b;
   if (writer.size() > kMaxSignableSize) {
-    return std::unexpected(
-        PadesError::pdf("file too large to sign (byte range beyond ten digits)"));
+    return std::unexpected(too_large("file too large to sign (byte range beyond ten digits)"));
   }
   auto patched = patch_placeholder(writer.bytes(), sig_at + sig.byte_range_at,
                                    sig_dict::byterange_content(out.a, out.b, out.c));

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/bytes.hpp"
+#include "core/incremental/error.hpp"
 #include "core/incremental/sig_dict.hpp"
-#include "core/pades/error.hpp"
 
 namespace kalvex::incremental {
 
@@ -34,6 +34,6 @@ struct SigRevision {
 
 // Appends a signature field, its widget and signature dictionary (and the
 // appearance objects of a visible signature) to `input` as one revision.
-pades::Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest& request);
+Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest& request);
 
 }  // namespace kalvex::incremental

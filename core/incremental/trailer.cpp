@@ -29,11 +29,11 @@ std::optional<std::string> info_ref_bytes(const pdf::Dict& trailer) {
   return fmt::format("{} {} R", ref->number, ref->generation);
 }
 
-pades::Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input) {
+Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input) {
   const pdf::Dict& trailer = doc.trailer();
   const pdf::Value* root = trailer.find("Root");
   const pdf::Ref* root_ref = root ? root->get<pdf::Ref>() : nullptr;
-  if (!root_ref) return std::unexpected(pades::PadesError::pdf("trailer /Root missing"));
+  if (!root_ref) return std::unexpected(structure_error("trailer /Root missing"));
   RevisionFrame frame;
   frame.root = *root_ref;
   frame.root_bytes = fmt::format("{} {} R", root_ref->number, root_ref->generation);
@@ -48,7 +48,7 @@ pades::Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView i
   frame.first_new_number = first;
   frame.id_bytes = id_array_or_synth(trailer, input);
   const auto prev = prev_startxref(input);
-  if (!prev) return std::unexpected(pades::PadesError::pdf("previous startxref not found"));
+  if (!prev) return std::unexpected(structure_error("previous startxref not found"));
   frame.prev = *prev;
   frame.info_bytes = info_ref_bytes(trailer);
   return frame;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/bytes.hpp"
-#include "core/pades/error.hpp"
+#include "core/incremental/error.hpp"
 #include "platform/pdf/document.hpp"
 
 // What a new revision takes over from the input's trailer.
@@ -29,6 +29,6 @@ struct RevisionFrame {
 
 // The root, the first free object number (the larger of /Size and the highest
 // object number + 1), /ID, /Prev and /Info of a revision appended to `input`.
-pades::Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input);
+Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input);
 
 }  // namespace kalvex::incremental

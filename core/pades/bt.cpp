@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/pades/der_step.hpp"
-#include "core/pades/oids.hpp"
 #include "core/pades/signed_attrs.hpp"
+#include "platform/asn1/oids.hpp"
 
 namespace kalvex::pades::bt {
 namespace {
@@ -51,7 +51,7 @@ Result<Bytes> embed_signature_timestamp(ByteView container, ByteView token) {
   asn1::Reader info(content_info->content);
   auto type = der_step("ContentInfo parse", info.next(asn1::tag::kOid));
   if (!type) return std::unexpected(type.error());
-  if (asn1::oid_text(type->content).value_or("") != oids::kSignedData) {
+  if (asn1::oid_text(type->content).value_or("") != asn1::oids::kSignedData) {
     return std::unexpected(PadesError::cms("not a SignedData ContentInfo"));
   }
   auto wrapper = der_step("content to der", info.next(asn1::tag::context(0)));

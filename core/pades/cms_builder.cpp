@@ -1,9 +1,9 @@
 #include "core/pades/cms_builder.hpp"
 
 #include "core/pades/der_step.hpp"
-#include "core/pades/oids.hpp"
 #include "core/pades/signer_key.hpp"
 #include "platform/asn1/certificate.hpp"
+#include "platform/asn1/oids.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades::cms_builder {
@@ -23,9 +23,9 @@ Result<Bytes> signer_info(const asn1::CertificateFields& leaf, ByteView signed_a
   return asn1::sequence({
       asn1::small_integer(1),
       sid,
-      asn1::sequence({oid(oids::kSha256)}),
+      asn1::sequence({oid(asn1::oids::kSha256)}),
       asn1::tlv(asn1::tag::context(0), attrs->content),  // signedAttrs [0] IMPLICIT
-      asn1::sequence({oid(oids::kSha256WithRsa), asn1::null_value()}),
+      asn1::sequence({oid(asn1::oids::kSha256WithRsa), asn1::null_value()}),
       asn1::octet_string(signature),
   });
 }
@@ -60,7 +60,7 @@ Result<Bytes> build_content_info_der(ByteView signed_attrs_der, ByteView signatu
   auto certs = certificate_set(signer_cert, chain);
   if (!certs) return certs;
   auto digest_algorithms =
-      der_step("digalgs", asn1::set_of({asn1::sequence({oid(oids::kSha256)})}));
+      der_step("digalgs", asn1::set_of({asn1::sequence({oid(asn1::oids::kSha256)})}));
   if (!digest_algorithms) return digest_algorithms;
   auto signer_infos = der_step("signer infos", asn1::set_of({std::move(*info)}));
   if (!signer_infos) return signer_infos;
@@ -68,11 +68,12 @@ Result<Bytes> build_content_info_der(ByteView signed_attrs_der, ByteView signatu
   const Bytes signed_data = asn1::sequence({
       asn1::small_integer(1),
       *digest_algorithms,
-      asn1::sequence({oid(oids::kData)}),  // detached: no eContent
+      asn1::sequence({oid(asn1::oids::kData)}),  // detached: no eContent
       *certs,
       *signer_infos,
   });
-  return asn1::sequence({oid(oids::kSignedData), asn1::tlv(asn1::tag::context(0), signed_data)});
+  return asn1::sequence(
+      {oid(asn1::oids::kSignedData), asn1::tlv(asn1::tag::context(0), signed_data)});
 }
 
 }  // namespace kalvex::pades::cms_builder

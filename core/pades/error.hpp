@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/incremental/error.hpp"
+
 namespace kalvex::pades {
 
 enum class SignErrorKind {
@@ -43,6 +45,8 @@ struct PadesError {
     return {PadesErrorKind::ContentSizeInsufficient, {}, need, have, {}};
   }
   static PadesError signer(SignError e) { return {PadesErrorKind::Sign, {}, 0, 0, std::move(e)}; }
+  // The incremental writer's failures reach callers as Pdf errors with its text.
+  static PadesError revision(const incremental::Error& e) { return pdf(e.text); }
 };
 
 // One-line English texts for the log ("pades: ..."; Sign shows its SignError alone).

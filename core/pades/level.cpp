@@ -2,7 +2,7 @@
 
 #include "core/pades/bt.hpp"
 #include "core/pades/cms_builder.hpp"
-#include "core/pades/timestamp_check.hpp"
+#include "core/tsp/timestamp_check.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades::level {
@@ -21,21 +21,20 @@ std::string diagnostic(DegradeReason reason) {
   return {};
 }
 
-tsa::TsaResult<Bytes> build_bt_cms(tsa_client::TsaClient& client, ByteView container,
-                                   ByteView digest) {
-  auto request = tsa::build_tsq(digest);
+tsp::TsaResult<Bytes> build_bt_cms(tsp::TsaClient& client, ByteView container, ByteView digest) {
+  auto request = tsp::build_tsq(digest);
   if (!request) return request;
   auto response = client.request_timestamp(*request);
   if (!response) return response;
-  auto token = tsa::parse_tsr(*response);
+  auto token = tsp::parse_tsr(*response);
   if (!token) return token;
-  if (auto checked = timestamp_check::check_token(*token, digest); !checked) {
+  if (auto checked = tsp::check_token(*token, digest); !checked) {
     return std::unexpected(checked.error());
   }
   auto embedded = bt::embed_signature_timestamp(container, *token);
   if (!embedded) {
     return std::unexpected(
-        tsa::TsaError::malformed("embed timestamp token: " + display(embedded.error())));
+        tsp::TsaError::malformed("embed timestamp token: " + display(embedded.error())));
   }
   return std::move(*embedded);
 }

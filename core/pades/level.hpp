@@ -5,8 +5,8 @@
 #include "base/bytes.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/tbs.hpp"
-#include "core/pades/tsa.hpp"
-#include "core/pades/tsa_client.hpp"
+#include "core/tsp/tsa.hpp"
+#include "core/tsp/tsa_client.hpp"
 
 namespace kalvex::pades::level {
 
@@ -18,8 +18,8 @@ enum class ReachedLevel { BB, BT };
 
 // The authorities offered for the signature timestamp, borrowed for the call.
 struct TsaSelection {
-  tsa_client::TsaClient& primary;
-  tsa_client::TsaClient* fallback = nullptr;
+  tsp::TsaClient& primary;
+  tsp::TsaClient* fallback = nullptr;
   bool fallback_blocked = false;
 };
 
@@ -39,7 +39,6 @@ Result<FinalizedSignature> finalize_with_level(Tbs tbs, ByteView signature, bool
 // taken only when it grants a token whose imprint is SHA-256 of `digest`,
 // whose signature verifies with the certificate it carries, and whose
 // certificate is a timestamping one.
-tsa::TsaResult<Bytes> build_bt_cms(tsa_client::TsaClient& client, ByteView container,
-                                   ByteView digest);
+tsp::TsaResult<Bytes> build_bt_cms(tsp::TsaClient& client, ByteView container, ByteView digest);
 
 }  // namespace kalvex::pades::level

@@ -6,10 +6,10 @@
 #include "core/incremental/doctimestamp_revision.hpp"
 #include "core/incremental/dss_revision.hpp"
 #include "core/incremental/scan.hpp"
-#include "core/pades/revocation_fetch.hpp"
 #include "core/pades/tbs.hpp"
-#include "core/pades/timestamp_check.hpp"
-#include "core/pades/tsa.hpp"
+#include "core/revocation/collection.hpp"
+#include "core/tsp/timestamp_check.hpp"
+#include "core/tsp/tsa.hpp"
 #include "core/verify/cms/embedded_certs.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/pdf/discover.hpp"
@@ -64,17 +64,17 @@ void append(std::vector<Bytes>& to, std::vector<Bytes> from) {
   to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-Result<Bytes> add_doc_timestamp(Bytes with_store, tsa_client::TsaClient& client) {
+Result<Bytes> add_doc_timestamp(Bytes with_store, tsp::TsaClient& client) {
   auto revision = incremental::build_doctimestamp_revision(with_store);
-  if (!revision) return std::unexpected(revision.error());
-  auto request = tsa::build_tsq(revision->digest);
-  if (!request) return std::unexpected(PadesError::cms("TSQ: " + tsa::display(request.error())));
+  if (!revision) return std::unexpected(PadesError::revision(revision.error()));
+  auto request = tsp::build_tsq(revision->digest);
+  if (!request) return std::unexpected(PadesError::cms("TSQ: " + tsp::display(request.error())));
   auto response = client.request_timestamp(*request);
-  if (!response) return std::unexpected(PadesError::cms("TSA: " + tsa::display(response.error())));
-  auto token = tsa::parse_tsr(*response);
-  if (!token) return std::unexpected(PadesError::cms("TSR: " + tsa::display(token.error())));
-  if (auto checked = timestamp_check::check_token(*token, revision->digest); !checked) {
-    return std::unexpected(PadesError::cms("TSR: " + tsa::display(checked.error())));
+  if (!response) return std::unexpected(PadesError::cms("TSA: " + tsp::display(response.error())));
+  auto token = tsp::parse_tsr(*response);
+  if (!token) return std::unexpected(PadesError::cms("TSR: " + tsp::display(token.error())));
+  if (auto checked = tsp::check_token(*token, revision->digest); !checked) {
+    return std::unexpected(PadesError::cms("TSR: " + tsp::display(checked.error())));
   }
   return write_cms_into_revision(std::move(revision->pdf), revision->contents_offset,
                                  revision->contents_len, *token);
@@ -83,8 +83,8 @@ Result<Bytes> add_doc_timestamp(Bytes with_store, tsa_client::TsaClient& client)
 }  // namespace
 
 Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<Bytes>& signer_chain,
-                                       RevocationFetcher& fetcher,
-                                       tsa_client::TsaClient* archive_client) {
+                                       revocation::RevocationFetcher& fetcher,
+                                       tsp::TsaClient* archive_client) {
   // Refused before anything is fetched: the store could not be appended.
   const auto prev = incremental::prev_startxref(signed_pdf);
   if (!prev) return std::unexpected(PadesError::pdf("previous startxref not found"));
@@ -92,9 +92,9 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
     return std::unexpected(PadesError::pdf(std::string(incremental::kDssNeedsClassicXref)));
   }
   const auto signatures = verify::pdf::discover_signatures(signed_pdf);
-  auto signer_material = revocation_fetch::collect_for_chain(parse_chain(signer_chain), fetcher);
+  auto signer_material = revocation::collect_for_chain(parse_chain(signer_chain), fetcher);
   const std::vector<Bytes> stamp_certs = timestamp_certificates(signatures);
-  auto stamp_material = revocation_fetch::collect_for_chain(parse_chain(stamp_certs), fetcher);
+  auto stamp_material = revocation::collect_for_chain(parse_chain(stamp_certs), fetcher);
 
   incremental::DssContent content;
   content.certs = signer_chain;
@@ -107,8 +107,8 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
     if (!sig.is_doc_timestamp) content.vri_keys.push_back(vri_key(sig.cms_der));
   }
   auto with_store = incremental::build_dss_revision(signed_pdf, content);
-  if (!with_store) return with_store;
-  if (!archive_client) return with_store;
+  if (!with_store) return std::unexpected(PadesError::revision(with_store.error()));
+  if (!archive_client) return std::move(*with_store);
   return add_doc_timestamp(std::move(*with_store), *archive_client);
 }
 

@@ -4,8 +4,8 @@
 
 #include "base/bytes.hpp"
 #include "core/pades/error.hpp"
-#include "core/pades/revocation_fetcher.hpp"
-#include "core/pades/tsa_client.hpp"
+#include "core/revocation/fetcher.hpp"
+#include "core/tsp/tsa_client.hpp"
 
 namespace kalvex::pades::lta {
 
@@ -15,7 +15,7 @@ namespace kalvex::pades::lta {
 // over the whole file). Either the finished file or an error: a failed
 // document timestamp discards the store revision too.
 Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<Bytes>& signer_chain,
-                                       RevocationFetcher& fetcher,
-                                       tsa_client::TsaClient* archive_client);
+                                       revocation::RevocationFetcher& fetcher,
+                                       tsp::TsaClient* archive_client);
 
 }  // namespace kalvex::pades::lta

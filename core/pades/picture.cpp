@@ -70,8 +70,13 @@ Result<incremental::SignatureImage> signature_image(const PlacementInput& placem
   }
   Bytes rgb = drop_alpha(picture->rgba);
   turn_for_rotation(rgb, width, height, placement.page_geom.rotate);
+  auto compressed = zlib::compress(rgb, kCompressionLevel);
+  if (!compressed) {
+    return std::unexpected(
+        PadesError::pdf("signature picture: " + zlib::display(compressed.error())));
+  }
   return incremental::SignatureImage{
-      {rect.x1, rect.y1, rect.x2, rect.y2}, width, height, zlib::compress(rgb, kCompressionLevel)};
+      {rect.x1, rect.y1, rect.x2, rect.y2}, width, height, std::move(*compressed)};
 }
 
 }  // namespace kalvex::pades

@@ -1,8 +1,8 @@
 #include "core/pades/signed_attrs.hpp"
 
 #include "core/pades/der_step.hpp"
-#include "core/pades/oids.hpp"
 #include "platform/asn1/certificate.hpp"
+#include "platform/asn1/oids.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades {
@@ -41,26 +41,27 @@ Result<Bytes> ess::build_signing_certificate_v2(ByteView signer_cert) {
 }
 
 Result<Bytes> signed_attrs::build_attributes(ByteView message_digest, ByteView signer_cert) {
-  auto data = der_step("content-type value", asn1::oid(oids::kData));
+  auto data = der_step("content-type value", asn1::oid(asn1::oids::kData));
   if (!data) return data;
-  auto content_type = attr(oids::kContentType, *data);
+  auto content_type = attr(asn1::oids::kContentType, *data);
   if (!content_type) return content_type;
 
-  auto digest_alg = der_step("cap digest algid", algorithm(oids::kSha256, nullptr));
+  auto digest_alg = der_step("cap digest algid", algorithm(asn1::oids::kSha256, nullptr));
   if (!digest_alg) return digest_alg;
   const Bytes null = asn1::null_value();
-  auto sig_alg = der_step("cap sig algid", algorithm(oids::kSha256WithRsa, &null));
+  auto sig_alg = der_step("cap sig algid", algorithm(asn1::oids::kSha256WithRsa, &null));
   if (!sig_alg) return sig_alg;
   (*sig_alg)[0] = asn1::tag::context(1);  // signatureAlgorithm [1] IMPLICIT
-  auto protection = attr(oids::kCmsAlgorithmProtection, asn1::sequence({*digest_alg, *sig_alg}));
+  auto protection =
+      attr(asn1::oids::kCmsAlgorithmProtection, asn1::sequence({*digest_alg, *sig_alg}));
   if (!protection) return protection;
 
-  auto digest = attr(oids::kMessageDigest, asn1::octet_string(message_digest));
+  auto digest = attr(asn1::oids::kMessageDigest, asn1::octet_string(message_digest));
   if (!digest) return digest;
 
   auto signing_cert_value = ess::build_signing_certificate_v2(signer_cert);
   if (!signing_cert_value) return signing_cert_value;
-  auto signing_cert = attr(oids::kSigningCertificateV2, *signing_cert_value);
+  auto signing_cert = attr(asn1::oids::kSigningCertificateV2, *signing_cert_value);
   if (!signing_cert) return signing_cert;
 
   return der_step("signed attrs set",

@@ -65,7 +65,7 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
     request.image = std::move(*image);
   }
   auto revision = incremental::build_sig_revision(input, request);
-  if (!revision) return std::unexpected(revision.error());
+  if (!revision) return std::unexpected(PadesError::revision(revision.error()));
 
   const auto digest = byte_range_digest(revision->pdf, revision->a, revision->b);
   auto attrs = signed_attrs::build_attributes(digest, signer_cert);

@@ -40,7 +40,6 @@ struct PkcsError {
 // "module load failed: <path>: <binding text>", "no token present in any
 // slot", "PKCS#11 session error: ...", "DER parse error: ...", and so on.
 std::string display(const PkcsError& e);
-inline std::string to_string(const PkcsError& e) { return display(e); }
 
 template <class T>
 using Result = std::expected<T, PkcsError>;

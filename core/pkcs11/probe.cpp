@@ -51,7 +51,7 @@ int run_probe_cli(std::span<const std::string_view> args) {
   auto loaded =
       loader::try_load(std::filesystem::path(std::string(args[0])), vendor_argument(args));
   if (!loaded) {
-    error_line("probe error: " + to_string(loaded.error()));
+    error_line("probe error: " + display(loaded.error()));
     return kProbeExitFailure;
   }
   // The module stays mapped until the process ends: some middleware does not
@@ -65,7 +65,7 @@ int run_probe_cli(std::span<const std::string_view> args) {
   if (certs) {
     result = {true, std::move(*certs)};
   } else if (certs.error().kind != PkcsErrorKind::NoTokenPresent) {
-    error_line("probe error: " + to_string(certs.error()));
+    error_line("probe error: " + display(certs.error()));
     return kProbeExitFailure;
   }
   const std::string line = std::string(kProbeResultPrefix) + probe_result_json(result) + "\n";

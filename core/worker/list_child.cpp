@@ -32,7 +32,7 @@ int print_list(std::string_view json) {
 int run_list_certs_child(const std::filesystem::path& module) {
   auto loaded = pkcs11::loader::try_load(module, pkcs11::ModuleVendor::Unknown);
   if (!loaded) {
-    put_line(stderr, "try_load failed: " + to_string(loaded.error()));
+    put_line(stderr, "try_load failed: " + display(loaded.error()));
     return kListExitLoad;
   }
   // The module stays mapped until the process ends: some middleware does not
@@ -44,7 +44,7 @@ int run_list_certs_child(const std::filesystem::path& module) {
   auto certs = pkcs11::certs::list_certificates(*loaded);
   if (!certs) {
     if (certs.error().kind == pkcs11::PkcsErrorKind::NoTokenPresent) return print_list("[]");
-    put_line(stderr, "list_certificates failed: " + to_string(certs.error()));
+    put_line(stderr, "list_certificates failed: " + display(certs.error()));
     return kListExitList;
   }
   return print_list(pkcs11::cert_list_json(*certs));

@@ -95,10 +95,10 @@ void report_failure(const DetectedModule& module, const PkcsError& error) {
     kLog.warn(fmt::format(
         "list subprocess for {} ({}) failed: {} — skipping (bu modül için sonraki tekrarlar "
         "debug seviyesinde)",
-        quoted(module.path), vendor, to_string(error)));
+        quoted(module.path), vendor, display(error)));
   } else {
     kLog.debug(fmt::format("list subprocess for {} ({}) failed again: {} — skipping",
-                           quoted(module.path), vendor, to_string(error)));
+                           quoted(module.path), vendor, display(error)));
   }
 }
 

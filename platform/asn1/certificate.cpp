@@ -8,7 +8,7 @@ Result<CertificateFields> read_tbs(const Element& tbs) {
   fields.next_if(tag::context(0));  // version, absent for v1
   auto serial = fields.next(tag::kInteger);
   if (!serial) return std::unexpected(serial.error());
-  if (serial->content.empty()) return std::unexpected(Error{"empty serial number"});
+  if (serial->content.empty()) return std::unexpected(Error::structure("empty serial number"));
   auto signature = fields.next(tag::kSequence);
   if (!signature) return std::unexpected(signature.error());
   auto issuer = fields.next(tag::kSequence);
@@ -24,7 +24,8 @@ Result<CertificateFields> read_tbs(const Element& tbs) {
   fields.next_if(tag::context_primitive(2));  // subjectUniqueID
   if (auto wrapper = fields.next_if(tag::context(3))) {
     auto list = read_one(wrapper->content);
-    if (!list || list->tag != tag::kSequence) return std::unexpected(Error{"malformed extensions"});
+    if (!list || list->tag != tag::kSequence)
+      return std::unexpected(Error::structure("malformed extensions"));
     out.extensions = list->content;
   }
   return out;
@@ -35,7 +36,8 @@ Result<CertificateFields> read_tbs(const Element& tbs) {
 Result<CertificateFields> parse_certificate(ByteView der) {
   auto cert = read_one(der);
   if (!cert) return std::unexpected(cert.error());
-  if (cert->tag != tag::kSequence) return std::unexpected(Error{"certificate is not a SEQUENCE"});
+  if (cert->tag != tag::kSequence)
+    return std::unexpected(Error::structure("certificate is not a SEQUENCE"));
   Reader parts(cert->content);
   auto tbs = parts.next(tag::kSequence);
   if (!tbs) return std::unexpected(tbs.error());
@@ -43,7 +45,7 @@ Result<CertificateFields> parse_certificate(ByteView der) {
   if (!algorithm) return std::unexpected(algorithm.error());
   auto signature = parts.next(tag::kBitString);
   if (!signature) return std::unexpected(signature.error());
-  if (!parts.at_end()) return std::unexpected(Error{"trailing fields in certificate"});
+  if (!parts.at_end()) return std::unexpected(Error::structure("trailing fields in certificate"));
   return read_tbs(*tbs);
 }
 

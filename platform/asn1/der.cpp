@@ -5,16 +5,11 @@
 #include <limits>
 
 namespace kalvex::asn1 {
-namespace {
-
-Error fail(std::string text) { return Error{std::move(text)}; }
-
-}  // namespace
-
 Result<Element> read_prefix(ByteView input) {
-  if (input.size() < 2) return std::unexpected(fail("truncated element header"));
+  if (input.size() < 2) return std::unexpected(Error::malformed("truncated element header"));
   const std::uint8_t t = input[0];
-  if ((t & 0x1F) == 0x1F) return std::unexpected(fail("high tag numbers are not supported"));
+  if ((t & 0x1F) == 0x1F)
+    return std::unexpected(Error::unsupported("high tag numbers are not supported"));
   std::size_t pos = 1;
   const std::uint8_t first = input[pos++];
   std::size_t length = 0;
@@ -22,21 +17,23 @@ Result<Element> read_prefix(ByteView input) {
     length = first;
   } else {
     const std::size_t count = first & 0x7F;
-    if (count == 0) return std::unexpected(fail("indefinite length is not DER"));
-    if (count > sizeof(std::size_t)) return std::unexpected(fail("length too large"));
-    if (input.size() - pos < count) return std::unexpected(fail("truncated length"));
-    if (input[pos] == 0) return std::unexpected(fail("length has a leading zero octet"));
+    if (count == 0) return std::unexpected(Error::malformed("indefinite length is not DER"));
+    if (count > sizeof(std::size_t)) return std::unexpected(Error::malformed("length too large"));
+    if (input.size() - pos < count) return std::unexpected(Error::malformed("truncated length"));
+    if (input[pos] == 0)
+      return std::unexpected(Error::malformed("length has a leading zero octet"));
     for (std::size_t i = 0; i < count; ++i) length = (length << 8) | input[pos++];
-    if (length < 0x80) return std::unexpected(fail("length not in minimal form"));
+    if (length < 0x80) return std::unexpected(Error::malformed("length not in minimal form"));
   }
-  if (input.size() - pos < length) return std::unexpected(fail("element longer than its input"));
+  if (input.size() - pos < length)
+    return std::unexpected(Error::malformed("element longer than its input"));
   return Element{t, input.subspan(pos, length), input.first(pos + length)};
 }
 
 Result<Element> read_one(ByteView input) {
   auto element = read_prefix(input);
   if (element && element->whole.size() != input.size()) {
-    return std::unexpected(fail("trailing bytes after element"));
+    return std::unexpected(Error::malformed("trailing bytes after element"));
   }
   return element;
 }
@@ -48,10 +45,10 @@ Result<Element> Reader::next() {
 }
 
 Result<Element> Reader::next(std::uint8_t expected_tag) {
-  if (rest_.empty()) return std::unexpected(fail("missing element"));
+  if (rest_.empty()) return std::unexpected(Error::structure("missing element"));
   if (rest_[0] != expected_tag) {
-    return std::unexpected(fail("unexpected tag " + std::to_string(rest_[0]) + ", expected " +
-                                std::to_string(expected_tag)));
+    return std::unexpected(Error::structure("unexpected tag " + std::to_string(rest_[0]) +
+                                            ", expected " + std::to_string(expected_tag)));
   }
   return next();
 }
@@ -72,7 +69,7 @@ bool der_less(ByteView a, ByteView b) {
 }
 
 Result<std::vector<Element>> read_set_members(const Element& set) {
-  if (set.tag != tag::kSet) return std::unexpected(fail("not a SET OF"));
+  if (set.tag != tag::kSet) return std::unexpected(Error::structure("not a SET OF"));
   std::vector<Element> members;
   Reader reader(set.content);
   while (!reader.at_end()) {
@@ -90,9 +87,10 @@ Result<std::vector<Element>> read_set_of(const Element& set) {
     const ByteView previous = (*members)[i - 1].whole;
     const ByteView member = (*members)[i].whole;
     if (std::ranges::equal(previous, member)) {
-      return std::unexpected(fail("duplicate SET OF member"));
+      return std::unexpected(Error::malformed("duplicate SET OF member"));
     }
-    if (!der_less(previous, member)) return std::unexpected(fail("SET OF members not in DER order"));
+    if (!der_less(previous, member))
+      return std::unexpected(Error::malformed("SET OF members not in DER order"));
   }
   return members;
 }
@@ -140,7 +138,8 @@ Bytes sequence(const std::vector<ByteView>& parts) { return constructed(tag::kSe
 Result<Bytes> set_of(std::vector<Bytes> members) {
   std::ranges::sort(members, [](const Bytes& a, const Bytes& b) { return der_less(a, b); });
   for (std::size_t i = 1; i < members.size(); ++i) {
-    if (members[i - 1] == members[i]) return std::unexpected(fail("duplicate SET OF member"));
+    if (members[i - 1] == members[i])
+      return std::unexpected(Error::malformed("duplicate SET OF member"));
   }
   std::vector<ByteView> parts(members.begin(), members.end());
   return constructed(tag::kSet, parts);
@@ -154,13 +153,13 @@ Result<Bytes> oid(std::string_view dotted) {
     std::uint64_t arc = 0;
     const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), arc);
     if (ec != std::errc{} || end != part.data() + part.size() || part.empty()) {
-      return std::unexpected(fail("malformed object identifier"));
+      return std::unexpected(Error::malformed("malformed object identifier"));
     }
     arcs.push_back(arc);
     dotted = dot == std::string_view::npos ? std::string_view{} : dotted.substr(dot + 1);
   }
   if (arcs.size() < 2 || arcs[0] > 2 || (arcs[0] < 2 && arcs[1] > 39)) {
-    return std::unexpected(fail("malformed object identifier"));
+    return std::unexpected(Error::malformed("malformed object identifier"));
   }
   Bytes content;
   auto append_arc = [&content](std::uint64_t arc) {
@@ -179,14 +178,15 @@ Result<Bytes> oid(std::string_view dotted) {
 }
 
 Result<std::string> oid_text(ByteView content) {
-  if (content.empty()) return std::unexpected(fail("empty object identifier"));
+  if (content.empty()) return std::unexpected(Error::malformed("empty object identifier"));
   std::vector<std::uint64_t> arcs;
   std::uint64_t arc = 0;
   bool fresh = true;
   for (const std::uint8_t byte : content) {
-    if (fresh && byte == 0x80) return std::unexpected(fail("object identifier arc not minimal"));
+    if (fresh && byte == 0x80)
+      return std::unexpected(Error::malformed("object identifier arc not minimal"));
     if (arc > (std::numeric_limits<std::uint64_t>::max() >> 7)) {
-      return std::unexpected(fail("object identifier arc too large"));
+      return std::unexpected(Error::malformed("object identifier arc too large"));
     }
     arc = (arc << 7) | (byte & 0x7F);
     fresh = (byte & 0x80) == 0;
@@ -195,7 +195,7 @@ Result<std::string> oid_text(ByteView content) {
       arc = 0;
     }
   }
-  if (!fresh) return std::unexpected(fail("truncated object identifier"));
+  if (!fresh) return std::unexpected(Error::malformed("truncated object identifier"));
   const std::uint64_t first = arcs[0] < 80 ? arcs[0] / 40 : 2;
   std::string text = std::to_string(first) + "." + std::to_string(arcs[0] - first * 40);
   for (std::size_t i = 1; i < arcs.size(); ++i) text += "." + std::to_string(arcs[i]);

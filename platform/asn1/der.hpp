@@ -14,9 +14,22 @@
 // the caller's bytes, so what is read back is exactly what was stored.
 namespace kalvex::asn1 {
 
-struct Error {
-  std::string text;
+enum class ErrorKind {
+  Malformed,    // the bytes break the DER encoding rules
+  Structure,    // well-formed DER that is not the structure the reader expects
+  Unsupported,  // an encoding this reader does not take (high tag numbers)
 };
+
+struct Error {
+  ErrorKind kind = ErrorKind::Malformed;
+  std::string text;
+
+  static Error malformed(std::string text) { return {ErrorKind::Malformed, std::move(text)}; }
+  static Error structure(std::string text) { return {ErrorKind::Structure, std::move(text)}; }
+  static Error unsupported(std::string text) { return {ErrorKind::Unsupported, std::move(text)}; }
+};
+
+inline const std::string& display(const Error& e) { return e.text; }
 
 template <class T>
 using Result = std::expected<T, Error>;

@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 
 #include <cstring>
-#include <stdexcept>
+#include <new>
+
+#include "platform/crypto/library_failure.hpp"
 
 namespace kalvex::crypto {
 namespace {
@@ -42,9 +44,9 @@ std::size_t digest_size(DigestAlgorithm algorithm) {
 }
 
 Hasher::Hasher(DigestAlgorithm algorithm) : impl_(std::make_unique<Impl>()) {
-  // Allocation failure inside OpenSSL is the only way this can fail.
-  if (impl_->ctx == nullptr || EVP_DigestInit_ex(impl_->ctx, evp_of(algorithm), nullptr) != 1) {
-    throw std::bad_alloc();
+  if (impl_->ctx == nullptr) throw std::bad_alloc();
+  if (EVP_DigestInit_ex(impl_->ctx, evp_of(algorithm), nullptr) != 1) {
+    library_failed("EVP_DigestInit_ex");
   }
 }
 
@@ -53,13 +55,15 @@ Hasher::Hasher(Hasher&&) noexcept = default;
 Hasher& Hasher::operator=(Hasher&&) noexcept = default;
 
 void Hasher::update(ByteView data) {
-  if (!data.empty()) EVP_DigestUpdate(impl_->ctx, data.data(), data.size());
+  if (!data.empty() && EVP_DigestUpdate(impl_->ctx, data.data(), data.size()) != 1) {
+    library_failed("EVP_DigestUpdate");
+  }
 }
 
 Bytes Hasher::finish() {
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int size = 0;
-  EVP_DigestFinal_ex(impl_->ctx, out.data(), &size);
+  if (EVP_DigestFinal_ex(impl_->ctx, out.data(), &size) != 1) library_failed("EVP_DigestFinal_ex");
   out.resize(size);
   return out;
 }
@@ -70,7 +74,9 @@ Bytes digest(DigestAlgorithm algorithm, ByteView data) {
   return hasher.finish();
 }
 
-std::array<std::uint8_t, 32> sha256(ByteView data) { return fixed<32>(DigestAlgorithm::Sha256, data); }
+std::array<std::uint8_t, 32> sha256(ByteView data) {
+  return fixed<32>(DigestAlgorithm::Sha256, data);
+}
 
 std::array<std::uint8_t, 20> sha1(ByteView data) { return fixed<20>(DigestAlgorithm::Sha1, data); }
 

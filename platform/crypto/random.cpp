@@ -2,13 +2,21 @@
 
 #include <openssl/rand.h>
 
-#include <new>
+#include <algorithm>
+#include <climits>
+
+#include "platform/crypto/library_failure.hpp"
 
 namespace kalvex::crypto {
 
 Bytes random_bytes(std::size_t count) {
   Bytes out(count);
-  if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) throw std::bad_alloc();
+  // One call takes at most INT_MAX bytes.
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t step = std::min<std::size_t>(count - done, INT_MAX);
+    if (RAND_bytes(out.data() + done, static_cast<int>(step)) != 1) library_failed("RAND_bytes");
+    done += step;
+  }
   return out;
 }
 

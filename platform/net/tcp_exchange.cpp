@@ -21,8 +21,8 @@ struct Socket {
   }
 };
 
-std::unexpected<Error> fail(std::string_view step, int error) {
-  return std::unexpected(Error{std::string(step) + ": " + std::strerror(error)});
+std::unexpected<Error> fail(ErrorKind kind, std::string_view step, int error) {
+  return std::unexpected(Error{kind, std::string(step) + ": " + std::strerror(error)});
 }
 
 std::expected<void, Error> connect_within(int fd, const addrinfo& address,
@@ -30,15 +30,15 @@ std::expected<void, Error> connect_within(int fd, const addrinfo& address,
   const int flags = ::fcntl(fd, F_GETFL);
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno != EINPROGRESS) return fail("connect", errno);
+    if (errno != EINPROGRESS) return fail(ErrorKind::Connect, "connect", errno);
     pollfd waiting{fd, POLLOUT, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
-    if (ready == 0) return fail("connect", ETIMEDOUT);
-    if (ready < 0) return fail("connect", errno);
+    if (ready == 0) return fail(ErrorKind::Connect, "connect", ETIMEDOUT);
+    if (ready < 0) return fail(ErrorKind::Connect, "connect", errno);
     int error = 0;
     socklen_t length = sizeof(error);
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    if (error != 0) return fail("connect", error);
+    if (error != 0) return fail(ErrorKind::Connect, "connect", error);
   }
   ::fcntl(fd, F_SETFL, flags);
   return {};
@@ -50,7 +50,7 @@ std::expected<void, Error> set_timeouts(int fd, std::chrono::milliseconds timeou
   tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
   if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0 ||
       ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv)) != 0) {
-    return fail("timeout", errno);
+    return fail(ErrorKind::Connect, "timeout", errno);
   }
   return {};
 }
@@ -66,13 +66,14 @@ std::expected<Bytes, Error> tcp_exchange(std::string_view host, std::uint16_t po
   const std::string host_text(host);
   const std::string port_text = std::to_string(port);
   if (const int rc = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found); rc != 0) {
-    return std::unexpected(Error{std::string("resolve: ") + ::gai_strerror(rc)});
+    return std::unexpected(
+        Error{ErrorKind::Resolve, std::string("resolve: ") + ::gai_strerror(rc)});
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  if (!found) return std::unexpected(Error{"no address"});
+  if (!found) return std::unexpected(Error{ErrorKind::Resolve, "no address"});
 
   Socket socket{::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol)};
-  if (socket.fd < 0) return fail("connect", errno);
+  if (socket.fd < 0) return fail(ErrorKind::Connect, "connect", errno);
   if (auto connected = connect_within(socket.fd, *found, timeout); !connected) {
     return std::unexpected(connected.error());
   }
@@ -82,7 +83,7 @@ std::expected<Bytes, Error> tcp_exchange(std::string_view host, std::uint16_t po
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = ::send(socket.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("write", n < 0 ? errno : EPIPE);
+    if (n <= 0) return fail(ErrorKind::Io, "write", n < 0 ? errno : EPIPE);
     sent += static_cast<std::size_t>(n);
   }
   Bytes response;
@@ -90,10 +91,11 @@ std::expected<Bytes, Error> tcp_exchange(std::string_view host, std::uint16_t po
   while (true) {
     const ssize_t n = ::recv(socket.fd, buffer, sizeof(buffer), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("read", errno);
+    if (n < 0) return fail(ErrorKind::Io, "read", errno);
     if (n == 0) break;
     if (response.size() + static_cast<std::size_t>(n) > max_response) {
-      return std::unexpected(Error{"response exceeds " + std::to_string(max_response) + " bytes"});
+      return std::unexpected(Error{ErrorKind::TooLarge,
+                                   "response exceeds " + std::to_string(max_response) + " bytes"});
     }
     response.insert(response.end(), buffer, buffer + n);
   }

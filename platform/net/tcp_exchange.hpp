@@ -12,9 +12,19 @@ namespace kalvex::net {
 
 // "resolve: ...", "no address", "connect: ...", "timeout: ...", "write: ...",
 // "read: ...", "response exceeds N bytes".
+enum class ErrorKind {
+  Resolve,   // the name gives no address
+  Connect,   // no connection within the time limit, or the socket refused its options
+  Io,        // a write or read failed or timed out
+  TooLarge,  // the response grew past the cap
+};
+
 struct Error {
+  ErrorKind kind;
   std::string text;
 };
+
+inline const std::string& display(const Error& e) { return e.text; }
 
 // One plain exchange: connects to the first address of host:port, sends
 // `request` in one write, and reads until the peer closes. `timeout` bounds

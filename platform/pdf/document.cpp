@@ -15,9 +15,11 @@ Result<Document> Document::open(ByteView bytes, bool borrow) {
   std::string error;
   std::shared_ptr<const detail::QpdfReader> reader =
       detail::QpdfReader::open(bytes.data(), bytes.size(), borrow, error);
-  if (!reader) return std::unexpected(Error{std::move(error)});
+  if (!reader) return std::unexpected(Error{ErrorKind::Parse, std::move(error)});
   Dict trailer;
-  if (!reader->trailer(trailer, error)) return std::unexpected(Error{std::move(error)});
+  if (!reader->trailer(trailer, error)) {
+    return std::unexpected(Error{ErrorKind::Parse, std::move(error)});
+  }
   return Document(std::move(reader), std::move(trailer));
 }
 
@@ -28,20 +30,25 @@ std::uint32_t Document::highest_object_number() const { return reader_->highest_
 Result<std::vector<Ref>> Document::pages() const {
   std::vector<Ref> pages;
   std::string error;
-  if (!reader_->pages(pages, error)) return std::unexpected(Error{std::move(error)});
+  if (!reader_->pages(pages, error))
+    return std::unexpected(Error{ErrorKind::Object, std::move(error)});
   return pages;
 }
 
 Result<Value> Document::object(Ref ref) const {
   Value value;
   std::string error;
-  if (!reader_->object(ref, value, error)) return std::unexpected(Error{std::move(error)});
+  if (!reader_->object(ref, value, error)) {
+    return std::unexpected(Error{ErrorKind::Object, std::move(error)});
+  }
   return value;
 }
 
 Result<Bytes> Document::stream_data(Ref ref) const {
   std::string data, error;
-  if (!reader_->stream_data(ref, data, error)) return std::unexpected(Error{std::move(error)});
+  if (!reader_->stream_data(ref, data, error)) {
+    return std::unexpected(Error{ErrorKind::Stream, std::move(error)});
+  }
   return to_bytes(data);
 }
 

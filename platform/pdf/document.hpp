@@ -11,9 +11,18 @@
 
 namespace kalvex::pdf {
 
+enum class ErrorKind {
+  Parse,   // the bytes do not load as a PDF
+  Object,  // an object or the page tree cannot be read
+  Stream,  // a stream's data cannot be read or decoded
+};
+
 struct Error {
+  ErrorKind kind = ErrorKind::Parse;
   std::string text;
 };
+
+inline const std::string& display(const Error& e) { return e.text; }
 
 template <class T>
 using Result = std::expected<T, Error>;

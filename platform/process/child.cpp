@@ -83,8 +83,10 @@ IoResult<Child> Child::spawn(const SpawnOptions& options) {
   if (options.pipe_stdin) {
     if (auto made = make_pipe(in); !made) return std::unexpected(made.error());
   }
-  if (auto made = make_pipe(out); !made) return std::unexpected(made.error());
-  if (auto made = make_pipe(err); !made) return std::unexpected(made.error());
+  if (options.pipe_output) {
+    if (auto made = make_pipe(out); !made) return std::unexpected(made.error());
+    if (auto made = make_pipe(err); !made) return std::unexpected(made.error());
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -93,8 +95,13 @@ IoResult<Child> Child::spawn(const SpawnOptions& options) {
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  if (options.pipe_output) {
+    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

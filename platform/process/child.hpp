@@ -19,6 +19,9 @@ struct SpawnOptions {
   // Variables set (value) or removed (none) on top of this process's environment.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   bool pipe_stdin = true;
+  // False: standard output and error go to /dev/null, so a program the child
+  // leaves running (a browser an opener starts) holds no pipe of ours.
+  bool pipe_output = true;
 };
 
 struct ExitStatus {

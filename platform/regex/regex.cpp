@@ -39,7 +39,8 @@ Result<Regex> Regex::compile(std::string_view pattern) {
   pcre2_code* code = pcre2_compile(units(pattern), pattern.size(), PCRE2_UTF | PCRE2_UCP, &error,
                                    &offset, nullptr);
   if (code == nullptr) {
-    return std::unexpected(Error{message_of(error) + " at offset " + std::to_string(offset)});
+    return std::unexpected(
+        Error{ErrorKind::Compile, message_of(error) + " at offset " + std::to_string(offset)});
   }
   // JIT makes repeated scrubbing cheap; without it the interpreter is used.
   (void)pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
@@ -48,11 +49,11 @@ Result<Regex> Regex::compile(std::string_view pattern) {
 
 Result<bool> Regex::search(std::string_view subject) const {
   MatchData match(code_->code);
-  if (match.data == nullptr) return std::unexpected(Error{"out of memory"});
+  if (match.data == nullptr) return std::unexpected(Error{ErrorKind::Match, "out of memory"});
   const int rc =
       pcre2_match(code_->code, units(subject), subject.size(), 0, 0, match.data, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) return std::unexpected(Error{message_of(rc)});
+  if (rc < 0) return std::unexpected(Error{ErrorKind::Match, message_of(rc)});
   return true;
 }
 
@@ -66,10 +67,10 @@ Result<std::string> Regex::replace_all(std::string_view subject,
         pcre2_substitute(code_->code, units(subject), subject.size(), 0, kOptions, nullptr, nullptr,
                          units(replacement), replacement.size(), out.data(), &length);
     if (rc >= 0) return std::string(reinterpret_cast<const char*>(out.data()), length);
-    if (rc != PCRE2_ERROR_NOMEMORY) return std::unexpected(Error{message_of(rc)});
+    if (rc != PCRE2_ERROR_NOMEMORY) return std::unexpected(Error{ErrorKind::Match, message_of(rc)});
     out.resize(length);  // the length needed, including the terminating zero
   }
-  return std::unexpected(Error{message_of(PCRE2_ERROR_NOMEMORY)});
+  return std::unexpected(Error{ErrorKind::Match, message_of(PCRE2_ERROR_NOMEMORY)});
 }
 
 }  // namespace kalvex::regex

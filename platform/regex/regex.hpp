@@ -7,9 +7,17 @@
 
 namespace kalvex::regex {
 
+enum class ErrorKind {
+  Compile,  // the pattern does not compile
+  Match,    // matching or replacing failed (limits, memory)
+};
+
 struct Error {
+  ErrorKind kind;
   std::string text;  // the engine's message, with the pattern offset when compiling
 };
+
+inline const std::string& display(const Error& e) { return e.text; }
 
 template <class T>
 using Result = std::expected<T, Error>;

@@ -15,6 +15,8 @@ struct ParseError {
   std::string message;
 };
 
+inline const std::string& display(const ParseError& e) { return e.message; }
+
 // A decoded X.509 certificate: the facts the token layer shows.
 class Certificate {
  public:

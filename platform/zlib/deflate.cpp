@@ -6,12 +6,13 @@
 
 namespace kalvex::zlib {
 
-Bytes compress(ByteView data, int level) {
+Result<Bytes> compress(ByteView data, int level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   Bytes out(size);
   const int rc = compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level);
-  // With a buffer of compressBound's size, only memory can run out.
-  if (rc != Z_OK) throw std::bad_alloc();
+  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+  if (rc != Z_OK)
+    return std::unexpected(Error{ErrorKind::Stream, std::string("deflate: ") + zError(rc)});
   out.resize(size);
   return out;
 }

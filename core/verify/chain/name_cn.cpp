@@ -21,14 +21,15 @@ std::optional<std::string_view> read_text(const asn1::Element& value) {
 // not decode.
 asn1::Result<std::optional<std::string_view>> common_name_of(const asn1::Element& attribute) {
   if (attribute.tag != tag::kSequence) {
-    return std::unexpected(asn1::Error{"AttributeTypeAndValue is not a SEQUENCE"});
+    return std::unexpected(asn1::Error::structure("AttributeTypeAndValue is not a SEQUENCE"));
   }
   asn1::Reader fields(attribute.content);
   auto type = fields.next(tag::kOid);
   if (!type) return std::unexpected(type.error());
   auto value = fields.next();
   if (!value) return std::unexpected(value.error());
-  if (!fields.at_end()) return std::unexpected(asn1::Error{"trailing fields in attribute"});
+  if (!fields.at_end())
+    return std::unexpected(asn1::Error::structure("trailing fields in attribute"));
   if (!asn1::oid_is(type->content, kCommonName)) return std::nullopt;
   return read_text(*value);
 }

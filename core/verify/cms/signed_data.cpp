@@ -15,7 +15,9 @@ using asn1::Result;
 
 constexpr std::string_view kSignedDataOid = "1.2.840.113549.1.7.2";
 
-std::unexpected<Error> fail(std::string text) { return std::unexpected(Error{std::move(text)}); }
+std::unexpected<Error> fail(std::string text) {
+  return std::unexpected(Error::structure(std::move(text)));
+}
 
 // The members of a SET OF stored under an IMPLICIT context tag.
 Result<std::vector<Element>> implicit_set_members(Element element) {

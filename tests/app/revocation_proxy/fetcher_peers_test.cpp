@@ -15,7 +15,7 @@ namespace kalvex::revocation_proxy {
 namespace {
 
 using namespace std::chrono_literals;
-using pades::RevocationErrorKind;
+using revocation::RevocationErrorKind;
 
 // The fetcher against the loopback CRL server and OCSP responder, with its
 // pauses recorded instead of slept.
@@ -51,8 +51,8 @@ class Fetcher : public testing::PkiPeersTest {
     const auto out = peers().scratch("ocsp") / "request.der";
     const auto made =
         testing::run(testing::openssl(),
-                  {"ocsp", "-issuer", peers().file("intermediate.pem").string(), "-cert",
-                   peers().file("signer.pem").string(), "-no_nonce", "-reqout", out.string()});
+                     {"ocsp", "-issuer", peers().file("intermediate.pem").string(), "-cert",
+                      peers().file("signer.pem").string(), "-no_nonce", "-reqout", out.string()});
     EXPECT_TRUE(made && made->status.success());
     return file::read_all(out).value_or(Bytes{});
   }
@@ -62,7 +62,7 @@ class Fetcher : public testing::PkiPeersTest {
 
 TEST_F(Fetcher, GetsTheCrlWithItsUserAgentAndNoMore) {
   const auto crl = fetcher().fetch_crl(peers().crl_url("intermediate.crl"));
-  ASSERT_TRUE(crl.has_value()) << pades::debug_form(crl.error());
+  ASSERT_TRUE(crl.has_value()) << revocation::diagnostic(crl.error());
   EXPECT_EQ(*crl, pki_file("intermediate.crl"));
 
   const auto seen = requests(peers().crl());
@@ -76,7 +76,7 @@ TEST_F(Fetcher, GetsTheCrlWithItsUserAgentAndNoMore) {
 TEST_F(Fetcher, PostsTheOcspRequestUnchangedAndReturnsTheAnswer) {
   const Bytes request = ocsp_request();
   const auto answer = fetcher().fetch_ocsp(peers().ocsp_url(), request);
-  ASSERT_TRUE(answer.has_value()) << pades::debug_form(answer.error());
+  ASSERT_TRUE(answer.has_value()) << revocation::diagnostic(answer.error());
 
   const auto seen = requests(peers().ocsp());
   ASSERT_EQ(seen.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Fetcher, RetriesAConnectionThatGivesNoAnswer) {
 
 TEST_F(Fetcher, TakesFiveMebibytesAndRefusesMoreWithoutRetrying) {
   const auto at_cap = fetcher().fetch_crl(peers().crl_url("bytes-5242880/"));
-  ASSERT_TRUE(at_cap.has_value()) << pades::debug_form(at_cap.error());
+  ASSERT_TRUE(at_cap.has_value()) << revocation::diagnostic(at_cap.error());
   EXPECT_EQ(at_cap->size(), 5'242'880u);
 
   const auto over = fetcher().fetch_crl(peers().crl_url("bytes-5242881/"));
@@ -171,14 +171,14 @@ TEST_F(Fetcher, TakesFiveMebibytesAndRefusesMoreWithoutRetrying) {
 
 TEST_F(Fetcher, VerifiesTheServerOverHttps) {
   auto tls = testing::Peer::start({.script = "crl_server.py",
-                                .args = {"--dir", peers().pki_dir().string()},
-                                .log_file = peers().scratch("tls") / "log",
-                                .tls = peers().server_identity()});
+                                   .args = {"--dir", peers().pki_dir().string()},
+                                   .log_file = peers().scratch("tls") / "log",
+                                   .tls = peers().server_identity()});
   ASSERT_TRUE(tls.has_value()) << tls.error();
   const std::string url = tls->url("/root.crl");
 
   const auto trusted = fetcher(peers().file("root.pem")).fetch_crl(url);
-  ASSERT_TRUE(trusted.has_value()) << pades::debug_form(trusted.error());
+  ASSERT_TRUE(trusted.has_value()) << revocation::diagnostic(trusted.error());
   EXPECT_EQ(*trusted, pki_file("root.crl"));
 
   const auto untrusted = fetcher().fetch_crl(url);

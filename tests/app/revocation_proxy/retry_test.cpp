@@ -12,8 +12,8 @@ namespace kalvex::revocation_proxy {
 namespace {
 
 using namespace std::chrono_literals;
-using pades::RevocationError;
-using pades::RevocationErrorKind;
+using revocation::RevocationError;
+using revocation::RevocationErrorKind;
 
 http::Response response(int status, http::Result<Bytes> body = Bytes{}, std::string reason = "") {
   http::Response r;
@@ -26,7 +26,7 @@ http::Response response(int status, http::Result<Bytes> body = Bytes{}, std::str
 http::Error transport(std::string text) { return {http::ErrorKind::Transport, std::move(text)}; }
 
 struct Outcome {
-  pades::RevocationResult<Bytes> result;
+  revocation::RevocationResult<Bytes> result;
   int attempts = 0;
   std::vector<std::chrono::milliseconds> pauses;
 };
@@ -165,10 +165,11 @@ TEST(IsHttpUrl, LooksOnlyAtTheTrimmedCaseFoldedScheme) {
 }
 
 TEST(RevocationError, DebugFormNamesTheVariantAndQuotesItsText) {
-  EXPECT_EQ(pades::debug_form(RevocationError::no_endpoint()), "NoEndpoint");
-  EXPECT_EQ(pades::debug_form(RevocationError::transport("ocsp status 503 Service Unavailable")),
-            R"(Transport("ocsp status 503 Service Unavailable"))");
-  EXPECT_EQ(pades::debug_form(RevocationError::malformed("a \"quoted\"\nline")),
+  EXPECT_EQ(revocation::diagnostic(RevocationError::no_endpoint()), "NoEndpoint");
+  EXPECT_EQ(
+      revocation::diagnostic(RevocationError::transport("ocsp status 503 Service Unavailable")),
+      R"(Transport("ocsp status 503 Service Unavailable"))");
+  EXPECT_EQ(revocation::diagnostic(RevocationError::malformed("a \"quoted\"\nline")),
             R"(Malformed("a \"quoted\"\nline"))");
 }
 

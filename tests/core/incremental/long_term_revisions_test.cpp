@@ -21,7 +21,7 @@ TEST(DssRevision, WritesTheStoreDictionaryByteForByte) {
   DssContent content{
       {to_bytes("c1"), to_bytes("c2"), to_bytes("c3")}, {to_bytes("crl")}, {}, {"K"}};
   auto out = build_dss_revision(as_bytes(input), content);
-  ASSERT_TRUE(out) << pades::display(out.error());
+  ASSERT_TRUE(out) << display(out.error());
   const std::string text(as_text(*out));
   EXPECT_NE(text.find("20 0 obj\n<</Type/DSS/Certs[21 0 R 22 0 R 23 0 R]/CRLs[24 0 R]/VRI<</K<</"
                       "Cert[21 0 R 22 0 R 23 0 R]/CRL[24 0 R]>>>>>>\nendobj\n"),
@@ -44,7 +44,7 @@ TEST(DssRevision, WritesTheStoreDictionaryByteForByte) {
 TEST(DocTimestampRevision, AddsAnInvisibleFieldOnTheFirstPageAndHashesTheRanges) {
   const std::string input = letter(30);
   auto out = build_doctimestamp_revision(as_bytes(input));
-  ASSERT_TRUE(out) << pades::display(out.error());
+  ASSERT_TRUE(out) << display(out.error());
   const std::string text(as_text(out->pdf));
   EXPECT_NE(text.find("30 0 obj\n<</Type/DocTimeStamp/Filter/Adobe.PPKLite/SubFilter/ETSI.RFC3161"),
             std::string::npos);

@@ -95,8 +95,8 @@ TEST(PatchPlaceholder, WritesOnlyWhereThePlaceholderWasRecorded) {
   EXPECT_EQ(text(buffer), std::string(sig_dict::kByteRangePlaceholder) + "|" + replacement);
   auto missing = patch_placeholder(buffer, 35, replacement);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(pades::display(missing.error()),
-            "pades: could not parse input PDF: ByteRange placeholder not found");
+  EXPECT_EQ(missing.error().kind, ErrorKind::Structure);
+  EXPECT_EQ(display(missing.error()), "ByteRange placeholder not found");
   EXPECT_FALSE(patch_placeholder(buffer, 60, replacement));
 }
 

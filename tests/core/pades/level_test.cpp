@@ -9,8 +9,8 @@
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/pades/cms_builder.hpp"
-#include "core/pades/http_tsa_client.hpp"
-#include "core/pades/timestamp_check.hpp"
+#include "core/tsp/http_tsa_client.hpp"
+#include "core/tsp/timestamp_check.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"
@@ -24,25 +24,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The engine's own client for the authority at a URL; counts its calls.
-class HttpTsa : public tsa_client::TsaClient {
+class HttpTsa : public tsp::TsaClient {
  public:
-  explicit HttpTsa(const std::string& url)
-      : client_(tsa_client::HttpTsaClient::from_url(url).value()) {}
-  tsa::TsaResult<Bytes> request_timestamp(ByteView request) override {
+  explicit HttpTsa(const std::string& url) : client_(tsp::HttpTsaClient::from_url(url).value()) {}
+  tsp::TsaResult<Bytes> request_timestamp(ByteView request) override {
     ++calls;
     return client_.request_timestamp(request);
   }
   int calls = 0;
 
  private:
-  tsa_client::HttpTsaClient client_;
+  tsp::HttpTsaClient client_;
 };
 
-class DownTsa : public tsa_client::TsaClient {
+class DownTsa : public tsp::TsaClient {
  public:
-  tsa::TsaResult<Bytes> request_timestamp(ByteView) override {
+  tsp::TsaResult<Bytes> request_timestamp(ByteView) override {
     ++calls;
-    return std::unexpected(tsa::TsaError::transport("connect: refused"));
+    return std::unexpected(tsp::TsaError::transport("connect: refused"));
   }
   int calls = 0;
 };
@@ -145,14 +144,14 @@ TEST_F(SignatureLevels, BtFileIsValidAndItsTokenCoversTheSignatureValue) {
 TEST_F(SignatureLevels, TokenCheckRefusesOtherDigestsAndAlteredTokens) {
   HttpTsa good(peers_->tsa_url());
   const Bytes digest(32, 0x42);
-  auto response = good.request_timestamp(*tsa::build_tsq(digest));
-  ASSERT_TRUE(response) << tsa::display(response.error());
-  const Bytes token = tsa::parse_tsr(*response).value();
-  ASSERT_TRUE(timestamp_check::check_token(token, digest));
+  auto response = good.request_timestamp(*tsp::build_tsq(digest));
+  ASSERT_TRUE(response) << tsp::display(response.error());
+  const Bytes token = tsp::parse_tsr(*response).value();
+  ASSERT_TRUE(tsp::check_token(token, digest));
 
   auto refused = [&](const Bytes& t, ByteView d) {
-    auto r = timestamp_check::check_token(t, d);
-    return r ? std::string("accepted") : tsa::display(r.error());
+    auto r = tsp::check_token(t, d);
+    return r ? std::string("accepted") : tsp::display(r.error());
   };
   EXPECT_EQ(refused(token, Bytes(32, 0x43)),
             "tsa: malformed response: token check: imprint does not match the digest sent");
@@ -161,7 +160,7 @@ TEST_F(SignatureLevels, TokenCheckRefusesOtherDigestsAndAlteredTokens) {
   EXPECT_EQ(refused(bad_signature, digest),
             "tsa: malformed response: token check: signature does not verify");
   // A changed TSTInfo no longer matches the signed messageDigest.
-  const Bytes info = tsa::tst_info_octets(token).value();
+  const Bytes info = tsp::tst_info_octets(token).value();
   Bytes altered = token;
   const auto at = std::search(altered.begin(), altered.end(), info.begin(), info.end());
   ASSERT_NE(at, altered.end());
@@ -170,16 +169,16 @@ TEST_F(SignatureLevels, TokenCheckRefusesOtherDigestsAndAlteredTokens) {
 }
 
 TEST_F(SignatureLevels, HttpClientSpeaksPlainAndChunkedHttpAndReportsFailures) {
-  const Bytes request = *tsa::build_tsq(Bytes(32, 0x11));
+  const Bytes request = *tsp::build_tsq(Bytes(32, 0x11));
   for (const char* knob : {"", "chunked"}) {
-    auto client = tsa_client::HttpTsaClient::from_url(peers_->tsa_url(knob));
+    auto client = tsp::HttpTsaClient::from_url(peers_->tsa_url(knob));
     ASSERT_TRUE(client);
     auto response = client->request_timestamp(request);
-    ASSERT_TRUE(response) << knob << ": " << tsa::display(response.error());
-    EXPECT_TRUE(tsa::parse_tsr(*response)) << knob;
+    ASSERT_TRUE(response) << knob << ": " << tsp::display(response.error());
+    EXPECT_TRUE(tsp::parse_tsr(*response)) << knob;
   }
-  auto unavailable = tsa_client::HttpTsaClient::from_url(peers_->tsa_url("status-503"))
-                         ->request_timestamp(request);
+  auto unavailable =
+      tsp::HttpTsaClient::from_url(peers_->tsa_url("status-503"))->request_timestamp(request);
   ASSERT_FALSE(unavailable);
   EXPECT_TRUE(unavailable.error().text.starts_with("http status: HTTP/1."))
       << unavailable.error().text;
@@ -190,33 +189,32 @@ TEST_F(SignatureLevels, HttpClientSpeaksPlainAndChunkedHttpAndReportsFailures) {
   EXPECT_EQ(recorded.back().headers.at("content-type"), "application/timestamp-query");
   EXPECT_EQ(recorded.back().headers.at("host"), "127.0.0.1");
 
-  auto closed =
-      tsa_client::HttpTsaClient::from_url(peers_->tsa_url("close"))->request_timestamp(request);
+  auto closed = tsp::HttpTsaClient::from_url(peers_->tsa_url("close"))->request_timestamp(request);
   ASSERT_FALSE(closed);
-  EXPECT_EQ(closed.error().kind, tsa::TsaErrorKind::Transport);
+  EXPECT_EQ(closed.error().kind, tsp::TsaErrorKind::Transport);
 }
 
 TEST_F(SignatureLevels, HttpsAuthorityIsReachedOverVerifiedTls) {
-  auto tls_tsa = testing::Peer::start({.script = "tsa_front.py",
-                                       .args = {"--pki", peers_->pki_dir().string(), "--work",
-                                                peers_->scratch("tls-tsa").string()},
-                                       .log_file = peers_->scratch("tls-tsa-log") / "log",
-                                       .tls = peers_->server_identity()});
+  auto tls_tsa = testing::Peer::start(
+      {.script = "tsa_front.py",
+       .args = {"--pki", peers_->pki_dir().string(), "--work", peers_->scratch("tls-tsa").string()},
+       .log_file = peers_->scratch("tls-tsa-log") / "log",
+       .tls = peers_->server_identity()});
   ASSERT_TRUE(tls_tsa) << tls_tsa.error();
   const std::string url = tls_tsa->url("/");
   ASSERT_TRUE(url.starts_with("https://"));
-  const Bytes request = *tsa::build_tsq(Bytes(32, 0x22));
+  const Bytes request = *tsp::build_tsq(Bytes(32, 0x22));
 
-  auto trusted = tsa_client::HttpTsaClient::from_url(url, peers_->file("root.pem"));
+  auto trusted = tsp::HttpTsaClient::from_url(url, peers_->file("root.pem"));
   ASSERT_TRUE(trusted && trusted->tls());
   auto response = trusted->request_timestamp(request);
-  ASSERT_TRUE(response) << tsa::display(response.error());
-  EXPECT_TRUE(tsa::parse_tsr(*response));
+  ASSERT_TRUE(response) << tsp::display(response.error());
+  EXPECT_TRUE(tsp::parse_tsr(*response));
 
   // The test root is not in the system's store: the certificate check refuses.
-  auto untrusted = tsa_client::HttpTsaClient::from_url(url)->request_timestamp(request);
+  auto untrusted = tsp::HttpTsaClient::from_url(url)->request_timestamp(request);
   ASSERT_FALSE(untrusted);
-  EXPECT_EQ(untrusted.error().kind, tsa::TsaErrorKind::Transport);
+  EXPECT_EQ(untrusted.error().kind, tsp::TsaErrorKind::Transport);
 }
 
 TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
@@ -251,7 +249,7 @@ TEST_F(SignatureLevels, ToolSignsAtBtAndSaysWhenItCouldNot) {
 TEST_F(SignatureLevels, PrefetchedReplyCountsOnlyForTheSignatureItWasFetchedFor) {
   HttpTsa authority(peers_->tsa_url());
   auto [tbs, signature] = signed_tbs(true);
-  const Bytes tsr = authority.request_timestamp(*tsa::build_tsq(crypto::sha256(signature))).value();
+  const Bytes tsr = authority.request_timestamp(*tsp::build_tsq(crypto::sha256(signature))).value();
   tsa_proxy::PrefetchedTsr prefetched(tsr);
   auto [other_tbs, other_signature] = signed_tbs(true, "rotated.pdf");
   auto done = finalize_with_level(std::move(tbs), signature, true, TsaSelection{prefetched});

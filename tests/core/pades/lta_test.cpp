@@ -9,8 +9,8 @@
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/pades/chain_build.hpp"
-#include "core/pades/http_tsa_client.hpp"
 #include "core/pades/level.hpp"
+#include "core/tsp/http_tsa_client.hpp"
 #include "core/verify/pdf/discover.hpp"
 #include "platform/asn1/leading_length.hpp"
 #include "platform/crypto/digest.hpp"
@@ -21,6 +21,9 @@
 
 namespace kalvex::pades::lta {
 namespace {
+
+using revocation::RevocationFetcher;
+using revocation::RevocationResult;
 
 class CountingFetcher : public RevocationFetcher {
  public:
@@ -43,10 +46,10 @@ std::string vri_key(const Bytes& cms) {
   return hex::encode_upper(crypto::sha1(ByteView(cms).first(*asn1::leading_tlv_length(cms))));
 }
 
-class DownTsa : public tsa_client::TsaClient {
+class DownTsa : public tsp::TsaClient {
  public:
-  tsa::TsaResult<Bytes> request_timestamp(ByteView) override {
-    return std::unexpected(tsa::TsaError::transport("connect: refused"));
+  tsp::TsaResult<Bytes> request_timestamp(ByteView) override {
+    return std::unexpected(tsp::TsaError::transport("connect: refused"));
   }
 };
 
@@ -68,7 +71,7 @@ class LongTerm : public testing::PkiPeersTest {
     EXPECT_TRUE(tbs) << display(tbs.error());
     const Bytes signature =
         testing::SoftwareKey::load(peers_->file("signer.key"))->sign_digest(tbs->hash).value();
-    auto tsa = tsa_client::HttpTsaClient::from_url(peers_->tsa_url()).value();
+    auto tsa = tsp::HttpTsaClient::from_url(peers_->tsa_url()).value();
     auto done = level::finalize_with_level(std::move(*tbs), signature, true,
                                            level::TsaSelection{tsa, nullptr, false});
     EXPECT_TRUE(done && done->level == level::ReachedLevel::BT);
@@ -128,7 +131,7 @@ TEST_F(LongTerm, BtFileGainsAStoreWithTheChainItsOcspAnswersAndAVriKey) {
 
 TEST_F(LongTerm, ArchiveTimestampCoversTheWholeFileAndOpensslAcceptsIt) {
   const Bytes bt = sign_bt(testing::read_file(testing::pdf_fixtures() / "classic.pdf"));
-  auto archive = tsa_client::HttpTsaClient::from_url(peers_->tsa_url()).value();
+  auto archive = tsp::HttpTsaClient::from_url(peers_->tsa_url()).value();
   auto lta = finalize_ltv_from_signed(bt, chain(), *fetcher_, &archive);
   ASSERT_TRUE(lta) << display(lta.error());
   const auto sigs = verify::pdf::discover_signatures(*lta);

@@ -80,7 +80,7 @@ TEST_F(ListCertificatesTest, OnlyTheSlotListIsFatal) {
   env_.set("FAKE_P11_SLOTLIST_RV", "0x30");
   const auto broken = list();
   ASSERT_FALSE(broken);
-  EXPECT_EQ(to_string(broken.error()),
+  EXPECT_EQ(display(broken.error()),
             "PKCS#11 session error: C_GetSlotList failed: CKR_DEVICE_ERROR (0x00000030)");
 
   env_.unset("FAKE_P11_SLOTLIST_RV");

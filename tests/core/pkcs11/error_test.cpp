@@ -23,7 +23,7 @@ TEST(PkcsErrorDisplay, GivesEachKindsTextWithItsPayload) {
       {PkcsError::of(PkcsErrorKind::WorkerUnavailable), "PKCS#11 worker thread unavailable"},
       {PkcsError::of(PkcsErrorKind::NoMiddleware), "no usable PKCS#11 middleware could be loaded"},
   };
-  for (const auto& c : cases) EXPECT_EQ(to_string(c.error), c.text);
+  for (const auto& c : cases) EXPECT_EQ(display(c.error), c.text);
 }
 
 }  // namespace

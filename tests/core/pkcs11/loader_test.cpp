@@ -54,8 +54,8 @@ TEST_F(TryLoadTest, ReportsTheLastRefusalWhenTheLegacyPathFailsToo) {
   const auto path = fresh();
   const auto loaded = try_load(path, ModuleVendor::Unknown);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(to_string(loaded.error()), "module load failed: " + path.string() +
-                                           ": C_Initialize failed: CKR_ARGUMENTS_BAD (0x00000007)");
+  EXPECT_EQ(display(loaded.error()), "module load failed: " + path.string() +
+                                         ": C_Initialize failed: CKR_ARGUMENTS_BAD (0x00000007)");
   const auto warnings = log_.messages(Level::Warn);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("C_Initialize(NULL) rv=0x00000007"), std::string::npos) << warnings[0];
@@ -67,8 +67,7 @@ TEST_F(TryLoadTest, FailsAtOnceWhenTheLibraryOrItsFunctionListIsMissing) {
     const auto loaded = try_load(path, ModuleVendor::Unknown);
     ASSERT_FALSE(loaded) << path;
     EXPECT_EQ(loaded.error().kind, PkcsErrorKind::ModuleLoad);
-    EXPECT_TRUE(
-        to_string(loaded.error()).starts_with("module load failed: " + path.string() + ": "));
+    EXPECT_TRUE(display(loaded.error()).starts_with("module load failed: " + path.string() + ": "));
   }
   EXPECT_TRUE(log_.messages(Level::Trace, "legacy").empty());
 }

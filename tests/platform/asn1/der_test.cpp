@@ -13,6 +13,7 @@ Bytes h(std::string_view text) { return *hex::decode(text); }
 struct ReadCase {
   std::string_view der_hex;
   std::string_view error;  // empty: accepted
+  ErrorKind kind = ErrorKind::Malformed;
 };
 
 TEST(DerReader, AcceptsOnlyDefiniteMinimalLengthsWithNothingBehind) {
@@ -22,7 +23,7 @@ TEST(DerReader, AcceptsOnlyDefiniteMinimalLengthsWithNothingBehind) {
       {"048200036162", "length has a leading zero octet"},
       {"30800000", "indefinite length is not DER"},
       {"040561", "element longer than its input"},
-      {"1f2100", "high tag numbers are not supported"},
+      {"1f2100", "high tag numbers are not supported", ErrorKind::Unsupported},
       {"04", "truncated element header"},
       {"040100ff", "trailing bytes after element"},
   };
@@ -35,6 +36,7 @@ TEST(DerReader, AcceptsOnlyDefiniteMinimalLengthsWithNothingBehind) {
     } else {
       ASSERT_FALSE(element) << c.der_hex;
       EXPECT_EQ(element.error().text, c.error) << c.der_hex;
+      EXPECT_EQ(element.error().kind, c.kind) << c.der_hex;
     }
   }
 }

@@ -36,6 +36,7 @@ TEST(Regex, LongOutputGrowsTheBuffer) {
 TEST(Regex, ErrorsAreValues) {
   auto bad = Regex::compile("(?P<x>a");
   ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().kind, ErrorKind::Compile);
   EXPECT_NE(bad.error().text.find("offset 7"), std::string::npos) << bad.error().text;
 
   auto re = Regex::compile("a");

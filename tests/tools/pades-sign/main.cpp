@@ -10,15 +10,15 @@
 
 #include "app/commands/sign/probe_pdf_pages.hpp"
 #include "app/revocation_proxy/http_revocation_fetcher.hpp"
+#include "base/file.hpp"
 #include "core/appearance/policy_json.hpp"
 #include "core/appearance/resolve.hpp"
-#include "base/file.hpp"
 #include "core/pades/appearance_drawing.hpp"
 #include "core/pades/chain_build.hpp"
-#include "core/pades/http_tsa_client.hpp"
 #include "core/pades/level.hpp"
 #include "core/pades/lta.hpp"
 #include "core/pades/tbs.hpp"
+#include "core/tsp/http_tsa_client.hpp"
 #include "tests/support/software_key.hpp"
 
 namespace kalvex::tools {
@@ -189,10 +189,10 @@ int run(const Options& o) {
   }
 
   const bool want_timestamp = o.level != "B-B";
-  std::optional<pades::tsa_client::HttpTsaClient> authority;
+  std::optional<tsp::HttpTsaClient> authority;
   if (!o.tsa.empty()) {
-    auto client = pades::tsa_client::HttpTsaClient::from_url(o.tsa);
-    if (!client) return fail(pades::tsa::display(client.error()));
+    auto client = tsp::HttpTsaClient::from_url(o.tsa);
+    if (!client) return fail(tsp::display(client.error()));
     authority = std::move(*client);
   }
   auto tbs = pades::prepare_tbs(*pdf, *placement, draw, cert->front(), chain, now, want_timestamp);
@@ -208,7 +208,7 @@ int run(const Options& o) {
   const bool long_term = o.level == "B-LT" || o.level == "B-LTA";
   if (long_term && reached == "B-T") {
     auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
-    if (!fetcher) return fail(pades::debug_form(fetcher.error()));
+    if (!fetcher) return fail(revocation::diagnostic(fetcher.error()));
     const auto signer_chain = pades::chain_build::build_signer_chain(cert->front(), chain);
     auto raised = pades::lta::finalize_ltv_from_signed(done->signed_pdf, signer_chain, *fetcher,
                                                        o.level == "B-LTA" ? &*authority : nullptr);

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/pades/tsa_client.hpp"
+#include "core/tsp/tsa_client.hpp"
 
-namespace kalvex::pades::tsa_client {
+namespace kalvex::tsp {
 
 // An RFC 3161 authority reached by URL. An http:// URL (or one without a
 // scheme) is spoken in plain HTTP/1.1 over TCP, one connection per request;
@@ -19,10 +19,10 @@ class HttpTsaClient : public TsaClient {
   // "invalid port", "empty host", or "unsupported scheme: ..." as Transport.
   // `ca_file`, a PEM bundle, is trusted for https instead of the system's
   // store (tests trust their own root with it).
-  static tsa::TsaResult<HttpTsaClient> from_url(
+  static TsaResult<HttpTsaClient> from_url(
       std::string_view url, std::optional<std::filesystem::path> ca_file = std::nullopt);
 
-  tsa::TsaResult<Bytes> request_timestamp(ByteView request) override;
+  TsaResult<Bytes> request_timestamp(ByteView request) override;
 
   const std::string& host() const { return host_; }
   const std::string& path() const { return path_; }
@@ -30,8 +30,8 @@ class HttpTsaClient : public TsaClient {
   bool tls() const { return tls_; }
 
  private:
-  tsa::TsaResult<Bytes> request_plain(ByteView request) const;
-  tsa::TsaResult<Bytes> request_tls(ByteView request) const;
+  TsaResult<Bytes> request_plain(ByteView request) const;
+  TsaResult<Bytes> request_tls(ByteView request) const;
 
   std::string host_;
   std::string path_;
@@ -42,9 +42,9 @@ class HttpTsaClient : public TsaClient {
 };
 
 // Decodes an HTTP body in chunked transfer coding.
-tsa::TsaResult<Bytes> dechunk(ByteView body);
+TsaResult<Bytes> dechunk(ByteView body);
 
 // The body of a raw HTTP response, accepted when its status line says 200.
-tsa::TsaResult<Bytes> response_body(ByteView response);
+TsaResult<Bytes> response_body(ByteView response);
 
-}  // namespace kalvex::pades::tsa_client
+}  // namespace kalvex::tsp

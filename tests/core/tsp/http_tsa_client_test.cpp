@@ -1,8 +1,8 @@
-#include "core/pades/http_tsa_client.hpp"
+#include "core/tsp/http_tsa_client.hpp"
 
 #include <gtest/gtest.h>
 
-namespace kalvex::pades::tsa_client {
+namespace kalvex::tsp {
 namespace {
 
 TEST(HttpTsaClientUrl, SplitsHostPortAndPathAndHonoursTheScheme) {
@@ -22,7 +22,7 @@ TEST(HttpTsaClientUrl, SplitsHostPortAndPathAndHonoursTheScheme) {
   };
   for (const auto& c : cases) {
     auto client = HttpTsaClient::from_url(c.url);
-    ASSERT_TRUE(client) << c.url << ": " << tsa::display(client.error());
+    ASSERT_TRUE(client) << c.url << ": " << tsp::display(client.error());
     EXPECT_EQ(client->host(), c.host) << c.url;
     EXPECT_EQ(client->path(), c.path) << c.url;
     EXPECT_EQ(client->port(), c.port) << c.url;
@@ -39,7 +39,7 @@ TEST(HttpTsaClientUrl, SplitsHostPortAndPathAndHonoursTheScheme) {
   for (const auto& [url, text] : refused) {
     auto client = HttpTsaClient::from_url(url);
     ASSERT_FALSE(client) << url;
-    EXPECT_EQ(client.error().kind, tsa::TsaErrorKind::Transport);
+    EXPECT_EQ(client.error().kind, tsp::TsaErrorKind::Transport);
     EXPECT_EQ(client.error().text, text) << url;
   }
 }
@@ -69,4 +69,4 @@ TEST(HttpTsaResponse, AcceptsStatus200AndDecodesChunkedBodies) {
 }
 
 }  // namespace
-}  // namespace kalvex::pades::tsa_client
+}  // namespace kalvex::tsp

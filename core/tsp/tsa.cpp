@@ -1,12 +1,12 @@
-#include "core/pades/tsa.hpp"
+#include "core/tsp/tsa.hpp"
 
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
-#include "core/pades/oids.hpp"
 #include "platform/asn1/der.hpp"
+#include "platform/asn1/oids.hpp"
 
-namespace kalvex::pades::tsa {
+namespace kalvex::tsp {
 namespace {
 
 std::string quoted(const std::string& text) {
@@ -89,7 +89,7 @@ std::optional<Tlv> read_tlv(ByteView buffer, std::size_t pos) {
 }
 
 TsaResult<Bytes> build_tsq(ByteView digest) {
-  auto sha256 = asn1::oid(oids::kSha256);
+  auto sha256 = asn1::oid(asn1::oids::kSha256);
   if (!sha256) return std::unexpected(TsaError::malformed("TSQ encode: " + sha256.error().text));
   const Bytes algorithm = asn1::sequence({*sha256, asn1::null_value()});
   const Bytes imprint = asn1::sequence({algorithm, asn1::octet_string(digest)});
@@ -195,4 +195,4 @@ std::optional<PolicyAndTime> tst_info_policy_and_gentime(ByteView token) {
   return parse_tstinfo(*octets);
 }
 
-}  // namespace kalvex::pades::tsa
+}  // namespace kalvex::tsp

@@ -1,16 +1,16 @@
-#include "core/pades/timestamp_check.hpp"
+#include "core/tsp/timestamp_check.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "core/pades/oids.hpp"
 #include "platform/asn1/certificate.hpp"
 #include "platform/asn1/der.hpp"
+#include "platform/asn1/oids.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/crypto/public_key.hpp"
 
-namespace kalvex::pades::timestamp_check {
+namespace kalvex::tsp {
 namespace {
 
 using asn1::Element;
@@ -22,10 +22,10 @@ constexpr std::string_view kExtendedKeyUsage = "2.5.29.37";
 constexpr std::string_view kSubjectKeyIdentifier = "2.5.29.14";
 constexpr std::string_view kTimeStamping = "1.3.6.1.5.5.7.3.8";
 
-tsa::TsaError fail(std::string text) { return tsa::TsaError::malformed("token check: " + text); }
+TsaError fail(std::string text) { return TsaError::malformed("token check: " + text); }
 
 template <class T>
-tsa::TsaResult<T> step(std::string_view what, asn1::Result<T> result) {
+TsaResult<T> step(std::string_view what, asn1::Result<T> result) {
   if (!result) return std::unexpected(fail(std::string(what) + ": " + result.error().text));
   return std::move(*result);
 }
@@ -36,7 +36,7 @@ std::string oid_of(const Element& e) {
 
 std::optional<crypto::DigestAlgorithm> digest_named(std::string_view oid) {
   if (oid == "1.3.14.3.2.26") return crypto::DigestAlgorithm::Sha1;
-  if (oid == oids::kSha256) return crypto::DigestAlgorithm::Sha256;
+  if (oid == asn1::oids::kSha256) return crypto::DigestAlgorithm::Sha256;
   if (oid == "2.16.840.1.101.3.4.2.2") return crypto::DigestAlgorithm::Sha384;
   if (oid == "2.16.840.1.101.3.4.2.3") return crypto::DigestAlgorithm::Sha512;
   return std::nullopt;
@@ -50,7 +50,7 @@ asn1::Result<std::string> algorithm_oid(const Element& identifier) {
   return oid_of(*oid);
 }
 
-tsa::TsaResult<void> check_imprint(ByteView tst_info, ByteView digest) {
+TsaResult<void> check_imprint(ByteView tst_info, ByteView digest) {
   auto info = step("TSTInfo", asn1::read_one(tst_info));
   if (!info) return std::unexpected(info.error());
   Reader fields(info->content);
@@ -65,7 +65,7 @@ tsa::TsaResult<void> check_imprint(ByteView tst_info, ByteView digest) {
   if (!algorithm) return std::unexpected(algorithm.error());
   auto hashed = step("imprint value", parts.next(tag::kOctetString));
   if (!hashed) return std::unexpected(hashed.error());
-  if (algorithm_oid(*algorithm).value_or("") != oids::kSha256) {
+  if (algorithm_oid(*algorithm).value_or("") != asn1::oids::kSha256) {
     return std::unexpected(fail("imprint is not SHA-256"));
   }
   if (!std::ranges::equal(hashed->content, digest)) {
@@ -88,7 +88,7 @@ bool is_signer(const asn1::CertificateFields& cert, const Element& sid) {
          std::ranges::equal(serial->content, cert.serial_content);
 }
 
-tsa::TsaResult<void> check_timestamping_usage(const asn1::CertificateFields& cert) {
+TsaResult<void> check_timestamping_usage(const asn1::CertificateFields& cert) {
   const auto eku = asn1::find_extension(cert, kExtendedKeyUsage);
   if (!eku || !eku->critical) {
     return std::unexpected(fail("signer certificate lacks a critical extended key usage"));
@@ -114,7 +114,7 @@ std::optional<ByteView> message_digest(const Element& signed_attrs) {
     auto type = parts.next(tag::kOid);
     auto values = parts.next(tag::kSet);
     if (!type || !values) return std::nullopt;
-    if (oid_of(*type) != oids::kMessageDigest) continue;
+    if (oid_of(*type) != asn1::oids::kMessageDigest) continue;
     auto value = asn1::read_one(values->content);
     if (!value || value->tag != tag::kOctetString) return std::nullopt;
     return value->content;
@@ -128,13 +128,13 @@ struct SignedToken {
   Element signer_info;
 };
 
-tsa::TsaResult<SignedToken> read_token(ByteView token) {
+TsaResult<SignedToken> read_token(ByteView token) {
   auto content_info = step("ContentInfo", asn1::read_one(token));
   if (!content_info) return std::unexpected(content_info.error());
   Reader info(content_info->content);
   auto type = step("ContentInfo type", info.next(tag::kOid));
   if (!type) return std::unexpected(type.error());
-  if (oid_of(*type) != oids::kSignedData) return std::unexpected(fail("not a SignedData"));
+  if (oid_of(*type) != asn1::oids::kSignedData) return std::unexpected(fail("not a SignedData"));
   auto wrapper = step("ContentInfo content", info.next(tag::context(0)));
   if (!wrapper) return std::unexpected(wrapper.error());
   auto signed_data = step("SignedData", asn1::read_one(wrapper->content));
@@ -172,7 +172,7 @@ tsa::TsaResult<SignedToken> read_token(ByteView token) {
   return out;
 }
 
-tsa::TsaResult<void> check_signature(const SignedToken& token) {
+TsaResult<void> check_signature(const SignedToken& token) {
   Reader fields(token.signer_info.content);
   auto version = step("SignerInfo version", fields.next(tag::kInteger));
   auto sid = step("SignerInfo sid", fields.next());
@@ -210,11 +210,11 @@ tsa::TsaResult<void> check_signature(const SignedToken& token) {
 
 }  // namespace
 
-tsa::TsaResult<void> check_token(ByteView token, ByteView digest) {
+TsaResult<void> check_token(ByteView token, ByteView digest) {
   auto signed_token = read_token(token);
   if (!signed_token) return std::unexpected(signed_token.error());
   if (auto imprint = check_imprint(signed_token->tst_info, digest); !imprint) return imprint;
   return check_signature(*signed_token);
 }
 
-}  // namespace kalvex::pades::timestamp_check
+}  // namespace kalvex::tsp

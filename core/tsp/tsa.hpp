@@ -9,7 +9,7 @@
 
 // The RFC 3161 time-stamp protocol as the engine speaks it: the request for a
 // SHA-256 digest, and lenient readers of responses and tokens.
-namespace kalvex::pades::tsa {
+namespace kalvex::tsp {
 
 enum class TsaErrorKind { Rejected, NoToken, Malformed, Transport, NotAuthenticated };
 
@@ -68,4 +68,4 @@ struct PolicyAndTime {
 std::optional<PolicyAndTime> parse_tstinfo(ByteView tst_info);
 std::optional<PolicyAndTime> tst_info_policy_and_gentime(ByteView token);
 
-}  // namespace kalvex::pades::tsa
+}  // namespace kalvex::tsp

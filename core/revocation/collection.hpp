@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/bytes.hpp"
-#include "core/pades/revocation_fetcher.hpp"
+#include "core/revocation/fetcher.hpp"
 
-namespace kalvex::pades::revocation_fetch {
+namespace kalvex::revocation {
 
 // What long-term validation needs for a chain, in the order obtained.
 struct RevocationMaterial {
@@ -30,4 +30,4 @@ std::optional<Bytes> build_ocsp_request(ByteView cert, ByteView issuer);
 // fails: what cannot be had is logged and skipped.
 RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, RevocationFetcher& fetcher);
 
-}  // namespace kalvex::pades::revocation_fetch
+}  // namespace kalvex::revocation

@@ -1,4 +1,4 @@
-#include "core/pades/http_tsa_client.hpp"
+#include "core/tsp/http_tsa_client.hpp"
 
 #include <fmt/format.h>
 
@@ -9,13 +9,13 @@
 #include "platform/http/client.hpp"
 #include "platform/net/tcp_exchange.hpp"
 
-namespace kalvex::pades::tsa_client {
+namespace kalvex::tsp {
 namespace {
 
 constexpr std::size_t kMaxResponse = 16u << 20;
 
-std::unexpected<tsa::TsaError> transport(std::string text) {
-  return std::unexpected(tsa::TsaError::transport(std::move(text)));
+std::unexpected<TsaError> transport(std::string text) {
+  return std::unexpected(TsaError::transport(std::move(text)));
 }
 
 std::string_view trim(std::string_view text) {
@@ -39,8 +39,8 @@ bool contains_ignoring_case(std::string_view haystack, std::string_view needle) 
 
 }  // namespace
 
-tsa::TsaResult<HttpTsaClient> HttpTsaClient::from_url(
-    std::string_view url, std::optional<std::filesystem::path> ca_file) {
+TsaResult<HttpTsaClient> HttpTsaClient::from_url(std::string_view url,
+                                                 std::optional<std::filesystem::path> ca_file) {
   HttpTsaClient client;
   client.ca_file_ = std::move(ca_file);
   std::string_view rest = url;
@@ -73,11 +73,11 @@ tsa::TsaResult<HttpTsaClient> HttpTsaClient::from_url(
   return client;
 }
 
-tsa::TsaResult<Bytes> HttpTsaClient::request_timestamp(ByteView request) {
+TsaResult<Bytes> HttpTsaClient::request_timestamp(ByteView request) {
   return tls_ ? request_tls(request) : request_plain(request);
 }
 
-tsa::TsaResult<Bytes> HttpTsaClient::request_plain(ByteView request) const {
+TsaResult<Bytes> HttpTsaClient::request_plain(ByteView request) const {
   std::string head = fmt::format(
       "POST {} HTTP/1.1\r\nHost: {}\r\nContent-Type: application/timestamp-query\r\nAccept: "
       "application/timestamp-reply\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
@@ -89,7 +89,7 @@ tsa::TsaResult<Bytes> HttpTsaClient::request_plain(ByteView request) const {
   return response_body(*response);
 }
 
-tsa::TsaResult<Bytes> HttpTsaClient::request_tls(ByteView request) const {
+TsaResult<Bytes> HttpTsaClient::request_tls(ByteView request) const {
   http::Options options;
   options.connect_timeout = timeout_;
   options.total_timeout = 3 * timeout_;
@@ -112,7 +112,7 @@ tsa::TsaResult<Bytes> HttpTsaClient::request_tls(ByteView request) const {
   return std::move(*response->body);
 }
 
-tsa::TsaResult<Bytes> response_body(ByteView response) {
+TsaResult<Bytes> response_body(ByteView response) {
   const std::string_view text = as_text(response);
   const std::size_t end_of_head = text.find("\r\n\r\n");
   if (end_of_head == std::string_view::npos) return transport("no header terminator");
@@ -132,7 +132,7 @@ tsa::TsaResult<Bytes> response_body(ByteView response) {
   return body;
 }
 
-tsa::TsaResult<Bytes> dechunk(ByteView body) {
+TsaResult<Bytes> dechunk(ByteView body) {
   Bytes out;
   std::size_t pos = 0;
   const std::string_view text = as_text(body);
@@ -153,4 +153,4 @@ tsa::TsaResult<Bytes> dechunk(ByteView body) {
   }
 }
 
-}  // namespace kalvex::pades::tsa_client
+}  // namespace kalvex::tsp

@@ -1,6 +1,6 @@
 // Revocation collection against the loopback OCSP responder and CRL server,
 // and with a scripted transport for the caps, the cache and odd answers.
-#include "core/pades/revocation_fetch.hpp"
+#include "core/revocation/collection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace kalvex::pades::revocation_fetch {
+namespace kalvex::revocation {
 namespace {
 
 // Answers from a script and records every call.
@@ -113,4 +113,4 @@ TEST_F(RevocationCollection, OcspRequestHasOneSha1CertIdAndNoNonce) {
 }
 
 }  // namespace
-}  // namespace kalvex::pades::revocation_fetch
+}  // namespace kalvex::revocation

@@ -1,10 +1,10 @@
-#include "core/pades/tsa.hpp"
+#include "core/tsp/tsa.hpp"
 
 #include <gtest/gtest.h>
 
 #include "base/hex.hpp"
 
-namespace kalvex::pades::tsa {
+namespace kalvex::tsp {
 namespace {
 
 Bytes h(std::string_view text) { return *hex::decode(text); }
@@ -148,4 +148,4 @@ TEST(TstInfo, FoundOnlyUnderTheTstInfoContentTypeWithTimeKeptAsStored) {
 }
 
 }  // namespace
-}  // namespace kalvex::pades::tsa
+}  // namespace kalvex::tsp

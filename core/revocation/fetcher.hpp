@@ -8,7 +8,7 @@
 
 #include "base/bytes.hpp"
 
-namespace kalvex::pades {
+namespace kalvex::revocation {
 
 enum class RevocationErrorKind { NoEndpoint, Transport, Malformed };
 
@@ -27,8 +27,9 @@ struct RevocationError {
   }
 };
 
-// The form log lines print: NoEndpoint, Transport("..."), Malformed("...").
-inline std::string debug_form(const RevocationError& e) {
+// The structured form log lines print, as the engine's diagnostic forms are:
+// NoEndpoint, Transport("..."), Malformed("...").
+inline std::string diagnostic(const RevocationError& e) {
   switch (e.kind) {
     case RevocationErrorKind::NoEndpoint:
       return "NoEndpoint";
@@ -56,4 +57,4 @@ class RevocationFetcher {
   virtual RevocationResult<Bytes> fetch_crl(std::string_view url) = 0;
 };
 
-}  // namespace kalvex::pades
+}  // namespace kalvex::revocation

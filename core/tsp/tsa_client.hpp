@@ -1,16 +1,16 @@
 #pragma once
 
 #include "base/bytes.hpp"
-#include "core/pades/tsa.hpp"
+#include "core/tsp/tsa.hpp"
 
-namespace kalvex::pades::tsa_client {
+namespace kalvex::tsp {
 
 // Where the engine gets RFC 3161 responses from; it never knows which kind it holds.
 class TsaClient {
  public:
   virtual ~TsaClient() = default;
   // The DER of a TimeStampReq in, the DER of the TimeStampResp out.
-  virtual tsa::TsaResult<Bytes> request_timestamp(ByteView request) = 0;
+  virtual TsaResult<Bytes> request_timestamp(ByteView request) = 0;
 };
 
-}  // namespace kalvex::pades::tsa_client
+}  // namespace kalvex::tsp

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // Object identifiers the engine writes.
-namespace kalvex::pades::oids {
+namespace kalvex::asn1::oids {
 
 inline constexpr std::string_view kData = "1.2.840.113549.1.7.1";
 inline constexpr std::string_view kSignedData = "1.2.840.113549.1.7.2";
@@ -14,4 +14,4 @@ inline constexpr std::string_view kMessageDigest = "1.2.840.113549.1.9.4";
 inline constexpr std::string_view kCmsAlgorithmProtection = "1.2.840.113549.1.9.52";
 inline constexpr std::string_view kSigningCertificateV2 = "1.2.840.113549.1.9.16.2.47";
 
-}  // namespace kalvex::pades::oids
+}  // namespace kalvex::asn1::oids

@@ -1,4 +1,4 @@
-#include "core/pades/revocation_fetch.hpp"
+#include "core/revocation/collection.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@
 #include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
-namespace kalvex::pades::revocation_fetch {
+namespace kalvex::revocation {
 namespace {
 
 namespace tag = asn1::tag;
@@ -153,7 +153,7 @@ bool Collection::try_ocsp(const asn1::CertificateFields& cert, ByteView cert_der
   auto body = fetcher.fetch_ocsp(*url, *request);
   if (!body) {
     kLog.warn(fmt::format("revocation_fetch: {} OCSP fetch from {} failed: {}", name, *url,
-                          debug_form(body.error())));
+                          diagnostic(body.error())));
     return false;
   }
   // Only a successful answer with a basic response says anything about the
@@ -196,7 +196,7 @@ bool Collection::fetch_crls(ByteView cert_der, const std::string& name) {
     auto body = fetcher.fetch_crl(url);
     if (!body) {
       kLog.warn(fmt::format("revocation_fetch: {} CRL fetch from {} failed: {}", name, url,
-                            debug_form(body.error())));
+                            diagnostic(body.error())));
       continue;
     }
     auto der = verify::roots::normalize_to_der(*body);
@@ -289,4 +289,4 @@ RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, Revocation
   return std::move(collection.material);
 }
 
-}  // namespace kalvex::pades::revocation_fetch
+}  // namespace kalvex::revocation

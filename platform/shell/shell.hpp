@@ -1,0 +1,110 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>  // std::move_only_function
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/oneshot.hpp"
+#include "platform/shell/call.hpp"
+#include "platform/shell/view_hub.hpp"
+
+// The desktop shell as the application sees it: windows named by label, each
+// with one view of a page of our origin, IPC through the view hub, native file
+// dialogs and the system opener. Two implementations: the GTK one
+// (make_gtk_shell) and a headless twin for tests (headless.hpp).
+//
+// Threading contract:
+// - run() is called once, on the process's main thread; it runs the event
+//   loop there. The loop owns every window, view and dialog.
+// - on_ready, every closure given to post_to_main, every message a page sends
+//   (and so every synchronous command) runs on the main thread.
+// - Everything else may be called from any thread: post_to_main, exit, the
+//   window operations (carried out later on the main thread), emit, the view
+//   hub's replies and channel messages, open, show_file_dialog.
+// - show_file_dialog answers through its OneShot once the user has chosen; it
+//   must not be awaited on the main thread (the dialog runs there), so
+//   commands that ask for a file are asynchronous tasks.
+namespace kalvex::shell {
+
+// One window as the application context defines it. Sizes in logical pixels;
+// a minimum of 0 is "not set".
+struct WindowDef {
+  std::string label;  // "splash", "main"
+  std::string url;    // page of our origin, relative: "index.html"
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  bool center = true;
+  bool visible = true;
+  bool maximized = false;
+  bool decorations = true;
+  bool resizable = true;
+  bool always_on_top = false;
+};
+
+enum class DialogKind { OpenFile, OpenFiles, OpenFolder, Save };
+
+struct FileFilter {
+  std::string name;                   // "Kart yazılımı (PKCS#11)"
+  std::vector<std::string> patterns;  // glob patterns: "*.so", "*.so.*"
+};
+
+// A native file dialog, parented to the window "main" when it exists.
+struct FileDialog {
+  DialogKind kind = DialogKind::OpenFile;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string default_name;  // Save only
+};
+
+// The user's choice: one path (several for OpenFiles), none when cancelled. A
+// dialog that fails closes its OneShot without a value.
+using DialogChoice = std::vector<std::filesystem::path>;
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Runs the event loop on the calling (main) thread: creates the windows in
+  // their order, then calls on_ready once. Returns the exit code when exit()
+  // was asked for, or 0 when the last window has closed.
+  virtual int run(const std::function<void()>& on_ready) = 0;
+  virtual void post_to_main(std::move_only_function<void()> task) = 0;
+  // Ends the event loop with this code; closures already posted still run.
+  virtual void exit(int code) = 0;
+
+  // A window that does not exist (never created or already closed) is
+  // skipped; failures are not reported, the callers ignore them anyway.
+  virtual void show_window(std::string_view label) = 0;
+  virtual void focus_window(std::string_view label) = 0;
+  virtual void close_window(std::string_view label) = 0;
+
+  virtual runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) = 0;
+
+  // Hands a link or a path to the system opener and waits for it; a failed
+  // start or a non-zero exit is the error text.
+  virtual std::expected<void, std::string> open(std::string_view target) = 0;
+
+  // Calls, replies, channels, listeners and events of the views.
+  virtual ViewHub& views() = 0;
+  // Sends an event to every view listening for it at this moment.
+  virtual void emit(std::string_view name, const Json& payload) { views().emit(name, payload); }
+};
+
+// What the GTK shell is built from. Fields are added here as the shell needs
+// them; the application fills them in app/main.
+struct ShellSettings {
+  std::string application_id;      // the bundle identifier
+  std::vector<WindowDef> windows;  // created in this order
+};
+
+// Defined by the GTK implementation (platform/shell/gtk).
+std::unique_ptr<Shell> make_gtk_shell(ShellSettings settings);
+
+}  // namespace kalvex::shell

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/shell/shell.hpp"
+
+// The shell's test hooks, compiled in only with KALVEX_TEST_HOOKS; without
+// them both functions always give none.
+namespace kalvex::shell::test_hooks {
+
+// KALVEX_DIALOG_ANSWERS names a file; each native dialog of the process takes
+// its next line: a path, several paths separated by TAB, or "cancel". No line
+// left (or an unreadable file) is a cancel. None when the hook is not set.
+std::optional<DialogChoice> next_dialog_answer();
+
+// KALVEX_OPENER_LOG names a file to which the opener appends what it would
+// open, one a line, instead of opening it. None when the hook is not set,
+// else the append's outcome.
+std::optional<std::expected<void, std::string>> log_opened(std::string_view target);
+
+}  // namespace kalvex::shell::test_hooks

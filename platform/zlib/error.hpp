@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+namespace kalvex::zlib {
+
+enum class ErrorKind {
+  Stream,  // the library refused the stream or its parameters
+};
+
+struct Error {
+  ErrorKind kind;
+  std::string text;  // "deflate: <the library's message>"
+};
+
+inline const std::string& display(const Error& e) { return e.text; }
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+}  // namespace kalvex::zlib
