@@ -87,7 +87,7 @@ std::string display(const AuthError& e) {
   return "unknown error";
 }
 
-std::string debug_form(const AuthError& e) {
+std::string diagnostic(const AuthError& e) {
   const std::string_view name = variant_name(e.kind);
   switch (e.kind) {
     case AuthErrorKind::Http:

@@ -48,7 +48,7 @@ struct AuthError {
 std::string display(const AuthError& e);
 // The variant name with its payload: Http(502), Malformed("me body"),
 // ResendTooSoon { retry_after_seconds: Some(42) }.
-std::string debug_form(const AuthError& e);
+std::string diagnostic(const AuthError& e);
 
 template <class T>
 using Result = std::expected<T, AuthError>;

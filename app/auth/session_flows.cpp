@@ -44,7 +44,7 @@ SessionState SessionManager::restore_locked(Inner& inner,
 
   auto pair = client_->refresh(*stored);
   if (!pair) {
-    kLog.info("session restore refused", {{"error", debug_form(pair.error())}});
+    kLog.info("session restore refused", {{"error", diagnostic(pair.error())}});
     // Only a refused token ends the stored login; an outage or a maintenance
     // page must not erase it.
     if (pair.error().kind != AuthErrorKind::SessionExpired) {

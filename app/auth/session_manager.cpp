@@ -99,7 +99,7 @@ std::optional<SecretBuffer> SessionManager::refresh_access_token_seen(
   if (!sent) return std::nullopt;
   auto pair = client_->refresh(*sent);
   if (!pair) {
-    kLog.debug("token refresh failed", {{"error", debug_form(pair.error())}});
+    kLog.debug("token refresh failed", {{"error", diagnostic(pair.error())}});
     return std::nullopt;
   }
   {
@@ -175,7 +175,7 @@ void SessionManager::flush_marketing_consent() {
   }
   if (!consent || !token) return;
   if (auto sent = client_->set_marketing_consent(*token, *consent); !sent) {
-    kLog.warn("marketing consent could not be saved: " + debug_form(sent.error()));
+    kLog.warn("marketing consent could not be saved: " + diagnostic(sent.error()));
   }
 }
 

@@ -179,9 +179,9 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.status) + " " + c.body);
     force(c.path, c.status, c.body);
     const auto got = table.at(c.path)(api);
-    ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? debug_form(*got) : "success");
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? diagnostic(*got) : "success");
     if (got) {
-      EXPECT_EQ(debug_form(*got), debug_form(*c.expected));
+      EXPECT_EQ(diagnostic(*got), diagnostic(*c.expected));
     }
   }
 }

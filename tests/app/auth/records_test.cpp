@@ -49,11 +49,11 @@ TEST(Records, DisplayNamesAndTaggedOutcomes) {
 TEST(AuthErrorTexts, LogTextsAndDebugForms) {
   EXPECT_EQ(display(AuthError::http(502)), "backend returned status 502");
   EXPECT_EQ(display(AuthError::malformed("me body")), "malformed response: me body");
-  EXPECT_EQ(debug_form(AuthError::malformed("me body")), R"(Malformed("me body"))");
+  EXPECT_EQ(diagnostic(AuthError::malformed("me body")), R"(Malformed("me body"))");
   AuthError wait = AuthError::of(AuthErrorKind::ResendTooSoon);
-  EXPECT_EQ(debug_form(wait), "ResendTooSoon { retry_after_seconds: None }");
+  EXPECT_EQ(diagnostic(wait), "ResendTooSoon { retry_after_seconds: None }");
   wait.retry_after_seconds = 42;
-  EXPECT_EQ(debug_form(wait), "ResendTooSoon { retry_after_seconds: Some(42) }");
+  EXPECT_EQ(diagnostic(wait), "ResendTooSoon { retry_after_seconds: Some(42) }");
 }
 
 TEST(UserMessage, TurkishTextsForEveryError) {

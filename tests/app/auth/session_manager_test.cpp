@@ -34,7 +34,7 @@ TEST_F(SessionManagerFlows, EightCallersOnAnExpiredTokenShareOneRefresh) {
     });
   }
   for (auto& t : threads) t.join();
-  for (const auto& r : results) EXPECT_TRUE(r.has_value()) << debug_form(r.error());
+  for (const auto& r : results) EXPECT_TRUE(r.has_value()) << diagnostic(r.error());
   EXPECT_EQ(fake_->count("/api/v2/auth/refresh"), 1);
   EXPECT_EQ(manager_->generation(), generation + 1);
   EXPECT_EQ(stored("ali@example.com"), fake_->newest_refresh_token("ali@example.com"));
