@@ -32,8 +32,8 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   std::string name = target.filename().string();
   if (name.empty() || !utf8::is_valid(name)) name = "record";
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const long long nanos =
-      std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+  const long long nanos = std::max<long long>(
+      0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
   return target.parent_path() /
          ("." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nanos));
 }

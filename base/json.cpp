@@ -1,12 +1,75 @@
 #include "base/json.hpp"
 
+#include <iterator>
 #include <set>
+#include <tuple>
 
 namespace kalvex::json {
 namespace {
 
 // Thrown from the parser's callback to stop at the first too-deep container.
 struct TooDeep {};
+
+// Walks the text for the parser and notes how far it has read, so that the
+// parser's callback knows where in the text it stands.
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator() = default;
+  CountingIterator(const char* at, const char** read_up_to) : at_(at), read_up_to_(read_up_to) {}
+
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    *read_up_to_ = ++at_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_ = nullptr;
+  const char** read_up_to_ = nullptr;
+};
+
+// Line and column of offsets asked for in increasing order, counting each
+// part of the text once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+
+  std::pair<std::size_t, std::size_t> position(std::size_t offset) {
+    for (; counted_ < offset && counted_ < text_.size(); ++counted_) {
+      if (text_[counted_] == '\n') {
+        ++line_;
+        line_start_ = counted_ + 1;
+      }
+    }
+    return {line_, offset - line_start_};
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
+};
+
+struct OpenContainer {
+  bool is_object = false;
+  PathStep step;               // how the parent reaches this container
+  std::set<std::string> keys;  // objects: keys met so far
+  std::string last_key;
+  std::size_t elements = 0;  // arrays: elements met so far
+};
 
 Error wrong_type(std::string_view key, std::string_view expected) {
   return Error{ErrorKind::WrongType, std::string(key), std::string(expected)};
@@ -65,36 +128,56 @@ std::string display(const Error& e) {
 
 Result<Parsed> parse(std::string_view text) {
   Parsed parsed;
-  std::vector<std::set<std::string>> open_objects;
+  std::vector<OpenContainer> open;
+  const char* read_up_to = text.data();
+  LineCounter lines(text);
+  const auto step_into = [&open]() -> PathStep {
+    OpenContainer& parent = open.back();
+    if (parent.is_object) return parent.last_key;
+    return parent.elements++;
+  };
   const auto track = [&](int depth, Value::parse_event_t event, Value& value) {
     switch (event) {
       case Value::parse_event_t::array_start:
+      case Value::parse_event_t::object_start: {
         if (depth >= kMaxDepth) throw TooDeep{};
-        break;
-      case Value::parse_event_t::object_start:
-        if (depth >= kMaxDepth) throw TooDeep{};
-        open_objects.emplace_back();
-        break;
-      case Value::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      case Value::parse_event_t::key: {
-        const std::string& key = value.get_ref<const std::string&>();
-        if (!open_objects.back().insert(key).second) parsed.duplicates.push_back({depth, key});
+        OpenContainer container;
+        container.is_object = event == Value::parse_event_t::object_start;
+        if (!open.empty()) container.step = step_into();
+        open.push_back(std::move(container));
         break;
       }
-      default:
+      case Value::parse_event_t::array_end:
+      case Value::parse_event_t::object_end:
+        open.pop_back();
+        break;
+      case Value::parse_event_t::key: {
+        OpenContainer& object = open.back();
+        object.last_key = value.get_ref<const std::string&>();
+        if (!object.keys.insert(object.last_key).second) {
+          DuplicateKey duplicate{depth, object.last_key, {}, 0, 0};
+          for (std::size_t i = 1; i < open.size(); ++i)
+            duplicate.object_path.push_back(open[i].step);
+          std::tie(duplicate.line, duplicate.column) =
+              lines.position(static_cast<std::size_t>(read_up_to - text.data()));
+          parsed.duplicates.push_back(std::move(duplicate));
+        }
+        break;
+      }
+      case Value::parse_event_t::value:
+        if (!open.empty()) (void)step_into();
         break;
     }
     return true;
   };
   try {
-    parsed.value = Value::parse(text.begin(), text.end(), track);
+    parsed.value = Value::parse(CountingIterator(text.data(), &read_up_to),
+                                CountingIterator(text.data() + text.size(), &read_up_to), track);
   } catch (const Value::exception& e) {
     return std::unexpected(Error{ErrorKind::Syntax, {}, e.what()});
   } catch (const TooDeep&) {
-    return std::unexpected(
-        Error{ErrorKind::Syntax, {}, "nested deeper than " + std::to_string(kMaxDepth) + " levels"});
+    return std::unexpected(Error{
+        ErrorKind::Syntax, {}, "nested deeper than " + std::to_string(kMaxDepth) + " levels"});
   }
   return parsed;
 }

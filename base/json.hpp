@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kalvex::json {
@@ -27,10 +28,16 @@ std::string display(const Error& e);
 template <class T>
 using Result = std::expected<T, Error>;
 
+// One step from a value into its parent's member (a key) or element (an index).
+using PathStep = std::variant<std::string, std::size_t>;
+
 // A key met more than once in one object; depth 1 is the top-level object.
 struct DuplicateKey {
   int depth;
   std::string key;
+  std::vector<PathStep> object_path;  // the steps from the top-level value to the object
+  std::size_t line = 0;               // 1-based, where the repeated key's text ends
+  std::size_t column = 0;
 };
 
 struct Parsed {

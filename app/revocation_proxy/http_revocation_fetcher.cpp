@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.hpp"
 #include "platform/http/reason_phrase.hpp"
 #include "platform/log/log.hpp"
 
@@ -14,13 +15,6 @@ namespace {
 constexpr log::Logger kLog{"revocation_proxy"};
 
 using revocation::RevocationError;
-
-std::string_view trim_ascii_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view lower_prefix) {
   if (text.size() < lower_prefix.size()) return false;
@@ -55,7 +49,7 @@ RevocationError status_failure(std::string_view label, int attempt,
 }  // namespace
 
 bool is_http_url(std::string_view url) {
-  const std::string_view trimmed = trim_ascii_space(url);
+  const std::string_view trimmed = text::trim(url);
   return starts_with_ignoring_case(trimmed, "http://") ||
          starts_with_ignoring_case(trimmed, "https://");
 }

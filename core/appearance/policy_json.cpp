@@ -5,7 +5,7 @@
 #include <array>
 #include <set>
 
-#include "core/appearance/json_emitter.hpp"
+#include "base/json_emitter.hpp"
 
 namespace kalvex::appearance {
 
@@ -14,12 +14,6 @@ std::string display(const PolicyError& e) {
 }
 
 namespace {
-
-constexpr std::array<std::string_view, 10> kPolicyFields = {
-    "title",       "heading", "text_lines",  "layout",  "image_ref",
-    "image_ratio", "border",  "show_emblem", "font_pt", "show_legal_note"};
-constexpr std::array<std::string_view, 4> kLineFields = {"key", "source", "custom_value",
-                                                         "enabled"};
 
 std::string_view type_name(const json::Value& v) {
   switch (v.type()) {
@@ -292,8 +286,8 @@ class DuplicateFieldFinder {
     if (found_ || (frame.role != Role::Policy && frame.role != Role::Line)) return;
     const bool is_field =
         frame.role == Role::Policy
-            ? std::find(kPolicyFields.begin(), kPolicyFields.end(), key) != kPolicyFields.end()
-            : std::find(kLineFields.begin(), kLineFields.end(), key) != kLineFields.end();
+            ? std::find(kPolicyKeys.begin(), kPolicyKeys.end(), key) != kPolicyKeys.end()
+            : std::find(kTextLineKeys.begin(), kTextLineKeys.end(), key) != kTextLineKeys.end();
     if (is_field && !frame.keys.insert(key).second) {
       std::string location;
       if (frame.role == Role::Line) {
@@ -328,14 +322,16 @@ PolicyResult<AppearancePolicy> policy_from_text(std::string_view text) {
 
 namespace {
 
-void emit_optional_text(JsonEmitter& out, std::string_view key,
+void emit_optional_text(json::Emitter& out, std::string_view key,
                         const std::optional<std::string>& value) {
   if (!value) return;
   out.key(key);
   out.string(*value);
 }
 
-void emit_policy(JsonEmitter& out, const AppearancePolicy& p) {
+}  // namespace
+
+void emit_policy(json::Emitter& out, const AppearancePolicy& p) {
   out.begin_object();
   emit_optional_text(out, "title", p.title);
   emit_optional_text(out, "heading", p.heading);
@@ -371,16 +367,14 @@ void emit_policy(JsonEmitter& out, const AppearancePolicy& p) {
   out.end_object();
 }
 
-}  // namespace
-
 std::string policy_to_compact(const AppearancePolicy& policy) {
-  JsonEmitter out(JsonEmitter::Style::Compact);
+  json::Emitter out(json::Emitter::Style::Compact);
   emit_policy(out, policy);
   return out.take();
 }
 
 std::string policy_to_indented(const AppearancePolicy& policy, int level) {
-  JsonEmitter out(JsonEmitter::Style::Indented, level);
+  json::Emitter out(json::Emitter::Style::Indented, level);
   emit_policy(out, policy);
   return out.take();
 }

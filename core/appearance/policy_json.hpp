@@ -1,13 +1,22 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <string>
 #include <string_view>
 
-#include "core/appearance/policy.hpp"
 #include "base/json.hpp"
+#include "base/json_emitter.hpp"
+#include "core/appearance/policy.hpp"
 
 namespace kalvex::appearance {
+
+// The members of a policy and of one of its text lines, in writer order.
+inline constexpr std::array<std::string_view, 10> kPolicyKeys = {
+    "title",       "heading", "text_lines",  "layout",  "image_ref",
+    "image_ratio", "border",  "show_emblem", "font_pt", "show_legal_note"};
+inline constexpr std::array<std::string_view, 4> kTextLineKeys = {"key", "source", "custom_value",
+                                                                  "enabled"};
 
 enum class PolicyErrorKind {
   Syntax,          // raw text that is not JSON
@@ -47,6 +56,10 @@ std::string policy_to_compact(const AppearancePolicy& policy);
 // follows the member's key), members are at level + 1, the closing brace at
 // level.
 std::string policy_to_indented(const AppearancePolicy& policy, int level);
+
+// Writes the policy as the value at the emitter's position (after a key or
+// as an array element), in the emitter's style.
+void emit_policy(json::Emitter& out, const AppearancePolicy& policy);
 
 // The policy as a JSON value with the same members.
 json::Value policy_to_value(const AppearancePolicy& policy);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/appearance/json_emitter.hpp"
+#include "base/json_emitter.hpp"
 #include "core/appearance/unicode.hpp"
 
 namespace kalvex::appearance {
@@ -10,7 +10,7 @@ namespace {
 
 bool non_blank(const std::optional<std::string>& text) { return text && !is_blank(*text); }
 
-void emit_nullable_text(JsonEmitter& out, std::string_view key,
+void emit_nullable_text(json::Emitter& out, std::string_view key,
                         const std::optional<std::string>& value) {
   out.key(key);
   if (value) {
@@ -34,7 +34,7 @@ bool ResolvedAppearance::band_shown() const {
 }
 
 std::string resolved_to_compact(const ResolvedAppearance& r) {
-  JsonEmitter out(JsonEmitter::Style::Compact);
+  json::Emitter out(json::Emitter::Style::Compact);
   out.begin_object();
   emit_nullable_text(out, "title", r.title);
   emit_nullable_text(out, "heading", r.heading);

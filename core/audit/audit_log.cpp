@@ -8,6 +8,7 @@
 
 #include "base/file.hpp"
 #include "base/json.hpp"
+#include "base/text.hpp"
 
 namespace kalvex::audit {
 namespace {
@@ -52,19 +53,12 @@ std::optional<std::string> first_line(const std::filesystem::path& path) {
   }
 }
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const std::size_t start = s.find_first_not_of(kSpace);
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(kSpace) - start + 1);
-}
-
 // When the first entry was written, if its line is an object with a valid
 // `ts` time; anything else disables the age rule.
 std::optional<time::Instant> first_entry_time(const std::filesystem::path& path) {
   const auto line = first_line(path);
   if (!line) return std::nullopt;
-  const auto parsed = json::parse(trim(*line));
+  const auto parsed = json::parse(text::trim(*line));
   if (!parsed) return std::nullopt;
   const auto ts = json::get_string(parsed->value, "ts");
   return time::parse_rfc3339(ts ? *ts : "");

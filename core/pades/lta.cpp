@@ -30,20 +30,16 @@ std::vector<Bytes> parse_chain(const std::vector<Bytes>& certs) {
   return out;
 }
 
-// A /Contents value without its zero padding: the DER element it begins with.
-ByteView leading_element(ByteView cms) {
-  const auto length = asn1::leading_tlv_length(cms);
-  return length && *length < cms.size() ? cms.first(*length) : cms;
-}
-
 // Upper-case hex SHA-1 of a signature's CMS.
-std::string vri_key(ByteView cms) { return hex::encode_upper(crypto::sha1(leading_element(cms))); }
+std::string vri_key(ByteView cms) {
+  return hex::encode_upper(crypto::sha1(asn1::leading_element(cms)));
+}
 
 // Certificates carried by the document's timestamps, each once, in order.
 std::vector<Bytes> timestamp_certificates(const std::vector<verify::pdf::SignatureInstance>& sigs) {
   std::vector<Bytes> certs;
   for (const auto& sig : sigs) {
-    const ByteView cms = leading_element(sig.cms_der);
+    const ByteView cms = asn1::leading_element(sig.cms_der);
     Bytes token(cms.begin(), cms.end());
     if (!sig.is_doc_timestamp) {
       auto extracted = verify::timestamp::extract_token_at(cms, 0);

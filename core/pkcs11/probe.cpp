@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/pkcs11/certs.hpp"
 #include "core/pkcs11/loader.hpp"
@@ -28,12 +29,6 @@ std::optional<ProbeResult> read_result(std::string_view text) {
   auto list = cert_list_from_value(**certs);
   if (!list) return std::nullopt;
   return ProbeResult{*present, std::move(*list)};
-}
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
 }
 
 }  // namespace
@@ -81,7 +76,7 @@ std::optional<ProbeResult> parse_probe_output(ByteView out) {
     std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.size() >= 20 && line.starts_with(kProbeResultPrefix)) {
-      return read_result(trim(line.substr(kProbeResultPrefix.size())));
+      return read_result(text::trim(line.substr(kProbeResultPrefix.size())));
     }
     if (cut == std::string_view::npos) return std::nullopt;
     rest = rest.substr(0, cut);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "platform/http/client.hpp"
 #include "platform/net/tcp_exchange.hpp"
@@ -16,13 +17,6 @@ constexpr std::size_t kMaxResponse = 16u << 20;
 
 std::unexpected<TsaError> transport(std::string text) {
   return std::unexpected(TsaError::transport(std::move(text)));
-}
-
-std::string_view trim(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool parse_unsigned(std::string_view text, int base, std::uint64_t& out) {
@@ -119,7 +113,8 @@ TsaResult<Bytes> response_body(ByteView response) {
   const std::string_view head = text.substr(0, end_of_head);
   const std::string_view status_line = head.substr(0, head.find('\n'));
   if (status_line.find("200") == std::string_view::npos) {
-    return transport("http status: " + std::string(trim(utf8::lossy(status_line))));
+    return transport("http status: " +
+                     std::string(text::trim(utf8::lossy(status_line), text::kBlanksAndLineBreaks)));
   }
   const ByteView raw_body = response.subspan(end_of_head + 4);
   Bytes body(raw_body.begin(), raw_body.end());
@@ -140,8 +135,8 @@ TsaResult<Bytes> dechunk(ByteView body) {
     const std::size_t line_end = text.find("\r\n", pos);
     if (body.size() - pos < 2 || line_end == std::string_view::npos) return transport("chunk size");
     std::string size_line = utf8::lossy(text.substr(pos, line_end - pos));
-    std::string_view size_text = trim(size_line);
-    size_text = trim(size_text.substr(0, size_text.find(';')));
+    std::string_view size_text = text::trim(size_line, text::kBlanksAndLineBreaks);
+    size_text = text::trim(size_text.substr(0, size_text.find(';')), text::kBlanksAndLineBreaks);
     std::uint64_t size = 0;
     if (!parse_unsigned(size_text, 16, size)) return transport("bad chunk size");
     if (size == 0) return out;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/asn1/oids.hpp"
 
@@ -27,13 +26,6 @@ std::optional<Tlv> next_inside(ByteView buffer, const Tlv& outer, const Tlv& pre
 std::optional<Tlv> first_inside(ByteView buffer, const Tlv& outer) {
   if (outer.length == 0) return std::nullopt;
   return read_tlv(buffer.first(outer.end), outer.content);
-}
-
-std::optional<std::string> oid_at(ByteView buffer, const Tlv& tlv) {
-  if (tlv.tag != asn1::tag::kOid) return std::nullopt;
-  auto text = asn1::oid_text(buffer.subspan(tlv.content, tlv.length));
-  if (!text) return std::nullopt;
-  return *text;
 }
 
 }  // namespace
@@ -144,55 +136,6 @@ TsaResult<Bytes> parse_tsr(ByteView response) {
   if (token->tag != asn1::tag::kSequence) return fail("timeStampToken not a SEQUENCE");
   const ByteView whole = response.subspan(status_info->end, token->end - status_info->end);
   return Bytes(whole.begin(), whole.end());
-}
-
-std::optional<Bytes> tst_info_octets(ByteView token) {
-  const auto content_info = read_tlv(token, 0);
-  if (!content_info || content_info->tag != asn1::tag::kSequence) return std::nullopt;
-  const auto type = first_inside(token, *content_info);
-  if (!type || type->tag != asn1::tag::kOid) return std::nullopt;
-  const auto explicit_content = next_inside(token, *content_info, *type);
-  if (!explicit_content || explicit_content->tag != asn1::tag::context(0)) return std::nullopt;
-  const auto signed_data = first_inside(token, *explicit_content);
-  if (!signed_data || signed_data->tag != asn1::tag::kSequence) return std::nullopt;
-  for (auto element = first_inside(token, *signed_data); element;
-       element = next_inside(token, *signed_data, *element)) {
-    if (element->tag != asn1::tag::kSequence) continue;
-    const auto econtent_type = first_inside(token, *element);
-    if (!econtent_type || oid_at(token, *econtent_type) != "1.2.840.113549.1.9.16.1.4") continue;
-    const auto wrapper = next_inside(token, *element, *econtent_type);
-    if (!wrapper || wrapper->tag != asn1::tag::context(0)) return std::nullopt;
-    const auto octets = first_inside(token, *wrapper);
-    if (!octets || octets->tag != asn1::tag::kOctetString) return std::nullopt;
-    const ByteView value = token.subspan(octets->content, octets->length);
-    return Bytes(value.begin(), value.end());
-  }
-  return std::nullopt;
-}
-
-std::optional<PolicyAndTime> parse_tstinfo(ByteView tst_info) {
-  const auto outer = read_tlv(tst_info, 0);
-  if (!outer || outer->tag != asn1::tag::kSequence) return std::nullopt;
-  const auto version = first_inside(tst_info, *outer);
-  if (!version) return std::nullopt;
-  const auto policy_tlv = next_inside(tst_info, *outer, *version);
-  if (!policy_tlv) return std::nullopt;
-  auto policy = oid_at(tst_info, *policy_tlv);
-  if (!policy) return std::nullopt;
-  const auto imprint = next_inside(tst_info, *outer, *policy_tlv);
-  if (!imprint) return std::nullopt;
-  const auto serial = next_inside(tst_info, *outer, *imprint);
-  if (!serial) return std::nullopt;
-  const auto gen_time = next_inside(tst_info, *outer, *serial);
-  if (!gen_time || gen_time->tag != 0x18) return std::nullopt;
-  return PolicyAndTime{std::move(*policy),
-                       utf8::lossy(as_text(tst_info.subspan(gen_time->content, gen_time->length)))};
-}
-
-std::optional<PolicyAndTime> tst_info_policy_and_gentime(ByteView token) {
-  const auto octets = tst_info_octets(token);
-  if (!octets) return std::nullopt;
-  return parse_tstinfo(*octets);
 }
 
 }  // namespace kalvex::tsp

@@ -8,7 +8,8 @@
 #include "base/bytes.hpp"
 
 // The RFC 3161 time-stamp protocol as the engine speaks it: the request for a
-// SHA-256 digest, and lenient readers of responses and tokens.
+// SHA-256 digest, and lenient readers of requests and responses. The token
+// inside a response is read by verify::timestamp (tst_info.hpp).
 namespace kalvex::tsp {
 
 enum class TsaErrorKind { Rejected, NoToken, Malformed, Transport, NotAuthenticated };
@@ -57,15 +58,5 @@ TsaResult<Bytes> tsq_message_imprint(ByteView request);
 
 // The whole timeStampToken of a granted TimeStampResp.
 TsaResult<Bytes> parse_tsr(ByteView response);
-
-// The TSTInfo bytes inside a token, or none.
-std::optional<Bytes> tst_info_octets(ByteView token);
-
-struct PolicyAndTime {
-  std::string policy;    // dotted OID
-  std::string gen_time;  // GeneralizedTime text as stored
-};
-std::optional<PolicyAndTime> parse_tstinfo(ByteView tst_info);
-std::optional<PolicyAndTime> tst_info_policy_and_gentime(ByteView token);
 
 }  // namespace kalvex::tsp

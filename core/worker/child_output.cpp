@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::worker {
@@ -11,13 +12,6 @@ namespace {
 bool is_base64_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '/' || c == '=';
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 // Removing one occurrence can join two halves into a new one, so repeat until
@@ -43,7 +37,7 @@ std::string scrub_child_output(ByteView output, ByteView pin) {
 std::optional<std::string> last_base64_line(std::string_view output) {
   std::optional<std::string> found;
   for (auto piece : output | std::views::split('\n')) {
-    const std::string_view line = trim(std::string_view(piece.begin(), piece.end()));
+    const std::string_view line = text::trim(std::string_view(piece.begin(), piece.end()));
     if (!line.empty() && std::ranges::all_of(line, is_base64_char)) found = std::string(line);
   }
   return found;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/pkcs11/error.hpp"
 #include "core/worker/child_wait.hpp"
@@ -22,13 +23,6 @@ constexpr log::Logger kLog{"kalvex_qes_core::worker"};
 
 std::string quoted(const std::filesystem::path& path) {
   return fmt::format("{:?}", utf8::lossy(path.native()));
-}
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 std::string exit_code_text(const process::ExitStatus& status) {
@@ -72,9 +66,10 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
   }
   const auto& exited = std::get<ChildExited>(outcome);
   if (!exited.status.success()) {
-    return std::unexpected(PkcsError::der_parse(
-        fmt::format("list subprocess for {} exited with code {}: {}", quoted(module.path),
-                    exit_code_text(exited.status), trimmed(utf8::lossy(as_text(exited.err))))));
+    return std::unexpected(PkcsError::der_parse(fmt::format(
+        "list subprocess for {} exited with code {}: {}", quoted(module.path),
+        exit_code_text(exited.status),
+        std::string(text::trim(utf8::lossy(as_text(exited.err)), text::kBlanksAndLineBreaks)))));
   }
   auto certs = parse_list_output(exited.out);
   if (!certs) return std::unexpected(PkcsError::der_parse(certs.error()));

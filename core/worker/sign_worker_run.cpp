@@ -8,6 +8,7 @@
 
 #include "base/base64.hpp"
 #include "base/hex.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/worker/child_output.hpp"
 #include "core/worker/child_wait.hpp"
@@ -31,13 +32,6 @@ constexpr Mode kSignMode{"sign-worker", true};
 constexpr Mode kVerifyMode{"verify-worker", false};
 
 pkcs11::PkcsError detail(std::string text) { return pkcs11::PkcsError::der_parse(std::move(text)); }
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
-  return text.substr(first, last - first + 1);
-}
 
 // The error of a run that ended otherwise than with exit code 0.
 pkcs11::PkcsError failure_of(const Mode& mode, const process::ExitStatus& status,
@@ -96,7 +90,7 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
     return std::unexpected(detail(fmt::format(
         "{} timed out after {}s — killed (kart yanıt vermiyor)", mode.name, limit.count())));
   }
-  const std::string err = trimmed(scrub_child_output(exit->err, pin.bytes()));
+  const std::string err = std::string(text::trim(scrub_child_output(exit->err, pin.bytes())));
   if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, err));
   if (!exit->status.success()) return std::unexpected(failure_of(mode, exit->status, err));
   return std::move(*exit);

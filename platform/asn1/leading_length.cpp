@@ -15,4 +15,9 @@ std::optional<std::size_t> leading_tlv_length(ByteView input) {
   return static_cast<std::size_t>(length) + count + 2;
 }
 
+ByteView leading_element(ByteView input) {
+  const auto total = leading_tlv_length(input);
+  return total && *total < input.size() ? input.first(*total) : input;
+}
+
 }  // namespace kalvex::asn1

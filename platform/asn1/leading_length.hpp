@@ -14,4 +14,8 @@ namespace kalvex::asn1 {
 // so callers can tell a padded buffer from a truncated one.
 std::optional<std::size_t> leading_tlv_length(ByteView input);
 
+// The element `input` begins with when the input runs on behind it (such as
+// the zero padding of a PDF /Contents value); otherwise the whole input.
+ByteView leading_element(ByteView input);
+
 }  // namespace kalvex::asn1

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/text.hpp"
 #include "platform/http/reason_phrase.hpp"
 
 namespace kalvex::http {
@@ -40,12 +41,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return lower(x) == lower(y);
   });
-}
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // A header that would let a name or value smuggle in further header lines.
@@ -80,7 +75,7 @@ void start_response(Transfer& transfer, std::string_view line) {
     return;
   }
   response.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-  if (rest.size() > 3) response.reason = std::string(trim(rest.substr(3)));
+  if (rest.size() > 3) response.reason = std::string(text::trim(rest.substr(3), text::kBlanks));
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -93,10 +88,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line.empty()) {
     transfer.headers_done = transfer.response.status >= 200;
   } else if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
-    headers.back().value += " " + std::string(trim(line));  // an obsolete folded line
+    headers.back().value +=
+        " " + std::string(text::trim(line, text::kBlanks));  // an obsolete folded line
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-    headers.push_back(
-        {std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});
+    headers.push_back({std::string(line.substr(0, colon)),
+                       std::string(text::trim(line.substr(colon + 1), text::kBlanks))});
   }
   return size * count;
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/text.hpp"
+
 namespace kalvex::log {
 namespace {
 
@@ -42,12 +44,6 @@ bool parse_level(std::string_view text, std::optional<Level>& out) {
   }
   out.reset();
   return lower == "off";
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 bool covers(std::string_view directive, std::string_view target) {
@@ -91,7 +87,8 @@ std::optional<Filter> Filter::parse(std::string_view directives) {
   std::size_t start = 0;
   while (start <= directives.size()) {
     const std::size_t comma = std::min(directives.find(',', start), directives.size());
-    const std::string_view part = trim(directives.substr(start, comma - start));
+    const std::string_view part =
+        text::trim(directives.substr(start, comma - start), text::kBlanks);
     start = comma + 1;
     if (part.empty()) continue;
     const std::size_t eq = part.find('=');
@@ -100,9 +97,10 @@ std::optional<Filter> Filter::parse(std::string_view directives) {
       has_default = true;
       continue;
     }
-    const std::string_view target = trim(part.substr(0, eq));
+    const std::string_view target = text::trim(part.substr(0, eq), text::kBlanks);
     Directive directive{std::string(target), std::nullopt};
-    if (target.empty() || !parse_level(trim(part.substr(eq + 1)), directive.level)) {
+    if (target.empty() ||
+        !parse_level(text::trim(part.substr(eq + 1), text::kBlanks), directive.level)) {
       return std::nullopt;
     }
     filter.directives_.push_back(std::move(directive));

@@ -2,6 +2,7 @@
 
 #include "base/base64.hpp"
 #include "base/hex.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex {
@@ -62,6 +63,14 @@ TEST(Utf8, ValidatesAndReplacesIllFormedSequences) {
   EXPECT_EQ(utf8::length("ağ"), 2u);
   EXPECT_EQ(utf8::prefix("ağb", 2), "ağ");
   EXPECT_EQ(utf8::prefix("ağ", 5), "ağ");
+}
+
+TEST(Trim, RemovesOnlyTheGivenCharactersAtEitherEnd) {
+  EXPECT_EQ(text::trim(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
+  EXPECT_EQ(text::trim(" \t\r\n"), "");
+  EXPECT_EQ(text::trim(""), "");
+  EXPECT_EQ(text::trim("\r a \r", text::kBlanks), "\r a \r");
+  EXPECT_EQ(text::trim("\t a\t", text::kBlanks), "a");
 }
 
 }  // namespace

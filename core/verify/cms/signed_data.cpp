@@ -204,17 +204,11 @@ Result<ContentInfo> read_content_info(ByteView der) {
   return ContentInfo{type->content, *content};
 }
 
-// The element the input begins with, when the input runs on behind it.
-ByteView leading_element(ByteView der) {
-  const auto total = asn1::leading_tlv_length(der);
-  return total && *total < der.size() ? der.first(*total) : der;
-}
-
 }  // namespace
 
 std::expected<SignedData, std::string> parse_signed_data(ByteView der) {
   SignedData signed_data;
-  const ByteView element = leading_element(der);
+  const ByteView element = asn1::leading_element(der);
   signed_data.storage = std::make_shared<const Bytes>(element.begin(), element.end());
   auto info = read_content_info(*signed_data.storage);
   if (!info) return std::unexpected("ContentInfo parse: " + info.error().text);

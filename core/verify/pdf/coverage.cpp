@@ -18,11 +18,6 @@ constexpr std::uint8_t kGeneralizedTime = 0x18;
 
 std::uint64_t range_end(const SignatureInstance& s) { return s.byte_range[2] + s.byte_range[3]; }
 
-ByteView leading_element(const Bytes& entry) {
-  const auto total = asn1::leading_tlv_length(entry);
-  return total && *total < entry.size() ? ByteView(entry).first(*total) : ByteView(entry);
-}
-
 // The fields of a SEQUENCE that fills `der` exactly.
 std::optional<asn1::Reader> sequence_fields(ByteView der) {
   auto element = asn1::read_one(der);
@@ -78,7 +73,7 @@ bool is_basic_ocsp_response(ByteView der) {
 
 bool any_of_entries(const std::vector<Bytes>& entries, bool (*decodes)(ByteView)) {
   return std::ranges::any_of(
-      entries, [decodes](const Bytes& entry) { return decodes(leading_element(entry)); });
+      entries, [decodes](const Bytes& entry) { return decodes(asn1::leading_element(entry)); });
 }
 
 bool is_certificate(ByteView der) { return asn1::parse_certificate(der).has_value(); }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/base64.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::verify::roots {
@@ -14,13 +15,6 @@ constexpr std::string_view kEnd = "-----END";
 
 bool looks_like_pem(std::string_view text) {
   return (text.size() >= 10 && text.starts_with(kBegin)) || text.find("-----BEGIN ") != text.npos;
-}
-
-std::string_view trim(std::string_view line) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const auto first = line.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(kSpace) - first + 1);
 }
 
 // The Base64 text of the first block: the lines after the first BEGIN line,
@@ -38,7 +32,7 @@ std::string first_block_base64(std::string_view text) {
     } else if (line.starts_with(kEnd)) {
       break;
     } else if (collecting) {
-      collected += trim(line);
+      collected += text::trim(line);
     }
   }
   return collected;

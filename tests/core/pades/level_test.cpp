@@ -11,6 +11,7 @@
 #include "core/pades/cms_builder.hpp"
 #include "core/tsp/http_tsa_client.hpp"
 #include "core/tsp/timestamp_check.hpp"
+#include "core/verify/timestamp/tst_info.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"
@@ -160,7 +161,7 @@ TEST_F(SignatureLevels, TokenCheckRefusesOtherDigestsAndAlteredTokens) {
   EXPECT_EQ(refused(bad_signature, digest),
             "tsa: malformed response: token check: signature does not verify");
   // A changed TSTInfo no longer matches the signed messageDigest.
-  const Bytes info = tsp::tst_info_octets(token).value();
+  const Bytes info = verify::timestamp::tst_info_octets(token).value();
   Bytes altered = token;
   const auto at = std::search(altered.begin(), altered.end(), info.begin(), info.end());
   ASSERT_NE(at, altered.end());

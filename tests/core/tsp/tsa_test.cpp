@@ -103,49 +103,5 @@ TEST(ParseTsr, GrantsTokensRejectsStatusesAndNamesMalformedParts) {
   EXPECT_EQ(display(TsaError::no_token()), "tsa: response granted but no timeStampToken present");
 }
 
-// A token shaped like a timestamp: ContentInfo, SignedData, encapContentInfo.
-Bytes token_with(std::string_view econtent_type_hex, std::string_view tst_info_hex) {
-  const std::string octets =
-      "04" + hex::encode(Bytes{static_cast<std::uint8_t>(tst_info_hex.size() / 2)}) +
-      std::string(tst_info_hex);
-  const std::string wrapper =
-      "a0" + hex::encode(Bytes{static_cast<std::uint8_t>(octets.size() / 2)}) + octets;
-  const std::string encap_body = std::string(econtent_type_hex) + wrapper;
-  const std::string encap =
-      "30" + hex::encode(Bytes{static_cast<std::uint8_t>(encap_body.size() / 2)}) + encap_body;
-  const std::string sd_body =
-      "020103"
-      "310f300d06096086480165030402010500" +
-      encap + "3100";
-  const std::string sd =
-      "30" + hex::encode(Bytes{static_cast<std::uint8_t>(sd_body.size() / 2)}) + sd_body;
-  const std::string a0 = "a0" + hex::encode(Bytes{static_cast<std::uint8_t>(sd.size() / 2)}) + sd;
-  const std::string ci_body = "06092a864886f70d010702" + a0;
-  return h("30" + hex::encode(Bytes{static_cast<std::uint8_t>(ci_body.size() / 2)}) + ci_body);
-}
-
-TEST(TstInfo, FoundOnlyUnderTheTstInfoContentTypeWithTimeKeptAsStored) {
-  // version, policy 1.2.3, imprint, serial, genTime with a fraction.
-  const std::string tst_info_body =
-      "020101"
-      "06022a03"
-      "3000"
-      "020107"
-      "1813" +
-      hex::encode(as_bytes("20261219101500.125Z"));
-  const std::string tst_info =
-      "30" + hex::encode(Bytes{static_cast<std::uint8_t>(tst_info_body.size() / 2)}) +
-      tst_info_body;
-  const Bytes token = token_with("060b2a864886f70d0109100104", tst_info);
-  EXPECT_EQ(hex::encode(*tst_info_octets(token)), tst_info);
-  const auto facts = tst_info_policy_and_gentime(token);
-  ASSERT_TRUE(facts);
-  EXPECT_EQ(facts->policy, "1.2.3");
-  EXPECT_EQ(facts->gen_time, "20261219101500.125Z");
-
-  EXPECT_FALSE(tst_info_octets(token_with("06092a864886f70d010701", tst_info)));
-  EXPECT_FALSE(parse_tstinfo(h("3006020101020101")));
-}
-
 }  // namespace
 }  // namespace kalvex::tsp

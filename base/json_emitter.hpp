@@ -1,19 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kalvex::appearance {
+#include "base/json.hpp"
+
+namespace kalvex::json {
 
 // Writes JSON text with members in the order they are given (the shared JSON
 // value sorts its keys). Compact: no white space. Indented: one member per
 // line, two spaces per level starting from `level`, ": " after keys, and an
-// empty array as [].
-class JsonEmitter {
+// empty array or object as [] or {}. Strings and numbers are spelled as the
+// canonical writer spells them.
+class Emitter {
  public:
   enum class Style { Compact, Indented };
-  explicit JsonEmitter(Style style, int level = 0) : style_(style), level_(level) {}
+  explicit Emitter(Style style, int level = 0) : style_(style), level_(level) {}
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -21,8 +25,16 @@ class JsonEmitter {
   void end_array() { close(']'); }
   void key(std::string_view name);
   void string(std::string_view text);
-  void raw(std::string_view token);  // a number, true, false or null
+  void number(double value);
+  void integer(std::int64_t value);
+  void boolean(bool value);
+  void null();
+  // Any value; its object members in the value's own (byte) order.
+  void value(const Value& value);
+  void raw(std::string_view token);  // text already in JSON form
 
+  Style style() const { return style_; }
+  const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
  private:
@@ -38,4 +50,4 @@ class JsonEmitter {
   bool after_key_ = false;
 };
 
-}  // namespace kalvex::appearance
+}  // namespace kalvex::json

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace kalvex::text {
+
+// The six ASCII white-space characters of the C locale's isspace.
+inline constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
+// Space and horizontal tab, the optional white space of HTTP and of log filters.
+inline constexpr std::string_view kBlanks = " \t";
+inline constexpr std::string_view kBlanksAndLineBreaks = " \t\r\n";
+
+// `text` without the leading and trailing characters that are in `space`.
+std::string_view trim(std::string_view text, std::string_view space = kAsciiSpace);
+
+}  // namespace kalvex::text
