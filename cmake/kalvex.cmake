@@ -23,11 +23,13 @@ function(kalvex_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kalvex_test(<target> LIBS <deps>... [LABELS unit|integration|gui] [SOURCES ...])
+# kalvex_test(<target> LIBS <deps>... [LABELS unit|integration|gui] [SOURCES ...]
+#             [EXECUTOR <program>...])
 # A GoogleTest executable (every *_test.cpp of the folder unless SOURCES is
-# given) whose tests CTest discovers one by one.
+# given) whose tests CTest discovers one by one; EXECUTOR runs it (for example
+# inside tests/support/gui-session).
 function(kalvex_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;ENVIRONMENT;EXECUTOR" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   endif()
@@ -39,6 +41,9 @@ function(kalvex_test target)
   target_compile_definitions(${target} PRIVATE
       KALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KALVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_EXECUTOR)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_EXECUTOR}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
@@ -66,6 +71,27 @@ function(kalvex_embed_file target file symbol)
               ${symbol}
       DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/embed-file.py
       COMMENT "Embedding ${file}"
+      VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
+
+# kalvex_web_assets(<target> <dir> <function>): compiles every file under <dir>
+# into <target> as the table kalvex::web_assets::<function>() (Brotli streams,
+# script hashes), packed again whenever a file there is added, changed or
+# removed (the file list is a dependency of its own).
+function(kalvex_web_assets target dir function)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*)
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${function}_files.txt)
+  string(JOIN "\n" file_lines ${files})
+  file(CONFIGURE OUTPUT ${listing} CONTENT "${file_lines}\n")
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  find_program(KALVEX_PYTHON3 python3 HINTS /usr/bin REQUIRED)
+  add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${KALVEX_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py ${dir} ${output}
+              ${function}
+      DEPENDS ${files} ${listing} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py
+      COMMENT "Packing the web assets of ${dir}"
       VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()

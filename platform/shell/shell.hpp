@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>  // std::move_only_function
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "platform/runtime/oneshot.hpp"
 #include "platform/shell/call.hpp"
 #include "platform/shell/view_hub.hpp"
@@ -97,11 +99,26 @@ class Shell {
   virtual void emit(std::string_view name, const Json& payload) { views().emit(name, payload); }
 };
 
+// One response of our origin's scheme.
+struct WebResource {
+  std::string content_type;
+  Bytes body;
+  std::optional<std::string> content_security_policy;  // pages only
+};
+
+// Answers a request of a view for `path` under our origin ("/index.html");
+// an error text (the page cannot be read: a defect of the build) fails the
+// request. Called on the main thread.
+using PageSource = std::function<std::expected<WebResource, std::string>(std::string_view path)>;
+
 // What the GTK shell is built from. Fields are added here as the shell needs
 // them; the application fills them in app/main.
 struct ShellSettings {
   std::string application_id;      // the bundle identifier
   std::vector<WindowDef> windows;  // created in this order
+  PageSource pages;                // serves our origin
+  // A success value longer than this goes to the page by one-time fetch.
+  std::size_t blob_threshold = kDefaultBlobThreshold;
 };
 
 // Defined by the GTK implementation (platform/shell/gtk).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,9 @@ struct RunResult {
 struct RunOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   Bytes input;  // written to the program's standard input, which is then closed
+  // Past this the program and whatever it started are killed; what they wrote
+  // until then is kept. None: no limit.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 // Runs a program to its end and gathers both of its output streams; the error

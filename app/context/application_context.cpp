@@ -1,0 +1,73 @@
+#include "app/context/application_context.hpp"
+
+#include "app/build_settings/build_settings.hpp"
+#include "app/context/content_security_policy.hpp"
+#include "app/web_assets/page_source.hpp"
+
+namespace kalvex::context {
+
+namespace {
+
+constexpr std::string_view kUpdateEndpoint =
+    "https://kalvex.com.tr/indir/updates/kalvex-masaustu-eimza-uygulamasi/{{target}}/{{arch}}/"
+    "{{current_version}}";
+
+std::vector<shell::WindowDef> window_definitions() {
+  return {
+      {.label = "splash",
+       .url = "splash.html",
+       .title = "Kalvex",
+       .width = 420,
+       .height = 280,
+       .center = true,
+       .visible = true,
+       .maximized = false,
+       .decorations = false,
+       .resizable = false,
+       .always_on_top = true},
+      {.label = "main",
+       .url = "index.html",
+       .title = std::string(kProductName),
+       .width = 1180,
+       .height = 760,
+       .min_width = 980,
+       .min_height = 660,
+       .center = true,
+       .visible = false,  // shown by the start-up handshake
+       .maximized = true,
+       .decorations = true,
+       .resizable = true,
+       .always_on_top = false},
+  };
+}
+
+}  // namespace
+
+ApplicationContext build(web_assets::AssetTable assets) {
+  return {
+      .product_name = std::string(kProductName),
+      .version = std::string(kVersion),
+      .bundle_id = std::string(build_settings::kBundleId),
+      .package =
+          {.name = std::string(kProductName),
+           .version = std::string(kVersion),
+           .authors = "",
+           .description =
+               "A desktop tool for qualified electronic signatures on PDF with a smart card.",
+           .package_name = "kalvex-vivu-vevar"},
+      .windows = window_definitions(),
+      .content_security_policy = std::string(kContentSecurityPolicy),
+      .updater = {.endpoints = {std::string(kUpdateEndpoint)},
+                  .public_key = std::string(build_settings::kUpdaterPublicKey),
+                  .windows_install_mode = "passive"},
+      .assets = assets,
+  };
+}
+
+shell::ShellSettings shell_settings(const ApplicationContext& context) {
+  return {.application_id = context.bundle_id,
+          .windows = context.windows,
+          .pages = web_assets::page_source(context.assets, context.content_security_policy)};
+}
+
+}  // namespace kalvex::context

@@ -1,0 +1,162 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/log/log.hpp"
+#include "platform/shell/gtk/file_chooser.hpp"
+#include "platform/shell/gtk/main_loop.hpp"
+#include "platform/shell/gtk/web_context.hpp"
+#include "platform/shell/gtk/window_view.hpp"
+#include "platform/shell/shell.hpp"
+#include "platform/shell/system_opener.hpp"
+#include "platform/shell/test_hooks.hpp"
+
+namespace kalvex::shell {
+
+namespace {
+
+constexpr log::Logger kLog{"shell::gtk"};
+constexpr std::string_view kMainWindow = "main";
+
+// The shell on GTK: one GtkApplication (never unique, so a restart starts a
+// new process), one web context for every view, the windows by label. All
+// GTK work happens on the main loop; the Shell calls that may come from other
+// threads post their work there.
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(ShellSettings settings)
+      : settings_(std::move(settings)),
+        hub_(ViewHub::create([this](std::string_view window) { wake(window); },
+                             settings_.blob_threshold)) {}
+
+  int run(const std::function<void()>& on_ready) override {
+    on_ready_ = on_ready;
+    application_ = gtk_application_new(settings_.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+    const int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+    windows_.clear();
+    if (context_) g_object_unref(context_);
+    g_object_unref(application_);
+    return exit_code_.value_or(status);
+  }
+
+  void post_to_main(std::move_only_function<void()> task) override { gtk::post(std::move(task)); }
+
+  void exit(int code) override {
+    gtk::post([this, code] {
+      exit_code_ = code;
+      g_application_quit(G_APPLICATION(application_));
+    });
+  }
+
+  void show_window(std::string_view label) override {
+    on_window(label, [](gtk::WindowView& window) { window.show(); });
+  }
+  void focus_window(std::string_view label) override {
+    on_window(label, [](gtk::WindowView& window) { window.focus(); });
+  }
+  void close_window(std::string_view label) override {
+    on_window(label, [](gtk::WindowView& window) { window.close(); });
+  }
+
+  runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) override {
+    auto [reply, receiver] = runtime::OneShot<DialogChoice>::open();
+    if (auto answer = test_hooks::next_dialog_answer()) {
+      std::move(reply).send(std::move(*answer));
+      return std::move(receiver);
+    }
+    gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {
+      gtk::WindowView* main = find(kMainWindow);
+      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(reply));
+    });
+    return std::move(receiver);
+  }
+
+  std::expected<void, std::string> open(std::string_view target) override {
+    return run_system_opener(target);
+  }
+
+  ViewHub& views() override { return *hub_; }
+
+ private:
+  static void on_activate(GtkApplication*, gpointer self) {
+    auto& shell = *static_cast<GtkShell*>(self);
+    shell.context_ =
+        gtk::make_web_context(shell.settings_.application_id, shell.settings_.pages, *shell.hub_);
+    shell.create_windows_from(0);
+  }
+
+  // Creates the windows in their order. A visible window is mapped before the
+  // next one is built, so the splash is on screen while the main window's
+  // view (the costly part) is set up; the ready step runs after the last.
+  void create_windows_from(std::size_t index) {
+    for (; index < settings_.windows.size(); ++index) {
+      const WindowDef& def = settings_.windows[index];
+      const std::string label = def.label;
+      auto view = std::make_unique<gtk::WindowView>(
+          application_, context_, def, *hub_,
+          [this, label] { gtk::post([this, label] { forget(label); }); });
+      GtkWindow* window = view->window();
+      windows_.insert_or_assign(label, std::move(view));
+      kLog.debug("window created", {{"window", label}});
+      if (def.visible && index + 1 < settings_.windows.size()) {
+        next_window_ = index + 1;
+        g_signal_connect(window, "map-event", G_CALLBACK(on_first_map), this);
+        return;
+      }
+    }
+    if (on_ready_) on_ready_();
+  }
+
+  static gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer self) {
+    auto& shell = *static_cast<GtkShell*>(self);
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
+    gtk::post([&shell] { shell.create_windows_from(shell.next_window_); });
+    return FALSE;
+  }
+
+  void wake(std::string_view window) {
+    gtk::post([this, label = std::string(window)] {
+      std::vector<std::string> messages = hub_->take_outgoing(label);
+      if (gtk::WindowView* view = find(label)) view->deliver(messages);
+    });
+  }
+
+  template <class Action>
+  void on_window(std::string_view label, Action action) {
+    gtk::post([this, label = std::string(label), action] {
+      if (gtk::WindowView* window = find(label)) action(*window);
+    });
+  }
+
+  gtk::WindowView* find(std::string_view label) {
+    const auto it = windows_.find(label);
+    return it != windows_.end() && it->second->alive() ? it->second.get() : nullptr;
+  }
+
+  void forget(const std::string& label) {
+    const auto it = windows_.find(label);
+    if (it != windows_.end() && !it->second->alive()) windows_.erase(it);
+  }
+
+  ShellSettings settings_;
+  std::shared_ptr<ViewHub> hub_;
+  GtkApplication* application_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<gtk::WindowView>, std::less<>> windows_;
+  std::function<void()> on_ready_;
+  std::size_t next_window_ = 0;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> make_gtk_shell(ShellSettings settings) {
+  return std::make_unique<GtkShell>(std::move(settings));
+}
+
+}  // namespace kalvex::shell

@@ -1,0 +1,95 @@
+// The GTK shell in a real view, under tests/support/gui-session: the test
+// pages (pages/) run their scenarios and report what they saw.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "tests/support/run.hpp"
+
+namespace kalvex::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+struct HarnessRun {
+  testing::RunResult result;
+  Json reports = Json::object();  // the page's reports by name
+};
+
+HarnessRun run_page(const std::string& page) {
+  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", {page},
+                             {.env = {}, .input = {}, .timeout = std::chrono::seconds(60)});
+  EXPECT_TRUE(result) << (result ? "" : result.error());
+  HarnessRun run{result ? std::move(*result) : testing::RunResult{}};
+  std::istringstream lines(run.result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const Json parsed = Json::parse(line, nullptr, false);
+    if (parsed.contains("report"))
+      run.reports[parsed["report"].get<std::string>()] = parsed["value"];
+  }
+  EXPECT_EQ(run.result.status.code, 0) << run.result.err;
+  return run;
+}
+
+TEST(GtkShellView, AnswersACallWithItsValue) {
+  const HarnessRun run = run_page("index.html#roundtrip");
+  EXPECT_EQ(run.reports["echo"], Json::parse(R"({"text":"İmza ğüşöç","n":7})")) << run.result.err;
+}
+
+TEST(GtkShellView, DeliversChannelMessagesInOrderThenTheEndThenTheReply) {
+  const HarnessRun run = run_page("index.html#channel");
+  const Json& channel = run.reports["channel"];
+  EXPECT_EQ(channel["reply"], "done") << run.result.err;
+  EXPECT_EQ(channel["count"], 10000);
+  EXPECT_EQ(channel["inOrder"], true);
+  EXPECT_EQ(channel["end"], Json::parse(R"({"n":10000,"after":10000})"));
+}
+
+TEST(GtkShellView, SendsEventsOnlyWhileThePageListens) {
+  const HarnessRun run = run_page("index.html#events");
+  EXPECT_EQ(run.reports["events"], Json::parse(R"({"alpha":1,"beta":0})")) << run.result.err;
+}
+
+TEST(GtkShellView, RefusesShellCommandsOutsideTheGrantsAndUnknownCommands) {
+  const HarnessRun run = run_page("index.html#acl");
+  EXPECT_EQ(run.reports["acl"], Json::parse(R"({
+      "dialog": {"err": "Command plugin:dialog|open not allowed by ACL"},
+      "window": {"err": "Command plugin:window|close not allowed by ACL"},
+      "unknown": {"err": "Command no_such_command not found"}})"))
+      << run.result.err;
+}
+
+TEST(GtkShellView, ThePolicyBlocksInlineScriptsAndOtherOriginsButNotWebCrypto) {
+  const HarnessRun run = run_page("index.html#security");
+  const Json& seen = run.reports["security"];
+  EXPECT_EQ(seen["inline"], false) << run.result.err;  // the page's inline script never ran
+  EXPECT_TRUE(seen["fetched"].contains("err")) << seen.dump();
+  EXPECT_EQ(seen["violations"],
+            Json::parse(R"([{"blocked":"http://127.0.0.1:9/blocked","directive":"connect-src"}])"));
+  EXPECT_EQ(seen["secure"], true);
+  EXPECT_EQ(seen["digest"], "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(seen["uuid"], true);
+}
+
+TEST(GtkShellView, KeepsLocalStorageAcrossARestart) {
+  EXPECT_EQ(run_page("index.html#storeValue").reports["stored"], "değer");
+  const HarnessRun again = run_page("index.html#readValue");
+  EXPECT_EQ(again.reports["read"], "değer") << again.result.err;
+}
+
+TEST(GtkShellView, StaysOnItsPageWhateverThePageTries) {
+  const HarnessRun run = run_page("index.html#navigate");
+  const Json& seen = run.reports["navigate"];
+  EXPECT_EQ(seen["href"], "kalvex://app/index.html#navigate") << run.result.err;
+  EXPECT_EQ(seen["opened"], false);
+}
+
+TEST(GtkShellView, FetchesALargeReplyOnceFromOurOrigin) {
+  const HarnessRun run = run_page("index.html#big");
+  EXPECT_EQ(run.reports["big"], Json::parse(R"({"length":2097152})")) << run.result.err;
+}
+
+}  // namespace
+}  // namespace kalvex::shell

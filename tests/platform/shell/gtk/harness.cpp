@@ -1,0 +1,149 @@
+// shell-gtk-harness PAGE [--splash] [--inline-replies]: runs the GTK shell
+// with the test pages of pages/ and a small test dispatcher, the window "main"
+// showing PAGE ("index.html#roundtrip"); with --splash the window "splash"
+// comes first, as in the application; with --inline-replies every reply goes
+// by evaluation, however large. It prints one JSON line per report of the page
+// ({"report":..,"value":..}) and {"ready":true} when the windows are built,
+// and ends when the page calls "finish" or its window closes.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/context/content_security_policy.hpp"
+#include "app/web_assets/page_source.hpp"
+#include "platform/log/log.hpp"
+#include "platform/shell/arguments.hpp"
+#include "platform/shell/shell.hpp"
+
+namespace kalvex::web_assets {
+AssetTable harness_pages();  // packed from pages/
+}
+
+namespace {
+
+using namespace kalvex;
+
+std::mutex output_mutex;
+
+void print_line(const shell::Json& line) {
+  std::lock_guard lock(output_mutex);
+  std::cout << line.dump() << std::endl;
+}
+
+// Log lines on stderr, so tests can read what the shell logged, each after
+// the moment it was written (microseconds of the monotonic clock, which all
+// processes share) for the launch benchmark.
+struct StderrSink : log::Sink {
+  void write(const log::Record& record) override {
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::lock_guard lock(output_mutex);
+    std::cerr << '@' << now.count() << ' ' << log::level_name(record.level) << ' ' << record.target
+              << ": " << record.message << log::format_fields(record.fields) << std::endl;
+  }
+};
+
+// Sends `count` numbered messages on the call's channel from a task thread,
+// as a long command does, then answers.
+void stream(shell::Call& call, shell::Shell&) {
+  const shell::Arguments args(call.cmd, call.args);
+  const auto count = args.u32("count");
+  const auto channel = args.channel("progress");
+  if (!count || !channel)
+    return std::move(call.reply).reject(!count ? count.error() : channel.error());
+  std::thread([reply = std::move(call.reply), count = *count, id = *channel]() mutable {
+    const shell::ChannelSink sink = reply.channel(id);
+    for (std::uint32_t i = 0; i < count; ++i) sink.send(i);
+    std::move(reply).resolve("done");
+  }).detach();
+}
+
+bool dispatch(shell::Call& call, shell::Shell& shell) {
+  const shell::Arguments args(call.cmd, call.args);
+  if (call.cmd == "echo") {
+    std::move(call.reply).resolve(call.args.value("value", shell::Json()));
+  } else if (call.cmd == "stream") {
+    stream(call, shell);
+  } else if (call.cmd == "emit") {
+    const auto event = args.text("event");
+    if (!event) return std::move(call.reply).reject(event.error()), true;
+    shell.emit(*event, call.args.value("payload", shell::Json()));
+    std::move(call.reply).resolve(nullptr);
+  } else if (call.cmd == "big") {
+    const auto size = args.u32("size");
+    if (!size) return std::move(call.reply).reject(size.error()), true;
+    std::move(call.reply).resolve(std::string(*size, 'x'));
+  } else if (call.cmd == "report") {
+    print_line({{"report", call.args.value("name", "")},
+                {"value", call.args.value("value", shell::Json())}});
+    std::move(call.reply).resolve(nullptr);
+  } else if (call.cmd == "app_ready") {
+    print_line({{"app_ready", true}});
+    shell.show_window("main");
+    shell.focus_window("main");
+    shell.close_window("splash");
+    std::move(call.reply).resolve(nullptr);
+  } else if (call.cmd == "finish") {
+    std::move(call.reply).resolve(nullptr);
+    shell.exit(0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
+  std::vector<shell::WindowDef> defs;
+  if (splash) {
+    defs.push_back({.label = "splash",
+                    .url = "splash.html",
+                    .title = "Kalvex",
+                    .width = 420,
+                    .height = 280,
+                    .decorations = false,
+                    .resizable = false,
+                    .always_on_top = true});
+  }
+  defs.push_back({.label = "main",
+                  .url = std::string(page),
+                  .title = "Kalvex Masaüstü",
+                  .width = 1180,
+                  .height = 760,
+                  .min_width = 980,
+                  .min_height = 660,
+                  .visible = !splash,
+                  .maximized = true});
+  return defs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: shell-gtk-harness PAGE [--splash] [--inline-replies]\n", stderr);
+    return 2;
+  }
+  const std::vector<std::string_view> options(argv + 2, argv + argc);
+  const auto given = [&](std::string_view option) {
+    return std::ranges::find(options, option) != options.end();
+  };
+  log::install(log::Filter::at(log::Level::Debug), {std::make_shared<StderrSink>()});
+
+  auto shell = shell::make_gtk_shell(
+      {.application_id = "tr.com.kalvex.harness",
+       .windows = windows(argv[1], given("--splash")),
+       .pages = web_assets::page_source(web_assets::harness_pages(),
+                                        std::string(context::kContentSecurityPolicy)),
+       .blob_threshold = given("--inline-replies") ? SIZE_MAX : shell::kDefaultBlobThreshold});
+  shell->views().set_command_handler(
+      [&shell](shell::Call& call) { return dispatch(call, *shell); });
+  return shell->run([] { print_line({{"ready", true}}); });
+}

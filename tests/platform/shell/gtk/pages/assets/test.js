@@ -1,0 +1,156 @@
+// The page side of the shell tests: a bridge like the application's and one
+// scenario per address fragment, each reporting what it saw through the
+// "report" command, then calling "finish".
+const pending = new Map();
+const channels = new Map();
+const listeners = new Map();
+let nextId = 1;
+
+window.__KALVEX_IPC__ = {
+  deliver(m) {
+    if (m.t === "c" || m.t === "ce") return channels.get(m.ch)?.(m);
+    if (m.t === "ev") return listeners.get(m.name)?.(m.v);
+    if (m.t !== "r" || !pending.has(m.id)) return;
+    const { resolve, reject } = pending.get(m.id);
+    pending.delete(m.id);
+    if (m.blob !== undefined) {
+      fetch(`/__ipc/${m.blob}`).then((r) => r.json()).then(resolve, reject);
+    } else {
+      (m.ok ? resolve : reject)(m.v);
+    }
+  },
+};
+
+function invoke(cmd, args = {}) {
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    window.webkit.messageHandlers.kalvex.postMessage(JSON.stringify({ id, cmd, args }));
+  });
+}
+
+const report = (name, value) => invoke("report", { name, value });
+const settle = (promise) => promise.then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const violations = [];
+document.addEventListener("securitypolicyviolation", (e) =>
+  violations.push({ directive: e.violatedDirective, blocked: e.blockedURI }));
+
+const scenarios = {
+  async roundtrip() {
+    await report("echo", await invoke("echo", { value: { text: "İmza ğüşöç", n: 7 } }));
+  },
+
+  async channel() {
+    const seen = [];
+    let end = null;
+    channels.set(1, (m) => (m.t === "c" ? seen.push(m) : (end = { n: m.n, after: seen.length })));
+    const reply = await invoke("stream", { count: 10000, progress: "__CHANNEL__:1" });
+    const inOrder = seen.every((m, i) => m.i === i && m.v === i);
+    await report("channel", { reply, count: seen.length, inOrder, end });
+  },
+
+  async events() {
+    let alpha = 0;
+    let beta = 0;
+    const id = await invoke("plugin:event|listen", { event: "alpha" });
+    listeners.set("alpha", () => alpha++);
+    listeners.set("beta", () => beta++);  // handled if it came, never listened for
+    await invoke("emit", { event: "alpha" });
+    await invoke("emit", { event: "beta" });
+    await invoke("plugin:event|unlisten", { event: "alpha", eventId: id });
+    await invoke("emit", { event: "alpha" });
+    await invoke("echo", {});  // the queue is ordered: any event came before this reply
+    await report("events", { alpha, beta });
+  },
+
+  async acl() {
+    await report("acl", {
+      dialog: await settle(invoke("plugin:dialog|open", {})),
+      window: await settle(invoke("plugin:window|close", {})),
+      unknown: await settle(invoke("no_such_command", {})),
+    });
+  },
+
+  async security() {
+    const fetched = await settle(fetch("http://127.0.0.1:9/blocked").then((r) => r.status));
+    const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode("abc"));
+    const hex = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+    await sleep(100);  // violation events are queued as tasks
+    await report("security", {
+      inline: window.inlineScriptRan === true,
+      fetched,
+      violations,
+      secure: window.isSecureContext,
+      digest: hex,
+      uuid: /^[0-9a-f-]{36}$/.test(crypto.randomUUID()),
+    });
+  },
+
+  async storeValue() {
+    localStorage.setItem("kept", "değer");
+    await report("stored", localStorage.getItem("kept"));
+  },
+
+  async readValue() {
+    await report("read", localStorage.getItem("kept"));
+  },
+
+  async navigate() {
+    const opened = window.open("https://example.invalid/popup");
+    document.getElementById("blank").click();
+    document.getElementById("away").click();
+    await sleep(300);
+    location.href = "https://example.invalid/direct";
+    await sleep(500);
+    await report("navigate", { href: location.href, opened: opened !== null });
+  },
+
+  async big() {
+    const value = await invoke("big", { size: 2 * 1024 * 1024 });
+    await report("big", { length: value.length });
+  },
+};
+
+// Benchmark scenarios: each times its calls in the page and reports the
+// median in milliseconds.
+const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+async function timed(runs, call) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await call();
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+Object.assign(scenarios, {
+  async benchRoundTrip() {
+    await timed(50, () => invoke("echo", {}));  // warm-up
+    await report("bench", { median_ms: await timed(1000, () => invoke("echo", {})) });
+  },
+
+  async benchChannel() {
+    channels.set(1, () => {});
+    const stream = () => invoke("stream", { count: 10000, progress: "__CHANNEL__:1" });
+    await report("bench", { median_ms: await timed(10, stream) });
+  },
+
+  async benchBigReply() {
+    const big = () => invoke("big", { size: 20 * 1024 * 1024 });
+    await report("bench", { median_ms: await timed(5, big) });
+  },
+
+  // The start-up handshake as the application's page does it.
+  async ready() {
+    await invoke("app_ready");
+    await sleep(300);
+  },
+});
+
+const name = location.hash.slice(1);
+(scenarios[name] ?? (() => report("unknown scenario", name)))()
+  .catch((e) => report("failed", String(e)))
+  .finally(() => invoke("finish"));

@@ -1,0 +1,76 @@
+// The page's root: chrome, the split with the central panes and the side
+// panel, the dialog slot and the start-up effects.
+import { MenuBar } from "./chrome/MenuBar";
+import { MainSplit } from "./chrome/MainSplit";
+import { PendingView } from "./chrome/PendingView";
+import { SidePanel } from "./chrome/SidePanel";
+import { StatusBar } from "./chrome/StatusBar";
+import { TabBar } from "./chrome/TabBar";
+import { Toolbar } from "./chrome/Toolbar";
+import { DialogHost } from "./dialogs/DialogHost";
+import { DriverSetupPending } from "./dialogs/DriverSetupPending";
+import { useStore } from "./lib/store";
+import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
+import { setupWizardStore } from "./nav/setupWizard";
+import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
+import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
+import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
+import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
+import { DocumentCanvas } from "./viewer/DocumentCanvas";
+
+function Screen({ view }: { view: View }) {
+  if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
+  return <PendingView title={tabTitle(view)} />;
+}
+
+// One pane per open tab; hidden panes keep their state, except home and
+// document panes, whose canvas is built afresh at every showing.
+function CentralStack() {
+  const { tabs, view } = useStore(navigationStore);
+  const shownKey = tabKey(view);
+  return (
+    <div className="central-stack">
+      {tabs.map((tab) => {
+        const key = tabKey(tab);
+        const active = key === shownKey;
+        if (!active && (tab.kind === "home" || tab.kind === "document")) return null;
+        return (
+          <div key={key} className="central-stack__pane" hidden={!active} aria-hidden={!active || undefined}>
+            <Screen view={tab} />
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+function sidePanelKind(view: View): "bulk" | "verify" | "templates" | "other" {
+  return view.kind === "bulk" || view.kind === "verify" || view.kind === "templates" ? view.kind : "other";
+}
+
+export function AppRoot() {
+  const { view } = useStore(navigationStore);
+  const wizard = useStore(setupWizardStore);
+  useOverlayDiagnostics();
+  useStartupSubscriptions();
+  useWorkspaceFollowsTabs();
+  useCloseTabShortcut();
+  return (
+    <div className="app">
+      <MenuBar />
+      <Toolbar />
+      <MainSplit
+        central={
+          <div className="central-host">
+            <TabBar />
+            <CentralStack />
+          </div>
+        }
+        side={<SidePanel kind={sidePanelKind(view)} />}
+      />
+      <StatusBar />
+      <DialogHost />
+      {wizard.visible && <DriverSetupPending />}
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+// The side panel's sections for the shown view. The sections whose content
+// belongs to the signing, verification and appearance screens stand empty
+// under their titles until those screens fill them.
+import type { ReactNode } from "react";
+
+function Section({ title, children }: { title: string; children?: ReactNode }) {
+  return (
+    <section className="side-panel__section" aria-label={title}>
+      <h2 className="side-panel__title">{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+function Note({ children }: { children: ReactNode }) {
+  return <p className="side-panel__note">{children}</p>;
+}
+
+export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "other" }) {
+  return (
+    <aside className="side-panel" aria-label="Yan panel">
+      {kind === "bulk" && (
+        <Section title="Toplu İmzala">
+          <Note>Sertifika, PIN ve İmzala kontrolleri sol taraftaki Toplu İmzala adımlarının içinde.</Note>
+        </Section>
+      )}
+      {kind === "templates" && (
+        <>
+          <Section title="Şablon Varsayılanları" />
+          <Section title="Şablon Editörü">
+            <Note>Alan, rol ve görünüm ayarları soldaki şablon panelinde.</Note>
+          </Section>
+        </>
+      )}
+      {kind === "verify" && <Section title="İmza Paneli" />}
+      {kind === "other" && (
+        <>
+          <Section title="İmza Paneli" />
+          <Section title="İmza Alanları" />
+          <Section title="İmza Seviyesi" />
+          <Section title="PIN" />
+          <Section title="Görünüm" />
+        </>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,33 @@
+// The frame the application dialogs share: a backdrop over the window and a
+// centred modal box named by its title.
+import { useId, useRef, type ReactNode } from "react";
+import { useDialogFocusTrap } from "../lib/dialogFocusTrap";
+
+interface Props {
+  title: string;
+  onDismiss(): void; // Escape and a click on the backdrop
+  actions: ReactNode;
+  children: ReactNode;
+}
+
+export function DialogFrame({ title, onDismiss, actions, children }: Props) {
+  const box = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  useDialogFocusTrap(box, onDismiss);
+  return (
+    <div
+      className="dialog__backdrop"
+      onPointerDown={(e) => {
+        if (e.target === e.currentTarget) onDismiss();
+      }}
+    >
+      <div ref={box} className="dialog" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1}>
+        <h2 id={titleId} className="dialog__title">
+          {title}
+        </h2>
+        <div className="dialog__body">{children}</div>
+        <div className="dialog__actions">{actions}</div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+// The maker's values that the page shows or links to. Neutral example values;
+// the web domain is the one the shell's link rule admits.
+export const kWebSite = "https://kalvex.com.tr";
+export const kHelpPageUrl = `${kWebSite}/yardim`;
+
+export const kContact = {
+  email: "destek@kalvex.com.tr",
+  phone: "+90 212 000 00 00",
+  address: "İstanbul, Türkiye",
+  web: kWebSite,
+};
+
+export const kLegalNotice = {
+  first: "Kalvex Masaüstü, Kalvex Bilişim tarafından geliştirilir.",
+  second: (year: number) => `© ${year} Kalvex Bilişim. Tüm hakları saklıdır.`,
+};

@@ -1,0 +1,40 @@
+// The start-up checks that may claim the user with an overlay.
+import { callCommand } from "../ipc/bridge";
+import { navigationStore, nav } from "../nav/navigation";
+import { setupWizard, setupWizardStore } from "../nav/setupWizard";
+import { overlayPriority } from "./overlayPriority";
+
+// The introduction tour joins the priority with its own screen; until then it
+// is never shown.
+const onboardingVisible = () => false;
+const consentOpen = () => navigationStore.get().dialog.kind === "telemetry-consent";
+
+interface DriverStatus {
+  anyFound?: unknown;
+  bitnessMismatch?: unknown;
+}
+
+export async function runDriverCheck(): Promise<void> {
+  let status: DriverStatus;
+  try {
+    status = (await callCommand<DriverStatus>("driver_status")) ?? {};
+  } catch {
+    return;
+  }
+  if (status.anyFound === true && status.bitnessMismatch === false) return;
+  if (overlayPriority(onboardingVisible(), true, consentOpen(), false) !== "setup") return;
+  if (consentOpen()) nav.closeDialog();
+  setupWizard.show();
+}
+
+export async function runConsentCheck(): Promise<void> {
+  let status: unknown;
+  try {
+    status = await callCommand("telemetry_consent_status");
+  } catch {
+    return;
+  }
+  if (status !== "never_asked") return;
+  if (overlayPriority(onboardingVisible(), setupWizardStore.get().visible, true, false) !== "telemetry") return;
+  if (navigationStore.get().dialog.kind === "none") nav.openDialog("telemetry-consent");
+}

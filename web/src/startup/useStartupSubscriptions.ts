@@ -1,0 +1,36 @@
+// The native menu's events, the set-up wizard event and the start-up checks.
+import { useEffect } from "react";
+import { listenEvent } from "../ipc/bridge";
+import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
+import { kNativeMenuEventIds } from "../nav/menuItems";
+import { setupWizard } from "../nav/setupWizard";
+import { runConsentCheck, runDriverCheck } from "./startupChecks";
+
+export function useStartupSubscriptions(): void {
+  useEffect(() => {
+    let mounted = true;
+    const unsubscribes: (() => void)[] = [];
+    const subscribe = async (event: string, handler: () => void) => {
+      try {
+        const off = await listenEvent(event, handler);
+        if (mounted) unsubscribes.push(off);
+        else off();
+      } catch {
+        // Without the subscription the event is simply not heard.
+      }
+    };
+    (async () => {
+      for (const id of kNativeMenuEventIds) {
+        await subscribe(`menu:${id.replaceAll(".", "_")}`, () => dispatchMenuCommand(id));
+      }
+      void runDriverCheck();
+      await subscribe("show-setup-wizard", setupWizard.show);
+      // The session refresh and restore join here with the sign-in screens.
+      await runConsentCheck();
+    })();
+    return () => {
+      mounted = false;
+      for (const off of unsubscribes) off();
+    };
+  }, []);
+}

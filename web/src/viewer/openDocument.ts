@@ -1,0 +1,99 @@
+// Opens a PDF through the native side into a document tab or the active workspace.
+import { callCommand } from "../ipc/bridge";
+import { decodeBase64 } from "../lib/base64";
+import { baseName } from "../lib/fileName";
+import { nav } from "../nav/navigation";
+import { recentFiles } from "./recentFiles";
+import { workspaces, type OpenedPdf } from "./workspaceStore";
+
+interface OpenPdfPage {
+  wm: number;
+  hm: number;
+  rotate: number;
+  llx: number;
+  lly: number;
+  base_width: number;
+  base_height: number;
+}
+
+interface OpenPdfDto {
+  path: string;
+  bytes_base64: string;
+  pages: OpenPdfPage[];
+}
+
+export type OpenOutcome = "loaded" | "cancelled" | "error";
+
+const kOpenFailedText = "Belge açılamadı. Lütfen tekrar deneyin.";
+
+function finite(value: unknown): number {
+  if (typeof value !== "number" || !Number.isFinite(value)) throw new Error(kOpenFailedText);
+  return value;
+}
+
+function decodeBytes(text: string): Uint8Array {
+  try {
+    return decodeBase64(text);
+  } catch {
+    throw new Error(kOpenFailedText);
+  }
+}
+
+function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
+  if (typeof dto.path !== "string" || typeof dto.bytes_base64 !== "string" || !Array.isArray(dto.pages)) {
+    throw new Error(kOpenFailedText);
+  }
+  return {
+    path: dto.path,
+    bytes: decodeBytes(dto.bytes_base64),
+    pages: dto.pages.map((p) => ({
+      geom: { wm: finite(p.wm), hm: finite(p.hm), rotate: finite(p.rotate), llx: finite(p.llx), lly: finite(p.lly) },
+      baseWidth: finite(p.base_width),
+      baseHeight: finite(p.base_height),
+    })),
+  };
+}
+
+export async function sha256Hex(bytes: Uint8Array): Promise<string | null> {
+  try {
+    if (!crypto?.subtle) return null;
+    const digest = await crypto.subtle.digest("SHA-256", bytes as Uint8Array<ArrayBuffer>);
+    return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+  } catch {
+    return null;
+  }
+}
+
+function failureText(reason: unknown): string {
+  const text = reason instanceof Error ? reason.message : String(reason ?? "");
+  return text === "" ? kOpenFailedText : text;
+}
+
+export async function openDocument(path?: string, options: { newTab?: boolean } = {}): Promise<OpenOutcome> {
+  const newTab = options.newTab ?? true;
+  let pdf: OpenedPdf;
+  try {
+    const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: path ?? null });
+    if (dto === null) return "cancelled";
+    pdf = toOpenedPdf(dto);
+    if (newTab) {
+      const open = nav.findDocumentTab(pdf.path);
+      if (open !== null) {
+        nav.activateTab(open);
+        return "loaded";
+      }
+      const key = workspaces.create();
+      workspaces.loadPdf(pdf);
+      nav.openDocumentTab(key, baseName(pdf.path), pdf.path);
+    } else {
+      workspaces.loadPdf(pdf);
+    }
+    recentFiles.add(pdf.path);
+  } catch (reason) {
+    workspaces.setOpenError(failureText(reason));
+    return "error";
+  }
+  const hash = await sha256Hex(pdf.bytes);
+  if (hash !== null) workspaces.setHash(pdf.path, hash);
+  return "loaded";
+}
