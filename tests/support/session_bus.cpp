@@ -68,7 +68,7 @@ std::expected<bool, std::string> secrets_service_up(const SessionBus& bus) {
       run(dbus_send(),
           {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
            "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"},
-          {.env = bus.environment(), .input = {}});
+          {.env = bus.environment(), .input = {}, .timeout = std::chrono::seconds(10)});
   if (!result) return std::unexpected(result.error());
   if (!result->status.success()) return std::unexpected("dbus-send failed: " + result->err);
   return result->out.find("boolean true") != std::string::npos;

@@ -21,7 +21,9 @@ class KeychainOnGnomeKeyring : public testing::KeyringTest {
   }
   static testing::RunResult secret_tool(std::vector<std::string> args, std::string input = "") {
     auto result = testing::run(testing::secret_tool(), std::move(args),
-                               {.env = bus_->environment(), .input = to_bytes(input)});
+                               {.env = bus_->environment(),
+                                .input = to_bytes(input),
+                                .timeout = std::chrono::seconds(30)});
     EXPECT_TRUE(result.has_value()) << result.error();
     return result.value_or(testing::RunResult{});
   }
