@@ -10,14 +10,30 @@ void secure_zero(void* data, std::size_t size) {
   if (data != nullptr && size > 0) explicit_bzero(data, size);
 }
 
+void wipe(std::string& text) {
+  secure_zero(text.data(), text.capacity());
+  text.clear();
+}
+
+void wipe(Bytes& bytes) {
+  secure_zero(bytes.data(), bytes.capacity());
+  bytes.clear();
+}
+
 SecretBuffer::SecretBuffer(ByteView bytes) : data_(bytes.begin(), bytes.end()) {}
 
 SecretBuffer::~SecretBuffer() { clear(); }
 
 SecretBuffer SecretBuffer::take(std::string&& text) {
   SecretBuffer secret(as_bytes(text));
-  secure_zero(text.data(), text.capacity());
-  text.clear();
+  wipe(text);
+  return secret;
+}
+
+SecretBuffer SecretBuffer::adopt(Bytes&& bytes) {
+  SecretBuffer secret;
+  secret.data_ = std::move(bytes);
+  bytes.clear();
   return secret;
 }
 
@@ -34,9 +50,6 @@ SecretBuffer& SecretBuffer::operator=(SecretBuffer&& other) noexcept {
   return *this;
 }
 
-void SecretBuffer::clear() {
-  secure_zero(data_.data(), data_.capacity());
-  data_.clear();
-}
+void SecretBuffer::clear() { wipe(data_); }
 
 }  // namespace kalvex

@@ -18,6 +18,8 @@ class SecretBuffer {
 
   // Takes the text and wipes the caller's string (its capacity included).
   static SecretBuffer take(std::string&& text);
+  // Takes the bytes as they are, without a copy.
+  static SecretBuffer adopt(Bytes&& bytes);
 
   SecretBuffer(SecretBuffer&& other) noexcept;
   SecretBuffer& operator=(SecretBuffer&& other) noexcept;
@@ -38,5 +40,10 @@ class SecretBuffer {
 
 // Overwrites memory in a way the optimiser may not remove.
 void secure_zero(void* data, std::size_t size);
+
+// Zeroes the whole allocation (capacity included) and empties it, for a
+// buffer that may have held a secret.
+void wipe(std::string& text);
+void wipe(Bytes& bytes);
 
 }  // namespace kalvex

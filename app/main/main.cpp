@@ -8,6 +8,7 @@
 #include "app/logging/app_version.hpp"
 #include "core/incremental/producer.hpp"
 #include "core/pkcs11/probe.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/list_child.hpp"
 
 namespace {
@@ -17,11 +18,11 @@ namespace {
 // child. None when neither applies.
 std::optional<int> run_child_mode(int argc, char** argv) {
   using namespace kalvex;
-  if (argc >= 2 && std::string_view(argv[1]) == pkcs11::probe::kProbeArgument) {
+  if (argc >= 2 && std::string_view(argv[1]) == token_child::kProbeArgument) {
     const std::vector<std::string_view> args(argv + 2, argv + argc);
     return pkcs11::probe::run_probe_cli(args);
   }
-  const char* module = std::getenv(worker::kListCertsModuleVar.data());
+  const char* module = std::getenv(token_child::kListCertsModuleVariable.data());
   if (module != nullptr && module[0] != '\0') return worker::run_list_certs_child(module);
   return std::nullopt;
 }

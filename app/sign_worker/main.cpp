@@ -29,7 +29,8 @@ Result<SecretBuffer> read_pin() {
   }
   SecretBuffer pin(ByteView(buffer, std::min(length, kMaxPinBytes)));
   secure_zero(buffer, sizeof buffer);
-  if (length > kMaxPinBytes) return std::unexpected(Failure{kExitUsage, "PIN input too long"});
+  if (length > kMaxPinBytes)
+    return std::unexpected(Failure{token_child::kSignExitUsage, "PIN input too long"});
   return pin;
 }
 
@@ -52,10 +53,10 @@ int main(int argc, char** argv) {
 
   if (request->verify_only) {
     auto checked = check_pin(*request, pin->bytes());
-    return checked ? kExitOk : fail(checked.error());
+    return checked ? token_child::kSignExitOk : fail(checked.error());
   }
   auto signature = sign_hash(*request, pin->bytes());
   if (!signature) return fail(signature.error());
   std::printf("%s\n", base64::encode(*signature).c_str());
-  return std::fflush(stdout) == 0 ? kExitOk : kExitProtocol;
+  return std::fflush(stdout) == 0 ? token_child::kSignExitOk : token_child::kSignExitProtocol;
 }

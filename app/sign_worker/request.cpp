@@ -8,7 +8,7 @@ namespace kalvex::sign_worker {
 namespace {
 
 Failure usage(std::string detail) {
-  return {kExitUsage,
+  return {token_child::kSignExitUsage,
           "usage: sign-worker <module> <sha256 hex> <ckaid hex|\"\"> | <module> "
           "VERIFY_ONLY \"\": " +
               detail};
@@ -26,7 +26,7 @@ Result<Request> parse_request(std::span<const std::string_view> args) {
   Request request;
   request.module_path = std::string(args[0]);
   if (request.module_path.empty()) return std::unexpected(usage("empty module path"));
-  if (args[1] == "VERIFY_ONLY") {
+  if (args[1] == token_child::kVerifyOnlyArgument) {
     if (!args[2].empty())
       return std::unexpected(usage("VERIFY_ONLY takes an empty third argument"));
     request.verify_only = true;

@@ -8,18 +8,12 @@
 #include <string_view>
 
 #include "base/bytes.hpp"
+#include "core/token_child/protocol.hpp"
 
 namespace kalvex::sign_worker {
 
-// Exit codes the token worker reads.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitLoginFailed = 3;
-inline constexpr int kExitProtocol = 4;
-inline constexpr int kExitModuleLoad = 5;
-inline constexpr int kExitAmbiguousKey = 6;
-
-// A failure of the run: its exit code and the English line for standard error.
+// A failure of the run: its exit code (token_child::kSignExit...) and the
+// English line for standard error.
 struct Failure {
   int exit_code;
   std::string message;

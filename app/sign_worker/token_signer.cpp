@@ -28,27 +28,32 @@ bool is_rv(const pkcs11::BindingError& e, Ulong rv) {
 
 Result<pkcs11::Module> load_module(const std::string& path) {
   auto module = pkcs11::Module::load(path);
-  if (!module) return std::unexpected(failure(kExitModuleLoad, "load " + path, module.error()));
+  if (!module)
+    return std::unexpected(
+        failure(token_child::kSignExitModuleLoad, "load " + path, module.error()));
   // Some middleware refuses one initialisation form and accepts another.
   auto initialised = module->initialize(pkcs11::kCkfOsLockingOk);
   if (!initialised) initialised = module->initialize(0);
   if (!initialised) initialised = module->initialize_null();
   if (!initialised) {
-    return std::unexpected(failure(kExitModuleLoad, "C_Initialize", initialised.error()));
+    return std::unexpected(
+        failure(token_child::kSignExitModuleLoad, "C_Initialize", initialised.error()));
   }
   return std::move(*module);
 }
 
 Result<std::vector<Ulong>> token_slots(const pkcs11::Module& module) {
   auto slots = module.slot_list(true);
-  if (!slots) return std::unexpected(failure(kExitProtocol, "slot list", slots.error()));
+  if (!slots)
+    return std::unexpected(failure(token_child::kSignExitProtocol, "slot list", slots.error()));
   // A token that was never initialised (such as a soft token's spare slot)
   // holds no key and must not be offered the PIN.
   std::erase_if(*slots, [&](Ulong slot) {
     auto info = module.token_info(slot);
     return info && (info->flags & pkcs11::kCkfTokenInitialized) == 0;
   });
-  if (slots->empty()) return std::unexpected(Failure{kExitProtocol, "no token present"});
+  if (slots->empty())
+    return std::unexpected(Failure{token_child::kSignExitProtocol, "no token present"});
   return std::move(*slots);
 }
 
@@ -68,16 +73,17 @@ Result<Ulong> choose_slot(const pkcs11::Module& module, ByteView ckaid) {
   if (!slots) return std::unexpected(slots.error());
   if (ckaid.empty()) {
     if (slots->size() == 1) return slots->front();
-    return std::unexpected(Failure{
-        kExitAmbiguousKey, fmt::format("no CKA_ID given and {} tokens present", slots->size())});
+    return std::unexpected(
+        Failure{token_child::kSignExitAmbiguousKey,
+                fmt::format("no CKA_ID given and {} tokens present", slots->size())});
   }
   std::vector<Ulong> holders;
   std::ranges::copy_if(*slots, std::back_inserter(holders),
                        [&](Ulong slot) { return holds_certificate(module, slot, ckaid); });
   if (holders.size() == 1) return holders.front();
   if (holders.empty() && slots->size() == 1) return slots->front();
-  return std::unexpected(
-      Failure{kExitAmbiguousKey, fmt::format("{} of {} tokens hold a certificate with CKA_ID {}",
+  return std::unexpected(Failure{token_child::kSignExitAmbiguousKey,
+                                 fmt::format("{} of {} tokens hold a certificate with CKA_ID {}",
                                              holders.size(), slots->size(), hex::encode(ckaid))});
 }
 
@@ -89,10 +95,13 @@ bool is_pin_refusal(const pkcs11::BindingError& e) {
 
 Result<pkcs11::Session> log_in(const pkcs11::Module& module, Ulong slot, ByteView pin) {
   auto session = module.open_session(slot, pkcs11::kCkfSerialSession);
-  if (!session) return std::unexpected(failure(kExitProtocol, "open session", session.error()));
+  if (!session)
+    return std::unexpected(
+        failure(token_child::kSignExitProtocol, "open session", session.error()));
   auto login = session->login(pkcs11::kCkuUser, pin);
   if (!login && !is_rv(login.error(), pkcs11::kCkrUserAlreadyLoggedIn)) {
-    const int code = is_pin_refusal(login.error()) ? kExitLoginFailed : kExitProtocol;
+    const int code = is_pin_refusal(login.error()) ? token_child::kSignExitLoginFailed
+                                                   : token_child::kSignExitProtocol;
     return std::unexpected(failure(code, "login", login.error()));
   }
   return std::move(*session);
@@ -107,10 +116,12 @@ Result<Ulong> find_private_key(const pkcs11::Session& session, ByteView ckaid) {
     search.push_back(pkcs11::Attribute::of_bytes(pkcs11::kCkaId, ckaid));
   }
   auto keys = session.find_objects(search);
-  if (!keys) return std::unexpected(failure(kExitProtocol, "find private key", keys.error()));
+  if (!keys)
+    return std::unexpected(
+        failure(token_child::kSignExitProtocol, "find private key", keys.error()));
   if (keys->size() != 1) {
     return std::unexpected(Failure{
-        kExitAmbiguousKey,
+        token_child::kSignExitAmbiguousKey,
         fmt::format("{} private keys match CKA_ID \"{}\"", keys->size(), hex::encode(ckaid))});
   }
   return keys->front();
@@ -132,7 +143,8 @@ Result<Bytes> sign_hash(const Request& request, ByteView pin) {
   digest_info.insert(digest_info.end(), request.hash.begin(), request.hash.end());
   auto signature = session->sign(*key, pkcs11::kCkmRsaPkcs, {}, digest_info);
   (void)session->logout();
-  if (!signature) return std::unexpected(failure(kExitProtocol, "sign", signature.error()));
+  if (!signature)
+    return std::unexpected(failure(token_child::kSignExitProtocol, "sign", signature.error()));
   return std::move(*signature);
 }
 
@@ -143,7 +155,7 @@ Result<void> check_pin(const Request& request, ByteView pin) {
   if (!slots) return std::unexpected(slots.error());
   if (slots->size() != 1) {
     return std::unexpected(Failure{
-        kExitProtocol,
+        token_child::kSignExitProtocol,
         fmt::format("the PIN check needs exactly one token, {} are present", slots->size())});
   }
   auto session = log_in(*module, slots->front(), pin);

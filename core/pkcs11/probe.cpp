@@ -6,6 +6,7 @@
 #include "base/utf8.hpp"
 #include "core/pkcs11/certs.hpp"
 #include "core/pkcs11/loader.hpp"
+#include "core/token_child/protocol.hpp"
 
 namespace kalvex::pkcs11::probe {
 namespace {
@@ -41,18 +42,19 @@ std::string probe_result_json(const ProbeResult& result) {
 int run_probe_cli(std::span<const std::string_view> args) {
   if (args.empty()) {
     error_line("usage: --probe <module-path> [vendor]");
-    return kProbeExitUsage;
+    return token_child::kProbeExitUsage;
   }
   auto loaded =
       loader::try_load(std::filesystem::path(std::string(args[0])), vendor_argument(args));
   if (!loaded) {
     error_line("probe error: " + display(loaded.error()));
-    return kProbeExitFailure;
+    return token_child::kProbeExitFailure;
   }
   // The module stays mapped until the process ends: some middleware does not
   // survive being unloaded while initialised.
   loaded->context.keep_loaded_for_process();
-  std::fputs("<<KALVEX_MODULE_LOADED>>\n", stdout);
+  std::fputs(token_child::kModuleLoadedMarker.data(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 
   ProbeResult result;
@@ -61,11 +63,13 @@ int run_probe_cli(std::span<const std::string_view> args) {
     result = {true, std::move(*certs)};
   } else if (certs.error().kind != PkcsErrorKind::NoTokenPresent) {
     error_line("probe error: " + display(certs.error()));
-    return kProbeExitFailure;
+    return token_child::kProbeExitFailure;
   }
-  const std::string line = std::string(kProbeResultPrefix) + probe_result_json(result) + "\n";
+  const std::string line =
+      std::string(token_child::kProbeResultPrefix) + probe_result_json(result) + "\n";
   const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
-  return written && std::fflush(stdout) == 0 ? kProbeExitOk : kProbeExitFailure;
+  return written && std::fflush(stdout) == 0 ? token_child::kProbeExitOk
+                                             : token_child::kProbeExitFailure;
 }
 
 std::optional<ProbeResult> parse_probe_output(ByteView out) {
@@ -75,8 +79,8 @@ std::optional<ProbeResult> parse_probe_output(ByteView out) {
     const auto cut = rest.rfind('\n');
     std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.size() >= 20 && line.starts_with(kProbeResultPrefix)) {
-      return read_result(text::trim(line.substr(kProbeResultPrefix.size())));
+    if (line.size() >= 20 && line.starts_with(token_child::kProbeResultPrefix)) {
+      return read_result(text::trim(line.substr(token_child::kProbeResultPrefix.size())));
     }
     if (cut == std::string_view::npos) return std::nullopt;
     rest = rest.substr(0, cut);

@@ -19,14 +19,6 @@ struct ProbeResult {
   bool operator==(const ProbeResult&) const = default;
 };
 
-inline constexpr std::string_view kProbeArgument = "--probe";
-inline constexpr std::string_view kProbeResultPrefix = "KALVEX_PROBE_RESULT ";
-
-// Exit codes of the probe child.
-inline constexpr int kProbeExitOk = 0;
-inline constexpr int kProbeExitUsage = 2;
-inline constexpr int kProbeExitFailure = 4;
-
 // {"token_present":...,"certs":[...]}, compact.
 std::string probe_result_json(const ProbeResult& result);
 

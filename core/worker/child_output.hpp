@@ -18,7 +18,8 @@ std::string scrub_child_output(ByteView output, ByteView pin);
 
 // The signature line of a sign-worker's standard output: the last non-empty
 // line, trimmed, made only of Base64 characters; lines split at line feeds, a
-// carriage return before one dropped.
-std::optional<std::string> last_base64_line(std::string_view output);
+// carriage return before one dropped. A view into `output`, so no line
+// (which might be an echoed PIN) is copied.
+std::optional<std::string_view> last_base64_line(std::string_view output);
 
 }  // namespace kalvex::worker

@@ -1,32 +1,46 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
-#include "base/bytes.hpp"
+#include "base/secret_buffer.hpp"
 #include "platform/process/child.hpp"
 
 namespace kalvex::worker {
 
+// The output of a child may hold the PIN it was given (a middleware may echo
+// what it read), so it is kept in buffers that wipe themselves.
+
 // The child ended on its own within the limit.
 struct ChildExited {
   process::ExitStatus status;
-  Bytes out;
-  Bytes err;
+  SecretBuffer out;
+  SecretBuffer err;
 };
 
 // The child was still running at the limit and was killed.
 struct ChildTimedOut {
-  Bytes out;
-  Bytes err;
+  SecretBuffer out;
+  SecretBuffer err;
+};
+
+// The child wrote more than kKeptOutputCap to one stream and was killed;
+// its output is dropped.
+struct ChildOutputTooLarge {
+  std::string_view stream;  // "stdout" or "stderr"
 };
 
 // The exit query failed (logged); the child was killed.
 struct ChildWaitFailed {};
 
-using ChildWait = std::variant<ChildExited, ChildTimedOut, ChildWaitFailed>;
+using ChildWait = std::variant<ChildExited, ChildTimedOut, ChildOutputTooLarge, ChildWaitFailed>;
+
+// What is kept of each of a child's output streams. The children print a
+// few lines; more is a child gone wrong, which would otherwise fill memory
+// for as long as it may run.
+inline constexpr std::size_t kKeptOutputCap = 1024 * 1024;
 
 // How long the pipe readers may still take to reach end of file once the
 // child has ended or been killed. A grandchild that kept the pipes open (a
@@ -35,13 +49,13 @@ inline constexpr std::chrono::milliseconds kReaderGrace{500};
 
 // Closes the child's stdin, drains stdout and stderr on two threads, polls
 // for the exit every 50 ms until `limit`, then kills the child's process
-// group. `name` is how the log shows the child.
+// group; a stream past kKeptOutputCap gets the child killed at once. `name`
+// is how the log shows the child.
 ChildWait wait_child_collecting(process::Child& child, std::chrono::seconds limit,
                                 std::string_view name);
 
-// The Exited outcome; none when the child timed out or could not be waited for.
-std::optional<ChildExited> wait_child_with_timeout(process::Child& child,
-                                                   std::chrono::seconds limit,
-                                                   std::string_view name);
+// "<name> output exceeded 1048576 bytes on stdout — killed", the error text
+// of the ChildOutputTooLarge outcome.
+std::string output_too_large_text(std::string_view name, const ChildOutputTooLarge& outcome);
 
 }  // namespace kalvex::worker

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/pkcs11/error.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/child_wait.hpp"
 #include "core/worker/list_child.hpp"
 #include "platform/log/log.hpp"
@@ -41,8 +42,8 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
         fmt::format("current_exe unavailable for list subprocess: {}", executable.error().text)));
   }
   process::SpawnOptions spawn{*executable, {}, {}, false};
-  spawn.env.emplace_back(std::string(kListCertsModuleVar), module.path.string());
-  spawn.env.emplace_back("KALVEX_SIGN_WORKER", std::nullopt);
+  spawn.env.emplace_back(std::string(token_child::kListCertsModuleVariable), module.path.string());
+  spawn.env.emplace_back(std::string(token_child::kSignWorkerVariable), std::nullopt);
   auto child = process::Child::spawn(spawn);
   if (!child) {
     return std::unexpected(
@@ -51,7 +52,8 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
   const ChildWait outcome =
       wait_child_collecting(*child, options.limit, quoted(module.path) + " (list)");
   if (const auto* timed_out = std::get_if<ChildTimedOut>(&outcome)) {
-    const bool loaded = as_text(timed_out->out).find(kModuleLoadedMarker) != std::string::npos;
+    const bool loaded =
+        timed_out->out.view().find(token_child::kModuleLoadedMarker) != std::string::npos;
     kLog.warn(fmt::format(
         "list subprocess for {} timed out after {}s (module_loaded_sentinel={}) — a driver "
         "`discover_modules()` found on disk that hangs is present but blocked on hardware; "
@@ -59,6 +61,10 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
         quoted(module.path), options.limit.count(), loaded));
     answered = true;
     return std::unexpected(PkcsError::of(pkcs11::PkcsErrorKind::NoTokenPresent));
+  }
+  if (const auto* too_large = std::get_if<ChildOutputTooLarge>(&outcome)) {
+    return std::unexpected(PkcsError::der_parse(output_too_large_text(
+        fmt::format("list subprocess for {}", quoted(module.path)), *too_large)));
   }
   if (std::holds_alternative<ChildWaitFailed>(outcome)) {
     return std::unexpected(PkcsError::der_parse(
@@ -69,9 +75,9 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
     return std::unexpected(PkcsError::der_parse(fmt::format(
         "list subprocess for {} exited with code {}: {}", quoted(module.path),
         exit_code_text(exited.status),
-        std::string(text::trim(utf8::lossy(as_text(exited.err)), text::kBlanksAndLineBreaks)))));
+        std::string(text::trim(utf8::lossy(exited.err.view()), text::kBlanksAndLineBreaks)))));
   }
-  auto certs = parse_list_output(exited.out);
+  auto certs = parse_list_output(exited.out.bytes());
   if (!certs) return std::unexpected(PkcsError::der_parse(certs.error()));
   return std::move(*certs);
 }
@@ -105,14 +111,14 @@ std::expected<std::vector<pkcs11::CertInfo>, std::string> parse_list_output(Byte
     return std::unexpected(
         fmt::format("list subprocess stdout not utf-8: invalid UTF-8 in {} bytes", out.size()));
   }
-  const auto begin = text.find(kListBeginMarker);
-  const auto end = text.rfind(kListEndMarker);
+  const auto begin = text.find(token_child::kListBeginMarker);
+  const auto end = text.rfind(token_child::kListEndMarker);
   if (begin == std::string_view::npos || end == std::string_view::npos ||
-      end < begin + kListBeginMarker.size()) {
+      end < begin + token_child::kListBeginMarker.size()) {
     return std::unexpected(
         fmt::format("list subprocess stdout missing markers (raw={} bytes)", out.size()));
   }
-  const auto json_start = begin + kListBeginMarker.size();
+  const auto json_start = begin + token_child::kListBeginMarker.size();
   auto certs = pkcs11::cert_list_from_json(text.substr(json_start, end - json_start));
   if (!certs)
     return std::unexpected(fmt::format("list subprocess stdout parse: {}", certs.error()));

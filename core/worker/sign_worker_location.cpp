@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/utf8.hpp"
+#include "core/token_child/protocol.hpp"
 #include "platform/log/log.hpp"
 #include "platform/process/child.hpp"
 
@@ -12,8 +13,6 @@ namespace kalvex::worker {
 namespace {
 
 constexpr log::Logger kLog{"kalvex_qes_core::worker"};
-constexpr std::string_view kOverrideVariable = "KALVEX_SIGN_WORKER";
-constexpr std::string_view kFileName = "sign-worker";
 
 bool is_runnable_file(const std::filesystem::path& path) {
   std::error_code ec;
@@ -34,21 +33,22 @@ std::expected<std::filesystem::path, SignWorkerMissing> locate_sign_worker(
   if (override_value && utf8::is_valid(*override_value)) {
     const std::filesystem::path path(*override_value);
     if (!is_runnable_file(path)) return missing(*override_value);
-    kLog.warn(
-        fmt::format("using the sign-worker named by {}: {:?}", kOverrideVariable, *override_value));
+    kLog.warn(fmt::format("using the sign-worker named by {}: {:?}",
+                          token_child::kSignWorkerVariable, *override_value));
     return path;
   }
   if (!running_executable || !running_executable->has_parent_path()) {
-    return missing(std::string(kFileName));
+    return missing(std::string(token_child::kSignWorkerFileName));
   }
-  const std::filesystem::path beside = running_executable->parent_path() / kFileName;
+  const std::filesystem::path beside =
+      running_executable->parent_path() / token_child::kSignWorkerFileName;
   if (!is_runnable_file(beside)) return missing(beside.string());
   return beside;
 }
 
 std::expected<std::filesystem::path, SignWorkerMissing> locate_sign_worker() {
   std::optional<std::string> override_value;
-  if (const char* value = std::getenv(std::string(kOverrideVariable).c_str())) {
+  if (const char* value = std::getenv(std::string(token_child::kSignWorkerVariable).c_str())) {
     override_value = value;
   }
   std::optional<std::filesystem::path> running;

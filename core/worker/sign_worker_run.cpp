@@ -9,7 +9,7 @@
 #include "base/base64.hpp"
 #include "base/hex.hpp"
 #include "base/text.hpp"
-#include "base/utf8.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/child_output.hpp"
 #include "core/worker/child_wait.hpp"
 #include "core/worker/sign_worker_location.hpp"
@@ -22,7 +22,7 @@ namespace {
 constexpr log::Logger kLog{"kalvex_qes_core::worker"};
 
 // The two modes differ only in their arguments, their name in texts and what
-// exit code 0 and 6 mean.
+// a clean exit and the ambiguous-key exit code mean.
 struct Mode {
   std::string_view name;  // "sign-worker" or "verify-worker"
   bool signs;
@@ -38,13 +38,13 @@ pkcs11::PkcsError failure_of(const Mode& mode, const process::ExitStatus& status
                              const std::string& err) {
   if (!status.code) return detail(fmt::format("{} killed by signal", mode.name));
   switch (*status.code) {
-    case 3:
+    case token_child::kSignExitLoginFailed:
       return pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::LoginFailed);
-    case 4:
+    case token_child::kSignExitProtocol:
       return detail(fmt::format("{} PKCS#11 protocol error: {}", mode.name, err));
-    case 5:
+    case token_child::kSignExitModuleLoad:
       return detail(fmt::format("{} dlopen failed: {}", mode.name, err));
-    case 6:
+    case token_child::kSignExitAmbiguousKey:
       if (mode.signs) return pkcs11::PkcsError::ambiguous(err);
       break;
     default:
@@ -85,12 +85,17 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
     return std::unexpected(
         detail(fmt::format("write PIN to {}: {}", mode.name, written.error().text)));
   }
-  auto exit = wait_child_with_timeout(*child, limit, mode.name);
+  ChildWait outcome = wait_child_collecting(*child, limit, mode.name);
+  if (const auto* too_large = std::get_if<ChildOutputTooLarge>(&outcome)) {
+    return std::unexpected(detail(output_too_large_text(mode.name, *too_large)));
+  }
+  auto* exit = std::get_if<ChildExited>(&outcome);
   if (!exit) {
     return std::unexpected(detail(fmt::format(
         "{} timed out after {}s — killed (kart yanıt vermiyor)", mode.name, limit.count())));
   }
-  const std::string err = std::string(text::trim(scrub_child_output(exit->err, pin.bytes())));
+  const std::string err =
+      std::string(text::trim(scrub_child_output(exit->err.bytes(), pin.bytes())));
   if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, err));
   if (!exit->status.success()) return std::unexpected(failure_of(mode, exit->status, err));
   return std::move(*exit);
@@ -104,13 +109,14 @@ std::string base64_refusal(std::string_view line) {
   return "invalid Base64 padding or trailing bits";
 }
 
+// Reads the raw output: a Base64 line is ASCII, so no converted copy (which
+// would hold an echoed PIN) is needed.
 pkcs11::Result<Bytes> signature_from(const ChildExited& exit, const SecretBuffer& pin) {
-  const std::string out = utf8::lossy(as_text(exit.out));
-  const auto line = last_base64_line(out);
+  const auto line = last_base64_line(exit.out.view());
   if (!line) {
     kLog.error(
         fmt::format("sign-worker exit 0 but no base64 line found in stdout. Raw stdout: {:?}",
-                    scrub_child_output(exit.out, pin.bytes())));
+                    scrub_child_output(exit.out.bytes(), pin.bytes())));
     return std::unexpected(detail("sign-worker stdout had no base64 line"));
   }
   auto signature = base64::decode(*line);
@@ -133,7 +139,9 @@ pkcs11::Result<Bytes> spawn_sign_worker(const std::filesystem::path& module, Byt
 
 pkcs11::Result<void> spawn_verify_worker(const std::filesystem::path& module,
                                          const SecretBuffer& pin, std::chrono::seconds limit) {
-  auto exit = run_child(kVerifyMode, module, {module.string(), "VERIFY_ONLY", ""}, pin, limit);
+  auto exit =
+      run_child(kVerifyMode, module,
+                {module.string(), std::string(token_child::kVerifyOnlyArgument), ""}, pin, limit);
   if (!exit) return std::unexpected(exit.error());
   return {};
 }

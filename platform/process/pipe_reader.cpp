@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace kalvex::process {
 
-PipeReader::PipeReader(int fd) : fd_(fd) {
+PipeReader::PipeReader(int fd, std::size_t cap) : fd_(fd), cap_(cap) {
   if (fd_ < 0) {
     ended_ = true;
     return;
@@ -32,16 +34,37 @@ void PipeReader::run() {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    std::lock_guard lock(mutex_);
-    buffer_.insert(buffer_.end(), chunk, chunk + n);
+    if (!keep(chunk, static_cast<std::size_t>(n))) break;
   }
+  secure_zero(chunk, sizeof chunk);
   ::close(fd_);
   std::lock_guard lock(mutex_);
   ended_ = true;
   ended_cv_.notify_all();
 }
 
-Bytes PipeReader::finish(std::chrono::milliseconds grace) {
+bool PipeReader::keep(const std::uint8_t* data, std::size_t size) {
+  std::lock_guard lock(mutex_);
+  const std::size_t kept = std::min(size, cap_ - buffer_.size());
+  if (buffer_.size() + kept > buffer_.capacity()) {
+    // Grown by hand so that the old allocation is wiped, not just freed.
+    Bytes grown;
+    grown.reserve(std::min(cap_, std::max(buffer_.capacity() * 2, buffer_.size() + kept)));
+    grown.assign(buffer_.begin(), buffer_.end());
+    wipe(buffer_);
+    buffer_.swap(grown);
+  }
+  buffer_.insert(buffer_.end(), data, data + kept);
+  if (kept < size) overflowed_ = true;
+  return !overflowed_;
+}
+
+bool PipeReader::overflowed() {
+  std::lock_guard lock(mutex_);
+  return overflowed_;
+}
+
+SecretBuffer PipeReader::finish(std::chrono::milliseconds grace) {
   {
     std::unique_lock lock(mutex_);
     ended_cv_.wait_for(lock, grace, [this] { return ended_; });
@@ -57,7 +80,7 @@ Bytes PipeReader::finish(std::chrono::milliseconds grace) {
     fd = -1;
   }
   std::lock_guard lock(mutex_);
-  return std::move(buffer_);
+  return SecretBuffer::adopt(std::move(buffer_));
 }
 
 }  // namespace kalvex::process

@@ -62,7 +62,9 @@ class Channel {
    private:
     friend class Channel;
     explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    // A copy of a moved-from sender is moved-from too: it counts for no channel.
     void attach() {
+      if (!state_) return;
       std::lock_guard lock(state_->mutex);
       ++state_->senders;
     }

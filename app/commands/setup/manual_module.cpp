@@ -5,11 +5,12 @@
 #include "app/commands/audit/audit_event.hpp"
 #include "app/commands/setup/reject_message.hpp"
 #include "app/commands/token/cert_dto.hpp"
+#include "base/utf8.hpp"
 #include "core/app_dirs/config.hpp"
 #include "core/app_dirs/paths.hpp"
-#include "base/utf8.hpp"
 #include "core/pkcs11/manual_path.hpp"
 #include "core/pkcs11/probe.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/child_wait.hpp"
 #include "platform/log/log.hpp"
 #include "platform/process/child.hpp"
@@ -85,17 +86,23 @@ ManualModuleResult set_manual_module_path(const std::filesystem::path& path,
     return load_failed(
         fmt::format("Uygulama yürütülebiliri bulunamadı: {}", executable.error().text));
   }
-  auto child =
-      process::Child::spawn({*executable, {"--probe", canonical.string(), "unknown"}, {}, false});
+  auto child = process::Child::spawn(
+      {*executable,
+       {std::string(token_child::kProbeArgument), canonical.string(), "unknown"},
+       {},
+       false});
   if (!child) {
     return load_failed(fmt::format("Kart yazılımı denetlenemedi: {}", child.error().text));
   }
-  const auto exited = worker::wait_child_with_timeout(*child, options.limit,
-                                                      fmt::format("{:?} (manual)", canonical_text));
-  if (!exited) {
+  const worker::ChildWait outcome = worker::wait_child_collecting(
+      *child, options.limit, fmt::format("{:?} (manual)", canonical_text));
+  // A probe that floods its output (logged by the wait) is a module that does not load.
+  const bool flooded = std::holds_alternative<worker::ChildOutputTooLarge>(outcome);
+  const auto* exited = std::get_if<worker::ChildExited>(&outcome);
+  if (!exited && !flooded) {
     return load_failed("Kart yazılımı yanıt vermedi (zaman aşımı). Kartı çıkarıp tekrar deneyin.");
   }
-  auto probe = pkcs11::probe::parse_probe_output(exited->out);
+  const auto probe = exited ? pkcs11::probe::parse_probe_output(exited->out.bytes()) : std::nullopt;
   if (!probe) {
     return load_failed(
         "Seçilen dosya geçerli bir kart yazılımı (PKCS#11) değil ya da yüklenemedi.");

@@ -20,8 +20,8 @@ process::Child shell(const std::string& script) {
 }
 
 std::string stdout_of(const ChildWait& outcome) {
-  if (const auto* e = std::get_if<ChildExited>(&outcome)) return std::string(as_text(e->out));
-  if (const auto* t = std::get_if<ChildTimedOut>(&outcome)) return std::string(as_text(t->out));
+  if (const auto* e = std::get_if<ChildExited>(&outcome)) return std::string(e->out.view());
+  if (const auto* t = std::get_if<ChildTimedOut>(&outcome)) return std::string(t->out.view());
   return {};
 }
 
@@ -32,15 +32,14 @@ TEST(WaitChildCollecting, CollectsStatusAndBothStreamsBeyondAPipesCapacity) {
   ASSERT_NE(exited, nullptr);
   EXPECT_EQ(exited->status.code, 7);
   EXPECT_EQ(exited->out.size(), 300000u);
-  EXPECT_EQ(std::string(as_text(exited->err)), "oops\n");
+  EXPECT_EQ(exited->err.view(), "oops\n");
 }
 
 TEST(WaitChildCollecting, ClosesStdinSoAReaderSeesEndOfFile) {
   auto child = shell("cat");
   ASSERT_TRUE(child.write_stdin(as_bytes("piped")));
-  const auto exited = wait_child_with_timeout(child, 5s, "\"cat\"");
-  ASSERT_TRUE(exited);
-  EXPECT_EQ(std::string(as_text(exited->out)), "piped");
+  const auto outcome = wait_child_collecting(child, 5s, "\"cat\"");
+  EXPECT_EQ(stdout_of(outcome), "piped");
 }
 
 TEST(WaitChildCollecting, KillsAChildThatOutlivesTheLimitAndKeepsItsOutput) {
@@ -51,13 +50,50 @@ TEST(WaitChildCollecting, KillsAChildThatOutlivesTheLimitAndKeepsItsOutput) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   const auto* timed_out = std::get_if<ChildTimedOut>(&outcome);
   ASSERT_NE(timed_out, nullptr);
-  EXPECT_EQ(std::string(as_text(timed_out->out)), "started\n");
+  EXPECT_EQ(timed_out->out.view(), "started\n");
   EXPECT_EQ(log.messages(log::Level::Warn),
             std::vector<std::string>{
                 "subprocess \"sleeper\" (list) exceeded 1s without exiting — killing it (likely "
                 "blocked in a native PKCS#11 call, e.g. no reader present or the token was "
                 "removed mid-call)"});
-  EXPECT_FALSE(wait_child_with_timeout(child = shell("exec sleep 30"), 1s, "again"));
+  EXPECT_TRUE(std::holds_alternative<ChildTimedOut>(
+      wait_child_collecting(child = shell("exec sleep 30"), 1s, "again")));
+}
+
+// A child that prints without pause is ended once a stream passes the cap,
+// long before its time limit, whichever stream it floods; output up to the
+// cap is still an ordinary answer.
+TEST(WaitChildCollecting, EndsAChildWhoseOutputPassesTheCap) {
+  struct Case {
+    std::string script;
+    std::optional<std::string_view> overflowed;  // none: an ordinary exit
+  };
+  const Case cases[] = {
+      {"exec yes", "stdout"},
+      {"exec yes >&2", "stderr"},
+      {"head -c " + std::to_string(kKeptOutputCap) + " /dev/zero", std::nullopt},
+      {"head -c " + std::to_string(kKeptOutputCap + 1) + " /dev/zero", "stdout"},
+  };
+  for (const auto& c : cases) {
+    testing::CapturedLog log;
+    auto child = shell(c.script);
+    const auto outcome = wait_child_collecting(child, 60s, "\"noisy\"");
+    if (!c.overflowed) {
+      const auto* exited = std::get_if<ChildExited>(&outcome);
+      ASSERT_NE(exited, nullptr) << c.script;
+      EXPECT_EQ(exited->out.size(), kKeptOutputCap);
+      continue;
+    }
+    const auto* too_large = std::get_if<ChildOutputTooLarge>(&outcome);
+    ASSERT_NE(too_large, nullptr) << c.script;
+    EXPECT_EQ(too_large->stream, *c.overflowed);
+    EXPECT_EQ(
+        output_too_large_text("sign-worker", *too_large),
+        "sign-worker output exceeded 1048576 bytes on " + std::string(*c.overflowed) + " — killed");
+    EXPECT_EQ(log.messages(log::Level::Warn),
+              std::vector<std::string>{"subprocess \"noisy\" wrote more than 1048576 bytes to " +
+                                       std::string(*c.overflowed) + " — ended, output dropped"});
+  }
 }
 
 // A grandchild in a session of its own escapes the kill and keeps the pipes

@@ -7,6 +7,7 @@
 
 #include "base/file.hpp"
 #include "base/hex.hpp"
+#include "core/token_child/protocol.hpp"
 #include "core/worker/list_child.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/fakes/pkcs11/fake_module.hpp"
@@ -174,7 +175,7 @@ TEST_F(ListingTest, TheChildGetsTheModuleButNotTheSignWorkerVariable) {
 }
 
 TEST(ListingChildMode, AnEmptyModuleVariableStartsTheNormalProgram) {
-  testing::EnvOverrides env{{std::string(kListCertsModuleVar), ""}};
+  testing::EnvOverrides env{{std::string(token_child::kListCertsModuleVariable), ""}};
   const auto run = testing::run(kProgram, {});
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->status.code, 0);

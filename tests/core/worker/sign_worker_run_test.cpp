@@ -221,6 +221,14 @@ TEST_F(ScriptedSignWorker, ThePinNeverReachesTheLogOrTheError) {
   for (const auto& line : captured.lines()) EXPECT_THAT(line.message, Not(HasSubstr("918273")));
 }
 
+// Even a flood of valid signature lines is no answer: the child is ended at
+// the output cap instead of running (and filling memory) to its time limit.
+TEST_F(ScriptedSignWorker, AChildThatPrintsWithoutPauseFailsWithItsOwnText) {
+  use_script("cat >/dev/null; exec yes AAEC");
+  EXPECT_EQ(text_of(sign().error()),
+            "DER parse error: sign-worker output exceeded 1048576 bytes on stdout — killed");
+}
+
 TEST_F(ScriptedSignWorker, LoggedChildOutputIsCutTo4KiB) {
   testing::CapturedLog captured;
   use_script("cat >/dev/null; head -c 100000 /dev/zero | tr '\\\\0' x >&2; exit 4");

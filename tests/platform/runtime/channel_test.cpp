@@ -39,6 +39,20 @@ TEST(Channel, SendFailsOnceTheReceiverIsGoneAndRecvForTimesOut) {
   EXPECT_FALSE(tx.send("late"));
 }
 
+TEST(Channel, CopiesOfAMovedFromSenderSendNothingAndKeepNoChannelOpen) {
+  auto [tx, rx] = Channel<int>::open();
+  auto moved = std::move(tx);
+  auto copied = tx;
+  auto assigned = moved;
+  assigned = tx;
+  EXPECT_FALSE(copied.send(1));
+  EXPECT_FALSE(assigned.send(2));
+  EXPECT_TRUE(moved.send(3));
+  { auto last = std::move(moved); }
+  EXPECT_EQ(rx.recv(), 3);
+  EXPECT_FALSE(rx.recv().has_value());  // closed: the copies hold it open for no one
+}
+
 TEST(OneShot, DeliversAcrossThreads) {
   auto [tx, rx] = OneShot<std::string>::open();
   std::thread replier([sender = std::move(tx)]() mutable { std::move(sender).send("reply"); });

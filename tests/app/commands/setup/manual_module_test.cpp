@@ -70,13 +70,14 @@ TEST_F(ProbeScriptTest, ReadsAResultLineWhateverTheExitCode) {
   EXPECT_EQ(config()->pkcs11_module_sha256, *app_dirs::sha256_file(kSoftHsm));
 }
 
-TEST_F(ProbeScriptTest, ReportsAProbeThatPrintsNothingCrashesOrHangs) {
+TEST_F(ProbeScriptTest, ReportsAProbeThatPrintsNothingCrashesHangsOrFloods) {
   const struct {
     std::string body;
     std::string_view message;
   } cases[] = {
       {"exit 4\n", kNotAModule},
       {"kill -SEGV $$\n", kNotAModule},
+      {"exec yes\n", kNotAModule},  // ended at the output cap, not at the time limit
       {"exec sleep 30\n",
        "Kart yazılımı yanıt vermedi (zaman aşımı). Kartı çıkarıp tekrar deneyin."},
   };
