@@ -1,5 +1,7 @@
 #include "app/crash/report.hpp"
 
+#include "app/build_settings/build_settings.hpp"
+
 namespace kalvex::crash {
 
 std::string report_file_name(std::string_view time) {
@@ -34,11 +36,9 @@ std::string report_text(const ReportFacts& f) {
   return text;
 }
 
-std::string_view platform_text() {
-#if defined(__linux__) && defined(__x86_64__)
-  return "linux/x86_64";
-#elif defined(__linux__) && defined(__aarch64__)
-  return "linux/aarch64";
+std::string platform_text() {
+#if defined(__linux__)
+  return "linux/" + std::string(build_settings::kTargetArch);
 #else
   return "unknown/unknown";
 #endif

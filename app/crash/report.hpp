@@ -31,6 +31,6 @@ struct ReportFacts {
 std::string report_text(const ReportFacts& facts);
 
 // "linux/x86_64" on this build's target.
-std::string_view platform_text();
+std::string platform_text();
 
 }  // namespace kalvex::crash

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/build_settings/build_settings.hpp"
 #include "app/commands/audit/audit_event.hpp"
 #include "app/commands/token/cert_dto.hpp"
 #include "app/commands/token/token_error_tr.hpp"
@@ -89,7 +90,7 @@ Json driver_status(worker::TokenWorker& worker, const Discover& discover) {
 Json host_platform() {
   Json out;
   out["os"] = "linux";
-  out["arch"] = "x86_64";
+  out["arch"] = build_settings::kTargetArch;
   return out;
 }
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/app/crash/crash_files.hpp"
 #include <signal.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "base/file.hpp"
 #include "base/json.hpp"
 #include "platform/process/child.hpp"
+#include "tests/app/crash/crash_files.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -77,7 +76,8 @@ TEST_F(CrashingChild, UncaughtExceptionLeavesReportAuditEntryAndLogLineAndIsPrun
       "Kalvex Masaüstü çökme raporu\n"
       "Bu dosya yalnızca bu bilgisayarda tutulur, hiçbir yere gönderilmez.\n\nZaman   : "))
       << report;
-  EXPECT_NE(report.find("\nSürüm   : 0.3.2\nPlatform: linux/x86_64\nKonum   : bilinmiyor\n"
+  EXPECT_NE(report.find("\nSürüm   : 0.3.2\nPlatform: linux/" KALVEX_TARGET_ARCH
+                        "\nKonum   : bilinmiyor\n"
                         "Mesaj   : kayıt okunamadı: /home/ayse/a.pdf\n\n"
                         "--- Çağrı yığını (backtrace) ---\n  #0 "),
             std::string::npos)

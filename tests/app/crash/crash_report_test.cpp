@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/app/crash/crash_files.hpp"
-
 #include <algorithm>
 #include <mutex>
 
@@ -11,6 +9,7 @@
 #include "base/file.hpp"
 #include "base/json.hpp"
 #include "platform/log/log.hpp"
+#include "tests/app/crash/crash_files.hpp"
 #include "tests/support/env_overrides.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/no_home.hpp"
@@ -38,7 +37,7 @@ TEST(CrashReportText, FileNameAndLayout) {
             "--- Çağrı yığını (backtrace) ---\n"
             "  #0 f\n"
             "\n");
-  EXPECT_EQ(platform_text(), "linux/x86_64");
+  EXPECT_EQ(platform_text(), "linux/" KALVEX_TARGET_ARCH);
 }
 
 // Keeps the messages of error events for the test to read.
@@ -150,7 +149,6 @@ TEST_F(PanicReport, ErrorReportIsScrubbedAndTheLocalFileIsNot) {
 }
 
 TEST(PanicReportWithoutHome, StillLogs) {
-  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
   EXPECT_EQ(testing::exit_code_without_home([] {
               auto captured = std::make_shared<CapturedLog>();
               log::install(log::Filter::at(log::Level::Info), {captured});

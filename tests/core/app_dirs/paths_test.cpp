@@ -30,7 +30,6 @@ TEST(DataDir, WithoutHomeComesFromTheUserDatabase) {
 }
 
 TEST(DataDir, WithNeitherEveryPathIsAbsent) {
-  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
   EXPECT_EQ(testing::exit_code_without_home(
                 [] { return !app_data_dir() && !config_path() && !extra_roots_dir() ? 0 : 1; }),
             0);

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "base/file.hpp"
-#include "tests/support/no_home.hpp"
 #include "tests/support/env_overrides.hpp"
+#include "tests/support/no_home.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
@@ -47,13 +47,19 @@ TEST(DocumentFileName, TakesTheLastComponent) {
   }
 }
 
+// The working directory is open to the unknown user, so a log written
+// relative to it would show.
 TEST(AuditEventWithoutHome, DoesNothingAndReturns) {
-  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
-  EXPECT_EQ(testing::exit_code_without_home([] {
-              audit_event(audit::AuditAction::SignPdf, false, "X");
-              return std::filesystem::exists("/tmp/.kalvex-qes/audit.log") ? 1 : 0;
-            }),
+  testing::TempDir cwd;
+  std::filesystem::permissions(cwd.path(), std::filesystem::perms::all);
+  EXPECT_EQ(testing::exit_code_without_home(
+                [] {
+                  audit_event(audit::AuditAction::SignPdf, false, "X");
+                  return 0;
+                },
+                cwd.path()),
             0);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
 }
 
 }  // namespace

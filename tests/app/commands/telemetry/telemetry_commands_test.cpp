@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/file.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/http_sink.hpp"
 #include "tests/support/no_home.hpp"
-#include "tests/support/env_overrides.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {
@@ -77,7 +77,6 @@ TEST_F(ConsentCommands, WriteFailureGivesTheIoErrorText) {
 }
 
 TEST(ConsentCommandsWithoutHome, FailWithNoHomeDirectoryOrReadNeverAsked) {
-  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop the home directory";
   EXPECT_EQ(testing::exit_code_without_home([] {
               telemetry::TelemetryState state(std::nullopt, "");
               const auto result = telemetry_set_consent(state, true);

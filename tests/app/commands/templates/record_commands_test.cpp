@@ -76,7 +76,6 @@ TEST_F(CommandTest, ListAnswersTheReadableRecordsAndWarnsOfTheOthers) {
 }
 
 TEST(StorageRoot, WithoutAHomeEveryCommandSaysSo) {
-  if (!testing::can_run_without_home()) GTEST_SKIP() << "needs root to drop to an unknown user";
   EXPECT_EQ(testing::exit_code_without_home([] {
               return template_list().error() == "Uygulama veri dizini belirlenemedi" ? 0 : 1;
             }),

@@ -170,7 +170,7 @@ TEST_F(TokenCommandsTest, NoModuleMeansNoListing) {
 }
 
 TEST(HostPlatform, NamesThisBuild) {
-  EXPECT_EQ(host_platform().dump(), R"({"os":"linux","arch":"x86_64"})");
+  EXPECT_EQ(host_platform().dump(), R"({"os":"linux","arch":")" KALVEX_TARGET_ARCH R"("})");
 }
 
 }  // namespace
