@@ -62,4 +62,13 @@ typename OneShot<TaskResult<std::invoke_result_t<F&>>>::Receiver spawn_blocking(
   return std::move(receiver);
 }
 
+// Runs `work` on the blocking pool and waits for it: for a task that has
+// nothing else to do meanwhile.
+template <class F>
+TaskResult<std::invoke_result_t<F&>> run_blocking(F work) {
+  auto reply = spawn_blocking(std::move(work)).wait();
+  if (!reply) return std::unexpected(std::string("the blocking task ended without an answer"));
+  return std::move(*reply);
+}
+
 }  // namespace kalvex::runtime

@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
   const char* dsn = std::getenv("CRASH_CHILD_DSN");
-  const auto telemetry_state = kalvex::core_services::start(dsn != nullptr ? dsn : "");
+  const auto telemetry_state =
+      kalvex::core_services::start("0.3.2", "https://api.invalid", dsn != nullptr ? dsn : "");
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "throw-text") throw std::runtime_error(argc > 2 ? argv[2] : "boom");
   if (mode == "throw-int") throw 42;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/dispatch/managed_state.hpp"
+#include "platform/shell/arguments.hpp"
+#include "platform/shell/call.hpp"
+
+// One row of the command table: the name the page calls, how its arguments
+// are read, whether it runs on the main thread or as a task, and its body.
+namespace kalvex::dispatch {
+
+using Json = shell::Json;
+
+enum class Mode { Sync, Async };
+
+// The argument types of the table; a record type is read as a JSON object.
+enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Channel };
+
+struct ArgSpec {
+  std::string_view key;  // camelCase, exactly as the page sends it
+  ArgType type;
+  bool optional = false;  // absent when missing or null
+};
+
+// The call's answer: the success value, or the rejection value (a text for
+// every command but the organisation ones).
+using Outcome = std::expected<Json, Json>;
+
+struct Invocation {
+  std::string_view command;
+  const shell::Arguments& args;  // already checked against the row's specs
+  App& app;
+  shell::Reply& reply;  // for the call's channels
+};
+
+using Body = Outcome (*)(Invocation& in);
+
+struct Command {
+  std::string_view name;
+  Mode mode;
+  std::span<const ArgSpec> args;
+  Body body = nullptr;  // none: the body is not built yet
+};
+
+// The text a command without a body rejects with.
+std::string not_yet_available(std::string_view command);
+
+// Outcomes of bodies that answer a value or a text error.
+inline Outcome answer(std::expected<Json, std::string> result) {
+  if (!result) return std::unexpected(Json(std::move(result.error())));
+  return std::move(*result);
+}
+inline Outcome answer(const std::expected<void, std::string>& result) {
+  if (!result) return std::unexpected(Json(result.error()));
+  return Json(nullptr);
+}
+
+}  // namespace kalvex::dispatch

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <istream>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/shell/headless/headless_shell.hpp"
+
+namespace kalvex::ipc_tool {
+
+// Feeds JSON lines {"cmd":..,"args":..} to the page of the main window, one
+// call at a time, and prints what comes back as lines of its own:
+// {"channel":n,"message":v} per channel message and {"event":name,
+// "payload":v} per event as they happen, then {"ok":v} or {"err":v}.
+class IpcSession {
+ public:
+  IpcSession(shell::HeadlessShell& shell, std::ostream& out);
+
+  // Reads `in` to its end, each line waiting for the reply of the one
+  // before, then asks the shell to end with 0.
+  void feed(std::istream& in);
+
+ private:
+  void print(const shell::Json& line);
+  void on_message(std::string_view text);
+  void await_reply(std::int64_t id);
+
+  shell::HeadlessShell& shell_;
+  std::ostream& out_;
+  std::mutex mutex_;
+  std::condition_variable replied_;
+  std::optional<std::int64_t> last_reply_;
+};
+
+}  // namespace kalvex::ipc_tool

@@ -1,0 +1,38 @@
+// kalvex-ipc: the application's commands through the real dispatcher on the
+// headless shell, one JSON line of stdin per call from the main window's
+// page (see ipc_session.hpp). It starts as the application does: the same
+// child modes (the token layer runs this program as its probe and listing
+// child), the core services, the managed state, the setup step and the
+// watchdog. Logs go to stderr and the data directory, never to stdout.
+#include <iostream>
+#include <thread>
+
+#include "app/core_services/start.hpp"
+#include "app/startup/child_modes.hpp"
+#include "app/startup/service_address.hpp"
+#include "app/startup/shell_assembly.hpp"
+#include "platform/shell/headless/headless_shell.hpp"
+#include "tests/tools/kalvex-ipc/ipc_session.hpp"
+
+namespace {
+
+kalvex::shell::WindowDef window(std::string label, bool visible) {
+  kalvex::shell::WindowDef def;
+  def.label = std::move(label);
+  def.visible = visible;
+  return def;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kalvex;
+  if (const auto code = startup::run_child_mode(argc, argv)) return *code;
+  auto telemetry = core_services::start(KALVEX_APP_VERSION, startup::api_base_url_in_force());
+  // Never destroyed: tasks may still use the shell while the process ends.
+  static auto* const headless =
+      new shell::HeadlessShell({window("splash", true), window("main", false)});
+  static auto* const session = new ipc_tool::IpcSession(*headless, std::cout);
+  std::thread([] { session->feed(std::cin); }).detach();
+  return startup::run_shell(*headless, std::move(telemetry), KALVEX_APP_VERSION);
+}
