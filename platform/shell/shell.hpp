@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>  // std::move_only_function
@@ -118,7 +119,9 @@ struct ShellSettings {
   std::vector<WindowDef> windows;  // created in this order
   PageSource pages;                // serves our origin
   // A success value longer than this goes to the page by one-time fetch.
-  std::size_t blob_threshold = kDefaultBlobThreshold;
+  // None do by default: in WebKitGTK one evaluation carries a 20 MiB reply
+  // in about half the time its fetch from our scheme takes.
+  std::size_t blob_threshold = SIZE_MAX;
 };
 
 // Defined by the GTK implementation (platform/shell/gtk).

@@ -125,4 +125,32 @@ describe("placement layer", () => {
     expect(o.width).toBeCloseTo(600 * 1.21, 0);
     expect(app.consoleErrors).toEqual([]);
   });
+
+  test("fields stay with their document across tab switches; closing a tab shows the one before it", async () => {
+    const app = await openApp(
+      harness,
+      ["/b/bir.pdf", "/b/iki.pdf"].map((path) => ({
+        cmd: "open_pdf",
+        when: { path },
+        answer: { ok: true as const, v: openPdfReply(path, [kPage]) },
+      })),
+      { viewport: { width: 1280, height: 1100 }, storage: { "vivu-vevar.recent-files.v1": '["/b/iki.pdf","/b/bir.pdf"]' } },
+    );
+    await app.page.getByRole("button", { name: /bir\.pdf/ }).click();
+    await app.page.getByLabel("Sayfa 1", { exact: true }).waitFor();
+    await drag(app, [0.1, 0.1], [0.3, 0.2]);
+    await app.page.getByRole("tab", { name: "Başlangıç" }).click();
+    await app.page.getByRole("button", { name: /iki\.pdf/ }).click();
+    await app.page.getByRole("tab", { name: "iki.pdf", selected: true }).waitFor();
+    expect(await fields(app)).toHaveLength(0);
+    await app.page.getByRole("tab", { name: "bir.pdf" }).click();
+    await app.page.locator(".placement__field").waitFor();
+    expectNear((await fields(app))[0], { x: 0.1, y: 0.1, w: 0.2, h: 0.1 });
+    await app.page.getByRole("tab", { name: "iki.pdf" }).click();
+    await app.page.keyboard.press("Control+w");
+    await app.page.getByRole("tab", { name: "bir.pdf", selected: true }).waitFor();
+    await app.page.locator(".placement__field").waitFor();
+    expect(await fields(app)).toHaveLength(1);
+    expect(app.consoleErrors).toEqual([]);
+  });
 });

@@ -95,4 +95,37 @@ describe("document viewer", () => {
     expect(Math.abs((before.y + 200) * factor - 200 - after.y)).toBeLessThanOrEqual(1);
     expect(app.consoleErrors).toEqual([]);
   });
+
+  test("fitting to the width and height, and the single-page mode", async () => {
+    const app = await openApp(harness, [openThree]);
+    await openFromToolbar(app);
+    const region = app.page.getByRole("region", { name: "Belge görüntüleyici" });
+    const zoom = async () => Number((await app.page.locator(".toolbar__zoom-value").textContent())!.slice(1));
+    await app.page.getByRole("button", { name: "Genişliğe sığdır" }).click();
+    const width = await region.evaluate((el) => el.clientWidth);
+    await expect.poll(zoom).toBe(Math.round(((width - 24) / 595) * 100));
+    await app.page.getByRole("button", { name: "Yüksekliğe sığdır" }).click();
+    const height = await region.evaluate((el) => el.clientHeight);
+    await expect.poll(zoom).toBe(Math.round(((height - 24) / 842) * 100));
+
+    await app.page.getByRole("button", { name: "Tek sayfa görünümüne geç" }).click();
+    await app.page.getByRole("button", { name: "Sonraki sayfa" }).click();
+    await expect.poll(() => app.page.locator(".doc-canvas__page").count()).toBe(1);
+    expect(await app.page.locator(".doc-canvas__page").getAttribute("data-page-index")).toBe("1");
+    expect(await app.page.getByLabel("Sayfa 2", { exact: true }).count()).toBe(1);
+    await app.page.getByRole("button", { name: "Çoklu sayfa görünümüne geç" }).click();
+    await expect.poll(() => app.page.locator(".doc-canvas__page").count()).toBe(3);
+    expect(app.consoleErrors).toEqual([]);
+  });
+
+  test("a document the renderer cannot read shows the error panel", async () => {
+    const broken = { ...openPdfReply("/b/bozuk.pdf", kThreePages), bytes_base64: Buffer.from("bu bir PDF değil").toString("base64") };
+    const app = await openApp(harness, [{ cmd: "open_pdf", answer: { ok: true, v: broken } }]);
+    await app.page.getByRole("button", { name: "Aç", exact: true }).click();
+    await app.page.getByText("Belge bu yakınlaştırma seviyesinde görüntülenemedi.").waitFor();
+    await app.page.getByRole("button", { name: "Yeniden dene" }).click();
+    await app.page.getByText("Belge bu yakınlaştırma seviyesinde görüntülenemedi.").waitFor();
+    expect(await app.page.locator(".toolbar__zoom-value").textContent()).toBe("%100");
+    expect(app.consoleErrors).toEqual([]);
+  });
 });

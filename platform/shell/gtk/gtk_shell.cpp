@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/log/log.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
 #include "platform/shell/gtk/web_context.hpp"
@@ -19,7 +18,6 @@ namespace kalvex::shell {
 
 namespace {
 
-constexpr log::Logger kLog{"shell::gtk"};
 constexpr std::string_view kMainWindow = "main";
 
 // The shell on GTK: one GtkApplication (never unique, so a restart starts a
@@ -84,30 +82,27 @@ class GtkShell final : public Shell {
 
  private:
   static void on_activate(GtkApplication*, gpointer self) {
-    auto& shell = *static_cast<GtkShell*>(self);
-    shell.context_ =
-        gtk::make_web_context(shell.settings_.application_id, shell.settings_.pages, *shell.hub_);
-    shell.create_windows_from(0);
+    static_cast<GtkShell*>(self)->create_windows_from(0);
   }
 
-  // Creates the windows in their order. A visible window is mapped before the
-  // next one is built, so the splash is on screen while the main window's
-  // view (the costly part) is set up; the ready step runs after the last.
+  // Creates the windows in their order. A visible window is mapped before
+  // its view and the next windows are built: the splash is on screen before
+  // the web context and the main window's view (the costly parts) exist. The
+  // ready step runs after the last.
   void create_windows_from(std::size_t index) {
     for (; index < settings_.windows.size(); ++index) {
       const WindowDef& def = settings_.windows[index];
       const std::string label = def.label;
-      auto view = std::make_unique<gtk::WindowView>(
-          application_, context_, def, *hub_,
-          [this, label] { gtk::post([this, label] { forget(label); }); });
-      GtkWindow* window = view->window();
-      windows_.insert_or_assign(label, std::move(view));
-      kLog.debug("window created", {{"window", label}});
-      if (def.visible && index + 1 < settings_.windows.size()) {
-        next_window_ = index + 1;
-        g_signal_connect(window, "map-event", G_CALLBACK(on_first_map), this);
+      auto window = std::make_unique<gtk::WindowView>(
+          application_, def, *hub_, [this, label] { gtk::post([this, label] { forget(label); }); });
+      GtkWindow* gtk_window = window->window();
+      windows_.insert_or_assign(label, std::move(window));
+      if (def.visible) {
+        next_window_ = index;
+        g_signal_connect(gtk_window, "map-event", G_CALLBACK(on_first_map), this);
         return;
       }
+      load_view(label);
     }
     if (on_ready_) on_ready_();
   }
@@ -115,8 +110,18 @@ class GtkShell final : public Shell {
   static gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
-    gtk::post([&shell] { shell.create_windows_from(shell.next_window_); });
+    gtk::post([&shell] {
+      const std::size_t mapped = shell.next_window_;
+      shell.load_view(shell.settings_.windows[mapped].label);
+      shell.create_windows_from(mapped + 1);
+    });
     return FALSE;
+  }
+
+  void load_view(std::string_view label) {
+    if (!context_)
+      context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
+    if (gtk::WindowView* window = find(label)) window->load(context_);
   }
 
   void wake(std::string_view window) {

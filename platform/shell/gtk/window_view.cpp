@@ -58,14 +58,18 @@ void finish_evaluation(GObject* view, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-WindowView::WindowView(GtkApplication* application, WebKitWebContext* context, const WindowDef& def,
-                       ViewHub& hub, std::function<void()> destroyed)
-    : label_(def.label), hub_(hub), destroyed_(std::move(destroyed)) {
+WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHub& hub,
+                       std::function<void()> destroyed)
+    : label_(def.label), page_(def.url), hub_(hub), destroyed_(std::move(destroyed)) {
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   apply_geometry(window_, def);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(on_first_map), this);
+  if (def.visible) show();
+}
 
+void WindowView::load(WebKitWebContext* context) {
+  if (!window_ || view_) return;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::kalvex", G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
@@ -80,8 +84,7 @@ WindowView::WindowView(GtkApplication* application, WebKitWebContext* context, c
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
-  webkit_web_view_load_uri(view_, page_address(def.url).c_str());
-  if (def.visible) show();
+  webkit_web_view_load_uri(view_, page_address(page_).c_str());
 }
 
 WindowView::~WindowView() { close(); }

@@ -19,17 +19,20 @@ namespace kalvex::shell::gtk {
 // own content manager only.
 class WindowView {
  public:
-  // Builds the window and its view and starts loading the page; the window
-  // is shown only when `def.visible`. `destroyed` runs once the window is
-  // gone (closed by the user or by close()).
-  WindowView(GtkApplication* application, WebKitWebContext* context, const WindowDef& def,
-             ViewHub& hub, std::function<void()> destroyed);
+  // Builds the window, shown at once when `def.visible`; its view comes with
+  // load(). `destroyed` runs once the window is gone (closed by the user or
+  // by close()).
+  WindowView(GtkApplication* application, const WindowDef& def, ViewHub& hub,
+             std::function<void()> destroyed);
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
   ~WindowView();
 
   GtkWindow* window() const { return window_; }
   bool alive() const { return window_ != nullptr; }
+
+  // Builds the view on `context` and starts loading the window's page.
+  void load(WebKitWebContext* context);
 
   void show();
   void focus();
@@ -49,6 +52,7 @@ class WindowView {
   static void on_destroy(GtkWidget* window, gpointer self);
 
   std::string label_;
+  std::string page_;
   ViewHub& hub_;
   std::function<void()> destroyed_;
   GtkWindow* window_ = nullptr;

@@ -1,8 +1,9 @@
-// shell-gtk-harness PAGE [--splash] [--inline-replies]: runs the GTK shell
-// with the test pages of pages/ and a small test dispatcher, the window "main"
-// showing PAGE ("index.html#roundtrip"); with --splash the window "splash"
-// comes first, as in the application; with --inline-replies every reply goes
-// by evaluation, however large. It prints one JSON line per report of the page
+// shell-gtk-harness PAGE [--splash] [--fetch-large-replies]: runs the GTK
+// shell with the test pages of pages/ and a small test dispatcher, the window
+// "main" showing PAGE ("index.html#roundtrip"); with --splash the window
+// "splash" comes first, as in the application; with --fetch-large-replies a
+// reply over 1 MiB goes by one-time fetch instead of by evaluation. It prints one JSON line per
+// report of the page
 // ({"report":..,"value":..}) and {"ready":true} when the windows are built,
 // and ends when the page calls "finish" or its window closes.
 #include <algorithm>
@@ -128,7 +129,7 @@ std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: shell-gtk-harness PAGE [--splash] [--inline-replies]\n", stderr);
+    std::fputs("usage: shell-gtk-harness PAGE [--splash] [--fetch-large-replies]\n", stderr);
     return 2;
   }
   const std::vector<std::string_view> options(argv + 2, argv + argc);
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
        .windows = windows(argv[1], given("--splash")),
        .pages = web_assets::page_source(web_assets::harness_pages(),
                                         std::string(context::kContentSecurityPolicy)),
-       .blob_threshold = given("--inline-replies") ? SIZE_MAX : shell::kDefaultBlobThreshold});
+       .blob_threshold = given("--fetch-large-replies") ? shell::kDefaultBlobThreshold : SIZE_MAX});
   shell->views().set_command_handler(
       [&shell](shell::Call& call) { return dispatch(call, *shell); });
   return shell->run([] { print_line({{"ready", true}}); });

@@ -5,6 +5,7 @@ const pending = new Map();
 const channels = new Map();
 const listeners = new Map();
 let nextId = 1;
+let lastBlob = null;
 
 window.__KALVEX_IPC__ = {
   deliver(m) {
@@ -14,6 +15,7 @@ window.__KALVEX_IPC__ = {
     const { resolve, reject } = pending.get(m.id);
     pending.delete(m.id);
     if (m.blob !== undefined) {
+      lastBlob = m.blob;
       fetch(`/__ipc/${m.blob}`).then((r) => r.json()).then(resolve, reject);
     } else {
       (m.ok ? resolve : reject)(m.v);
@@ -109,7 +111,8 @@ const scenarios = {
 
   async big() {
     const value = await invoke("big", { size: 2 * 1024 * 1024 });
-    await report("big", { length: value.length });
+    const again = await settle(fetch(`/__ipc/${lastBlob}`).then((r) => r.text()));
+    await report("big", { length: value.length, fetched: lastBlob !== null, again });
   },
 };
 
@@ -127,9 +130,14 @@ async function timed(runs, call) {
 }
 
 Object.assign(scenarios, {
+  // The page's clock is coarse (a millisecond), so round trips are timed in
+  // batches of 100 and the median batch divided.
   async benchRoundTrip() {
-    await timed(50, () => invoke("echo", {}));  // warm-up
-    await report("bench", { median_ms: await timed(1000, () => invoke("echo", {})) });
+    const batch = async () => {
+      for (let i = 0; i < 100; i++) await invoke("echo", {});
+    };
+    await batch();  // warm-up
+    await report("bench", { median_ms: (await timed(20, batch)) / 100 });
   },
 
   async benchChannel() {
@@ -147,6 +155,13 @@ Object.assign(scenarios, {
   async ready() {
     await invoke("app_ready");
     await sleep(300);
+  },
+
+  // The handshake, then the page stays until its window is closed.
+  async stay() {
+    await invoke("app_ready");
+    await report("shown", true);
+    await new Promise(() => {});
   },
 });
 
