@@ -33,6 +33,10 @@ class Emitter {
   void value(const Value& value);
   void raw(std::string_view token);  // text already in JSON form
 
+  // Room for a text of about this many bytes, so that a large one is not
+  // copied while it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   Style style() const { return style_; }
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }

@@ -116,6 +116,12 @@ for name in default-no-emblem image-left-emblem image-top-logo; do
   { printf '\x77\x2f'; cat "$root/tests/fixtures/appearance/$name.json"; } \
     >"$corpus/appearance_render/$name.json"
 done
+# Template bundles as the exporter writes them, and one read with duplicates.
+for name in purchase-approval minimal; do
+  seed template_bundle "$root/tests/fixtures/templates/$name.kalvex-template.json" "$name.json"
+done
+text_seed template_bundle kept-duplicates.json \
+  '{"template":{"id":"t","name":"n","x":{"a":1,"a":2.5e-7}},"y":[1e16],"y":0,"persons":[]}'
 text_seed base64 padded.txt 'Zm9vYmE='
 text_seed base64 plain.txt 'AAECAwQFBgcICQ=='
 text_seed hex mixed.txt '00ffA0b1'

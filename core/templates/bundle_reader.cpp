@@ -22,44 +22,43 @@ bool key_step(const json::PathStep& step, std::string_view key) {
 
 bool index_step(const json::PathStep& step) { return std::holds_alternative<std::size_t>(step); }
 
-// The known keys of the record object at the end of `path` inside an
-// appearance (the policy or one of its lines), or none.
-std::span<const std::string_view> appearance_keys(std::span<const json::PathStep> path) {
+using Keys = std::span<const std::string_view>;
+
+// The keys of a record whose object lies exactly `depth` steps deep, or none
+// for a value deeper inside it.
+Keys at_depth(std::span<const json::PathStep> path, std::size_t depth, Keys keys) {
+  return path.size() == depth ? keys : Keys{};
+}
+
+// The known keys of the object at the end of `path` inside an appearance
+// (the policy or one of its lines), or none.
+Keys appearance_keys(std::span<const json::PathStep> path) {
   if (path.empty()) return appearance::kPolicyKeys;
-  if (path.size() == 2 && key_step(path[0], "text_lines") && index_step(path[1])) {
-    return appearance::kTextLineKeys;
+  if (key_step(path[0], "text_lines") && path.size() > 1 && index_step(path[1])) {
+    return at_depth(path, 2, appearance::kTextLineKeys);
   }
   return {};
 }
 
 // The known keys of the record object that `path` leads to from the top of
 // the bundle, or none for objects that are not records (kept values).
-std::span<const std::string_view> record_keys(std::span<const json::PathStep> path) {
+Keys record_keys(std::span<const json::PathStep> path) {
   if (path.empty()) return kBundleKeys;
-  if (key_step(path[0], "assets")) {
-    return path.size() == 2 ? std::span<const std::string_view>(kAssetKeys)
-                            : std::span<const std::string_view>{};
-  }
+  if (key_step(path[0], "assets")) return at_depth(path, 2, kAssetKeys);
   if (key_step(path[0], "persons")) {
     if (path.size() < 2 || !index_step(path[1])) return {};
     if (path.size() == 2) return kPersonKeys;
-    if (key_step(path[2], "appearance")) return appearance_keys(path.subspan(3));
-    return {};
+    return key_step(path[2], "appearance") ? appearance_keys(path.subspan(3)) : Keys{};
   }
   if (!key_step(path[0], "template")) return {};
   if (path.size() == 1) return kTemplateKeys;
-  if (path.size() == 2 && key_step(path[1], "source_ref")) return kSourceRefKeys;
+  if (key_step(path[1], "source_ref")) return at_depth(path, 2, kSourceRefKeys);
   if (path.size() < 3 || !index_step(path[2])) return {};
-  if (key_step(path[1], "pages"))
-    return path.size() == 3 ? std::span<const std::string_view>(kPageKeys)
-                            : std::span<const std::string_view>{};
+  if (key_step(path[1], "pages")) return at_depth(path, 3, kPageKeys);
   if (!key_step(path[1], "slots")) return {};
   if (path.size() == 3) return kSlotKeys;
-  if (key_step(path[3], "rect_fraction"))
-    return path.size() == 4 ? std::span<const std::string_view>(kRectKeys)
-                            : std::span<const std::string_view>{};
-  if (key_step(path[3], "appearance")) return appearance_keys(path.subspan(4));
-  return {};
+  if (key_step(path[3], "rect_fraction")) return at_depth(path, 4, kRectKeys);
+  return key_step(path[3], "appearance") ? appearance_keys(path.subspan(4)) : Keys{};
 }
 
 // The first known key given twice in one record object, as the reader's

@@ -4,8 +4,16 @@
 namespace kalvex::templates::bundle {
 namespace {
 
+// The images are nearly all of a bundle's text.
+std::size_t expected_size(const Bundle& b) {
+  std::size_t bytes = 64 * 1024;
+  for (const auto& [id, asset] : b.assets) bytes += asset.data_base64.size() + 256;
+  return bytes;
+}
+
 std::string write_bundle(const Bundle& b, json::Emitter::Style style) {
   json::Emitter out(style);
+  out.reserve(expected_size(b));
   out.begin_object();
   out.key("kind");
   out.string(b.kind);

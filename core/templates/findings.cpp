@@ -9,6 +9,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// clang 16 does not deduce aggregate bases by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void text_field(json::Emitter& out, std::string_view key, const std::string& value) {
   out.key(key);

@@ -50,10 +50,12 @@ StoreError io_error(const std::error_code& code) {
 
 StoreError io_error(const IoError& e) { return StoreError{StoreErrorKind::Io, display(e), {}}; }
 
-// Anything at the path at all; a failure to ask counts as nothing.
+// Whether the path's attributes (links followed) can be read; a failure to
+// read them counts as nothing there.
 bool exists_at(const fs::path& path) {
   std::error_code error;
-  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+  const auto status = fs::status(path, error);
+  return !error && status.type() != fs::file_type::not_found;
 }
 
 StoreResult<fs::path> safe_path(const fs::path& dir, std::string_view id, std::string_view ending) {

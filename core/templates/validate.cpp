@@ -118,8 +118,12 @@ std::vector<ImportFinding> validate_bundle(const Bundle& b) {
   return findings;
 }
 
+void sanitize_template(Template& record) {
+  for (Slot& slot : record.slots) sanitize_policy(slot.appearance);
+}
+
 void sanitize_bundle(Bundle& b) {
-  for (Slot& slot : b.template_record.slots) sanitize_policy(slot.appearance);
+  sanitize_template(b.template_record);
   for (Person& person : b.persons) sanitize_policy(person.appearance);
 }
 

@@ -25,6 +25,8 @@ PolicyLeaks policy_leaks(const std::vector<appearance::TextLine>& lines);
 // the certificate values and the e-mail lines, keeping the other lines in
 // their order.
 void sanitize_bundle(Bundle& bundle);
+// The same for the slots of one template.
+void sanitize_template(Template& record);
 
 // The templates' JSON values compared: every member counts, and an integer
 // never equals a floating-point number.

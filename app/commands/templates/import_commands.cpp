@@ -164,10 +164,10 @@ Reply template_import_inspect(std::string_view bundle_json) {
   if (!blocking) {
     auto stored = templates->load(parsed->template_record.id);
     if (stored) {
-      bundle::Bundle copy = *parsed;
-      bundle::sanitize_bundle(copy);
-      collision =
-          bundle::template_content_equal(*stored, copy.template_record) ? "identical" : "different";
+      // Compared as the import would store it; the images are not copied.
+      core::Template cleaned = parsed->template_record;
+      bundle::sanitize_template(cleaned);
+      collision = bundle::template_content_equal(*stored, cleaned) ? "identical" : "different";
     } else if (stored.error().kind != core::StoreErrorKind::NotFound &&
                stored.error().kind != core::StoreErrorKind::InvalidId) {
       return std::unexpected(core::display(stored.error()));

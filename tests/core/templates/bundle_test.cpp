@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file.hpp"
 #include "core/templates/checksum.hpp"
 #include "core/templates/validate.hpp"
 
@@ -67,6 +68,10 @@ TEST(BundleReader, RejectsWhatIsNotABundleWithTheReadersDescription) {
 
 TEST(BundleReader, ARepeatedKeyOutsideTheRecordsKeepsItsLastValue) {
   EXPECT_TRUE(parse_bundle(R"({"template":{"id":"t","name":"n","x":{"a":1,"a":2}},"y":1,"y":2})"));
+  EXPECT_TRUE(parse_bundle(
+      R"({"template":{"id":"t","name":"n","source_ref":{"k":{"sha256":1,"sha256":2}}}})"));
+  EXPECT_TRUE(parse_bundle(
+      R"({"template":{"id":"t","name":"n"},"assets":{"k":{"mime":"m","data_base64":"","x":{"mime":1,"mime":2}}}})"));
   const Bundle b = parse_ok(R"({"template":{"id":"t","name":"n"},"y":1,"y":2})");
   EXPECT_EQ(b.extra.at("y"), 2);
   // Trailing white space is fine.
@@ -104,6 +109,18 @@ TEST(Checksum, HashesTheCanonicalFormOfAssetsPersonsAndTemplateOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(compute_checksum(parse_ok(c.bundle)), c.checksum) << c.bundle;
+}
+
+TEST(Checksum, ExportedFixturesReproduceTheirChecksums) {
+  for (const char* name : {"purchase-approval", "minimal"}) {
+    const auto text = file::read_all(std::string(KALVEX_SOURCE_DIR "/tests/fixtures/templates/") +
+                                     name + ".kalvex-template.json");
+    ASSERT_TRUE(text) << name;
+    const Bundle b = parse_ok(as_text(*text));
+    EXPECT_FALSE(b.checksum.empty());
+    EXPECT_EQ(compute_checksum(b), b.checksum) << name;
+    EXPECT_EQ(bundle_to_pretty(b), as_text(*text)) << name;
+  }
 }
 
 TEST(Checksum, CanonicalFormOfAValue) {

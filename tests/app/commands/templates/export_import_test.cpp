@@ -7,6 +7,8 @@
 #include "core/templates/validate.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/app/commands/templates/command_fixture.hpp"
+#include "tests/support/run.hpp"
+#include "tests/support/tools.hpp"
 
 namespace kalvex::commands::templates {
 namespace {
@@ -125,9 +127,13 @@ TEST_F(Bundles, ExportToPathAsksTheDialogAndReplacesTheChosenFileWhole) {
   const std::string text = read_text(target);
   EXPECT_TRUE(text.starts_with("{\n  \"kind\": \"kalvex.template-bundle\",\n"));
   EXPECT_FALSE(text.ends_with("\n"));
-  const auto reread = core::bundle::parse_bundle(text);
-  ASSERT_TRUE(reread);
-  EXPECT_EQ(reread->checksum, core::bundle::compute_checksum(*reread));
+  // A canonical writer of its own, in Python, finds the same checksum.
+  const auto independent = testing::run(
+      testing::python3(),
+      {KALVEX_SOURCE_DIR "/tests/fixtures/templates/bundle_checksum.py", target.string()});
+  ASSERT_TRUE(independent) << independent.error();
+  const std::string stored = json::parse(text)->value["checksum"];
+  EXPECT_EQ(independent->out, stored + " " + stored + "\n") << independent->err;
 
   const SaveDialog cancel = [](const SaveDialogRequest&) -> SaveDialogAnswer {
     return std::nullopt;
