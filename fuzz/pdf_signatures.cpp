@@ -13,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       verify::pdf::discover_signatures(pdf, [](ByteView) { return verify::pdf::DssMaterial{}; });
   for (const auto& signature : found) {
     const auto& [a, b, c, d] = signature.byte_range;
-    if (a + b > size || c + d > size || signature.signed_content.size() != b + d) std::abort();
+    const auto& [first, second] = signature.signed_content;
+    if (a + b > size || c + d > size || first.data() != data + a || first.size() != b ||
+        second.data() != data + c || second.size() != d || !signature.cms_der) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -28,4 +28,22 @@ Outcome token_status(Invocation& in);
 Outcome pick_pkcs11_module(Invocation& in);
 Outcome set_manual_module_path(Invocation& in);
 
+// Template, person, document-link, placement and bundle commands.
+Outcome template_list(Invocation& in);
+Outcome template_get(Invocation& in);
+Outcome template_save(Invocation& in);
+Outcome template_delete(Invocation& in);
+Outcome person_list(Invocation& in);
+Outcome person_get(Invocation& in);
+Outcome person_save(Invocation& in);
+Outcome person_delete(Invocation& in);
+Outcome template_doc_link_get(Invocation& in);
+Outcome template_doc_link_set(Invocation& in);
+Outcome template_doc_link_forget(Invocation& in);
+Outcome template_resolve_placement(Invocation& in);
+Outcome template_export_bundle(Invocation& in);
+Outcome template_export_to_path(Invocation& in);
+Outcome template_import_inspect(Invocation& in);
+Outcome template_import_bundle(Invocation& in);
+
 }  // namespace kalvex::dispatch::bodies

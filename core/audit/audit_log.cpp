@@ -95,7 +95,7 @@ FileHandle::~FileHandle() {
 
 std::filesystem::path archive_path(const std::filesystem::path& log_path, std::uint32_t n) {
   std::filesystem::path archive = log_path;
-  archive += "." + std::to_string(n);
+  archive += '.' + std::to_string(n);
   return archive;
 }
 

@@ -22,7 +22,9 @@ pdf::Array array_entries(const pdf::Document& doc, const pdf::Dict& dict, std::s
 void append_ref(const pdf::Document& doc, pdf::Dict& dict, std::string_view key,
                 std::uint32_t number) {
   pdf::Array entries = array_entries(doc, dict, key);
-  entries.push_back(pdf::Value{pdf::Ref{number, 0}});
+  // Set in place: g++ 12 at -O3 takes the move of a temporary Value for a
+  // read of a string alternative it does not hold (-Wmaybe-uninitialized).
+  entries.emplace_back().v = pdf::Ref{number, 0};
   dict.set(std::string(key), pdf::Value{std::move(entries)});
 }
 

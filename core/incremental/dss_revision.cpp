@@ -25,7 +25,11 @@ struct ExistingStore {
   std::vector<pdf::DictEntry> vri;
 };
 
-StoreList read_list(const pdf::Document& doc, const pdf::Dict& dss, std::string_view key) {
+// The most one entry of an existing store may decode to; a certificate, CRL
+// or OCSP response is a few kilobytes, so only a crafted stream comes near.
+constexpr std::size_t kMaxStoreEntrySize = std::size_t{16} << 20;
+
+Result<StoreList> read_list(const pdf::Document& doc, const pdf::Dict& dss, std::string_view key) {
   StoreList list;
   const pdf::Value* value = dss.find(key);
   if (!value) return list;
@@ -35,7 +39,10 @@ StoreList read_list(const pdf::Document& doc, const pdf::Dict& dss, std::string_
   for (const pdf::Value& item : *items) {
     const pdf::Ref* ref = item.get<pdf::Ref>();
     if (!ref) continue;
-    auto data = doc.stream_data(*ref);
+    auto data = doc.stream_data(*ref, kMaxStoreEntrySize);
+    if (!data && data.error().kind == pdf::ErrorKind::TooLarge) {
+      return std::unexpected(unsupported(fmt::format("/DSS /{}: {}", key, data.error().text)));
+    }
     if (!data) continue;
     list.refs.push_back(*ref);
     list.data.push_back(std::move(*data));
@@ -43,16 +50,19 @@ StoreList read_list(const pdf::Document& doc, const pdf::Dict& dss, std::string_
   return list;
 }
 
-ExistingStore existing_store(const pdf::Document& doc, const pdf::Dict& catalog) {
+Result<ExistingStore> existing_store(const pdf::Document& doc, const pdf::Dict& catalog) {
   ExistingStore store;
   const pdf::Value* dss_value = catalog.find("DSS");
   if (!dss_value) return store;
   const pdf::Value resolved = doc.resolve(*dss_value, 1);
   const pdf::Dict* dss = resolved.dict();
   if (!dss) return store;
-  store.certs = read_list(doc, *dss, "Certs");
-  store.crls = read_list(doc, *dss, "CRLs");
-  store.ocsps = read_list(doc, *dss, "OCSPs");
+  for (auto [list, key] : {std::pair{&store.certs, "Certs"}, std::pair{&store.crls, "CRLs"},
+                           std::pair{&store.ocsps, "OCSPs"}}) {
+    auto read = read_list(doc, *dss, key);
+    if (!read) return std::unexpected(read.error());
+    *list = std::move(*read);
+  }
   if (const pdf::Value* vri = dss->find("VRI")) {
     const pdf::Value entries = doc.resolve(*vri, 1);
     if (const pdf::Dict* dict = entries.dict()) store.vri = dict->entries();
@@ -108,21 +118,22 @@ Result<Bytes> build_dss_revision(ByteView input, const DssContent& content) {
   }
   auto catalog = read_dict(*doc, frame->root, "catalog");
   if (!catalog) return std::unexpected(catalog.error());
-  const ExistingStore store = existing_store(*doc, *catalog);
+  const auto store = existing_store(*doc, *catalog);
+  if (!store) return std::unexpected(store.error());
   const std::uint32_t n = frame->first_new_number;
   catalog->set("DSS", pdf::Value{pdf::Ref{n, 0}});
 
   RevisionWriter writer(input);
   writer.add_object(frame->root, serialize_indirect(frame->root, pdf::Value{std::move(*catalog)}));
   std::uint32_t next = n + 1;
-  const std::string certs = add_streams(writer, next, store.certs, content.certs);
-  const std::string crls = add_streams(writer, next, store.crls, content.crls);
-  const std::string ocsps = add_streams(writer, next, store.ocsps, content.ocsps);
+  const std::string certs = add_streams(writer, next, store->certs, content.certs);
+  const std::string crls = add_streams(writer, next, store->crls, content.crls);
+  const std::string ocsps = add_streams(writer, next, store->ocsps, content.ocsps);
 
   std::string dss = fmt::format("{} 0 obj\n<</Type/DSS/Certs[{}]", n, certs);
   if (!crls.empty()) dss += fmt::format("/CRLs[{}]", crls);
   if (!ocsps.empty()) dss += fmt::format("/OCSPs[{}]", ocsps);
-  const std::string vri = vri_entries(store, content.vri_keys, certs, crls, ocsps);
+  const std::string vri = vri_entries(*store, content.vri_keys, certs, crls, ocsps);
   if (!vri.empty()) dss += "/VRI<<" + vri + ">>";
   dss += ">>\nendobj\n";
   writer.add_new_object(n, as_bytes(dss));

@@ -39,7 +39,7 @@ std::string vri_key(ByteView cms) {
 std::vector<Bytes> timestamp_certificates(const std::vector<verify::pdf::SignatureInstance>& sigs) {
   std::vector<Bytes> certs;
   for (const auto& sig : sigs) {
-    const ByteView cms = asn1::leading_element(sig.cms_der);
+    const ByteView cms = asn1::leading_element(*sig.cms_der);
     Bytes token(cms.begin(), cms.end());
     if (!sig.is_doc_timestamp) {
       auto extracted = verify::timestamp::extract_token_at(cms, 0);
@@ -100,7 +100,7 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
   content.ocsps = std::move(signer_material.ocsp_responses);
   append(content.ocsps, std::move(stamp_material.ocsp_responses));
   for (const auto& sig : signatures) {
-    if (!sig.is_doc_timestamp) content.vri_keys.push_back(vri_key(sig.cms_der));
+    if (!sig.is_doc_timestamp) content.vri_keys.push_back(vri_key(*sig.cms_der));
   }
   auto with_store = incremental::build_dss_revision(signed_pdf, content);
   if (!with_store) return std::unexpected(PadesError::revision(with_store.error()));

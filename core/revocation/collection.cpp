@@ -113,7 +113,7 @@ bool is_certificate_list(ByteView der) {
 
 struct Collection {
   RevocationFetcher& fetcher;
-  std::map<Bytes, ByteView> issuers;  // subject DER -> certificate
+  std::map<std::string, ByteView, std::less<>> issuers;  // subject DER -> certificate
   std::map<std::string, Bytes> crl_cache;
   int attempts = 0;
   RevocationMaterial material;
@@ -126,7 +126,7 @@ struct Collection {
 
 bool Collection::try_ocsp(const asn1::CertificateFields& cert, ByteView cert_der,
                           const std::string& name) {
-  const auto issuer = issuers.find(Bytes(cert.issuer.begin(), cert.issuer.end()));
+  const auto issuer = issuers.find(as_text(cert.issuer));
   if (issuer == issuers.end()) {
     kLog.debug(
         fmt::format("revocation_fetch: {} issuer not present in the collected chain "
@@ -273,7 +273,7 @@ RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, Revocation
   Collection collection{fetcher, {}, {}, 0, {}};
   for (const Bytes& cert : chain) {
     if (auto fields = asn1::parse_certificate(cert)) {
-      collection.issuers[Bytes(fields->subject.begin(), fields->subject.end())] = cert;
+      collection.issuers[std::string(as_text(fields->subject))] = cert;
     }
   }
   for (const Bytes& cert : chain) {

@@ -198,7 +198,7 @@ Result<std::string> oid_text(ByteView content) {
   if (!fresh) return std::unexpected(Error::malformed("truncated object identifier"));
   const std::uint64_t first = arcs[0] < 80 ? arcs[0] / 40 : 2;
   std::string text = std::to_string(first) + "." + std::to_string(arcs[0] - first * 40);
-  for (std::size_t i = 1; i < arcs.size(); ++i) text += "." + std::to_string(arcs[i]);
+  for (std::size_t i = 1; i < arcs.size(); ++i) text += '.' + std::to_string(arcs[i]);
   return text;
 }
 

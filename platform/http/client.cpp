@@ -89,7 +89,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.headers_done = transfer.response.status >= 200;
   } else if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
     headers.back().value +=
-        " " + std::string(text::trim(line, text::kBlanks));  // an obsolete folded line
+        ' ' + std::string(text::trim(line, text::kBlanks));  // an obsolete folded line
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     headers.push_back({std::string(line.substr(0, colon)),
                        std::string(text::trim(line.substr(colon + 1), text::kBlanks))});

@@ -1,5 +1,7 @@
 #include "platform/pdf/document.hpp"
 
+#include <string>
+
 #include "platform/pdf/qpdf_reader.hpp"
 
 namespace kalvex::pdf {
@@ -44,12 +46,21 @@ Result<Value> Document::object(Ref ref) const {
   return value;
 }
 
-Result<Bytes> Document::stream_data(Ref ref) const {
-  std::string data, error;
-  if (!reader_->stream_data(ref, data, error)) {
-    return std::unexpected(Error{ErrorKind::Stream, std::move(error)});
+Result<Bytes> Document::stream_data(Ref ref, std::size_t max_size) const {
+  Bytes data;
+  std::string error;
+  switch (reader_->stream_data(ref, max_size, data, error)) {
+    case detail::QpdfReader::StreamRead::Read:
+      return data;
+    case detail::QpdfReader::StreamRead::TooLarge:
+      return std::unexpected(Error{ErrorKind::TooLarge, "stream " + std::to_string(ref.number) +
+                                                            " " + std::to_string(ref.generation) +
+                                                            " R holds more than " +
+                                                            std::to_string(max_size) + " bytes"});
+    case detail::QpdfReader::StreamRead::Failed:
+      break;
   }
-  return to_bytes(data);
+  return std::unexpected(Error{ErrorKind::Stream, std::move(error)});
 }
 
 Value Document::resolve(const Value& value, int max_hops) const {

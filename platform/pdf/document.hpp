@@ -12,9 +12,10 @@
 namespace kalvex::pdf {
 
 enum class ErrorKind {
-  Parse,   // the bytes do not load as a PDF
-  Object,  // an object or the page tree cannot be read
-  Stream,  // a stream's data cannot be read or decoded
+  Parse,     // the bytes do not load as a PDF
+  Object,    // an object or the page tree cannot be read
+  Stream,    // a stream's data cannot be read or decoded
+  TooLarge,  // a stream's data passes the size its caller allows
 };
 
 struct Error {
@@ -46,8 +47,10 @@ class Document {
   // The page objects in page order.
   Result<std::vector<Ref>> pages() const;
   Result<Value> object(Ref ref) const;
-  // A stream's data, decoded where its filters allow, else as stored.
-  Result<Bytes> stream_data(Ref ref) const;
+  // A stream's data, decoded where its filters allow, else as stored; a
+  // TooLarge error, found without decoding further, when it would pass
+  // `max_size` bytes.
+  Result<Bytes> stream_data(Ref ref, std::size_t max_size) const;
   // Follows references, at most `max_hops` times; a reference that cannot be
   // fetched is returned as it is.
   Value resolve(const Value& value, int max_hops = 16) const;

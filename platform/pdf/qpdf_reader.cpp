@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QUtil.hh>
@@ -55,6 +55,43 @@ Value convert(QPDFObjectHandle object, int depth) {
   if (object.isStream()) return Value{Stream{convert_dict(object.getDict(), depth)}};
   if (object.isDictionary()) return Value{convert_dict(object, depth)};
   return Value{Null{}};
+}
+
+// Collects what a stream's data comes to, up to a limit. Past it, a write
+// throws, which ends the decoding at once; the library turns the throw into
+// a failed read, so `exceeded` tells the two apart.
+class CappedSink : public Pipeline {
+ public:
+  CappedSink(std::vector<std::uint8_t>& out, std::size_t max_size)
+      : Pipeline("capped sink", nullptr), out_(out), max_size_(max_size) {}
+
+  void write(unsigned char const* data, size_t len) override {
+    if (len > max_size_ - out_.size()) {
+      exceeded_ = true;
+      throw std::length_error("stream data over the limit");
+    }
+    out_.insert(out_.end(), data, data + len);
+  }
+  void finish() override {}
+  bool exceeded() const { return exceeded_; }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::size_t max_size_;
+  bool exceeded_ = false;
+};
+
+// Decodes the stream's generalized filters into the sink. False when the
+// library cannot apply the filters, which leaves the raw data to the caller:
+// what it wrote then is not the decoded data.
+bool pipe_decoded(QPDFObjectHandle& stream, CappedSink& sink) {
+  bool filtered = false;
+  try {
+    stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, false, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return filtered;
 }
 
 }  // namespace
@@ -133,26 +170,30 @@ bool QpdfReader::pages(std::vector<Ref>& out, std::string& error) const {
   return false;
 }
 
-bool QpdfReader::stream_data(Ref ref, std::string& out, std::string& error) const {
+QpdfReader::StreamRead QpdfReader::stream_data(Ref ref, std::size_t max_size,
+                                               std::vector<std::uint8_t>& out,
+                                               std::string& error) const {
+  out.clear();
   try {
     QPDFObjectHandle object =
         impl_->qpdf.getObjectByID(static_cast<int>(ref.number), ref.generation);
     if (!object.isStream()) {
       error = "not a stream";
-      return false;
+      return StreamRead::Failed;
     }
-    std::shared_ptr<Buffer> data;
-    try {
-      data = object.getStreamData(qpdf_dl_generalized);
-    } catch (const std::exception&) {
-      data = object.getRawStreamData();
-    }
-    out.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    return true;
+    CappedSink sink(out, max_size);
+    const bool decoded = pipe_decoded(object, sink);
+    if (sink.exceeded()) return StreamRead::TooLarge;
+    if (decoded) return StreamRead::Read;
+    out.clear();
+    const bool raw = object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, false, false);
+    if (sink.exceeded()) return StreamRead::TooLarge;
+    if (raw) return StreamRead::Read;
+    error = "error getting raw stream data";
   } catch (const std::exception& e) {
     error = e.what();
   }
-  return false;
+  return StreamRead::Failed;
 }
 
 }  // namespace kalvex::pdf::detail

@@ -1,8 +1,8 @@
 #pragma once
 
-// The one door to the PDF library. Its source is compiled apart from the
-// rest (C++17, clang), so this header speaks C++17 and plain types only:
-// failures come back as `false` with a text in `error`.
+// The one door to the PDF library. Under clang its source is compiled as
+// C++17, so this header speaks C++17 and plain types only: failures come
+// back as `false` (or a StreamRead) with a text in `error`.
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +27,12 @@ class QpdfReader {
   // The object as stored; references inside it stay references.
   bool object(Ref ref, Value& out, std::string& error) const;
   bool pages(std::vector<Ref>& out, std::string& error) const;
-  // The data of a stream object, decoded where the filters allow, else raw.
-  bool stream_data(Ref ref, std::string& out, std::string& error) const;
+  enum class StreamRead { Read, TooLarge, Failed };
+  // The data of a stream object, decoded where the filters allow, else raw,
+  // written straight into `out`. Decoding stops as soon as the data would
+  // pass `max_size` bytes (TooLarge).
+  StreamRead stream_data(Ref ref, std::size_t max_size, std::vector<std::uint8_t>& out,
+                         std::string& error) const;
 
  private:
   struct Impl;

@@ -34,10 +34,10 @@ class PkiPeers {
 
   // "http://127.0.0.1:<tsa port>/" followed by `path` (knobs, /reject, ...).
   std::string tsa_url(std::string_view path = "") const {
-    return tsa_.url("/" + std::string(path));
+    return tsa_.url('/' + std::string(path));
   }
   std::string ocsp_url() const { return ocsp_.url("/"); }
-  std::string crl_url(std::string_view name) const { return crl_.url("/" + std::string(name)); }
+  std::string crl_url(std::string_view name) const { return crl_.url('/' + std::string(name)); }
 
   // The PKI's TLS server certificate (127.0.0.1, localhost) for a TLS peer.
   TlsIdentity server_identity() const;

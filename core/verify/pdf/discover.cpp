@@ -7,68 +7,85 @@
 
 #include "base/hex.hpp"
 #include "core/verify/pdf/byte_ranges.hpp"
+#include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/coverage.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
 
-// A /Contents value: `start` is its '<', `end` the first '>' after it.
-struct ContentsWindow {
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-
-std::vector<ContentsWindow> contents_windows(std::string_view file) {
-  constexpr std::string_view kKey = "/Contents <";
-  std::vector<ContentsWindow> windows;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t found = file.find(kKey, pos);
-    if (found == std::string_view::npos) break;
-    const std::size_t start = found + kKey.size() - 1;
-    const std::size_t end = file.find('>', start);
-    if (end == std::string_view::npos) break;
-    windows.push_back({start, end});
-    pos = end + 1;
-  }
-  return windows;
-}
-
 std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
   if (a > std::numeric_limits<std::uint64_t>::max() - b) return std::nullopt;
   return a + b;
 }
 
-// `windows` are in file order, so a crafted file with many /ByteRange arrays
-// and many values costs a binary search per array, not a pass over all.
-const ContentsWindow* window_at(const std::vector<ContentsWindow>& windows, std::uint64_t start) {
-  const auto it = std::ranges::lower_bound(windows, start, {}, &ContentsWindow::start);
-  return it != windows.end() && it->start == start ? &*it : nullptr;
-}
+// The /Contents values of a file and what is known of each. Any number of
+// /ByteRange arrays may name the same value, so each is decoded at most once
+// and its bytes are shared; the values never overlap, so all of them
+// together hold at most half the file.
+class ContentsValues {
+ public:
+  explicit ContentsValues(std::string_view file)
+      : file_(file),
+        windows_(contents_windows(file)),
+        doc_timestamps_(doc_timestamp_flags(file, windows_)),
+        decoded_(windows_.size()) {}
+
+  // The value whose '<' is at `start`. `windows_` are in file order, so a
+  // crafted file with many arrays and many values costs a binary search per
+  // array, not a pass over all.
+  std::optional<std::size_t> at(std::uint64_t start) const {
+    const auto it = std::ranges::lower_bound(windows_, start, {}, &ContentsWindow::start);
+    if (it == windows_.end() || it->start != start) return std::nullopt;
+    return static_cast<std::size_t>(it - windows_.begin());
+  }
+
+  const ContentsWindow& window(std::size_t index) const { return windows_[index]; }
+  bool is_doc_timestamp(std::size_t index) const { return doc_timestamps_[index]; }
+
+  // The hex digits decoded; null when they do not decode.
+  const std::shared_ptr<const Bytes>& decoded(std::size_t index) {
+    Decoded& value = decoded_[index];
+    if (!value.tried) {
+      value.tried = true;
+      const ContentsWindow& w = windows_[index];
+      if (auto bytes = hex::decode(file_.substr(w.start + 1, w.end - w.start - 1))) {
+        value.bytes = std::make_shared<const Bytes>(std::move(*bytes));
+      }
+    }
+    return value.bytes;
+  }
+
+ private:
+  struct Decoded {
+    bool tried = false;
+    std::shared_ptr<const Bytes> bytes;
+  };
+  std::string_view file_;
+  std::vector<ContentsWindow> windows_;
+  std::vector<bool> doc_timestamps_;
+  std::vector<Decoded> decoded_;
+};
 
 std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64_t, 4>& range,
-                                      const std::vector<ContentsWindow>& windows) {
+                                      ContentsValues& values) {
   const auto [a, b, c, d] = range;
   const auto first_end = checked_sum(a, b);
   const auto second_end = checked_sum(c, d);
   if (!first_end || !second_end) return std::nullopt;
-  const ContentsWindow* window = window_at(windows, *first_end);
-  if (window == nullptr) return std::nullopt;
-  if (*first_end > pdf.size() || *second_end > pdf.size() || c < window->end) return std::nullopt;
-
-  const std::string_view file = as_text(pdf);
-  auto cms = hex::decode(file.substr(window->start + 1, window->end - window->start - 1));
+  const std::optional<std::size_t> index = values.at(*first_end);
+  if (!index) return std::nullopt;
+  if (*first_end > pdf.size() || *second_end > pdf.size() || c < values.window(*index).end) {
+    return std::nullopt;
+  }
+  const std::shared_ptr<const Bytes>& cms = values.decoded(*index);
   if (!cms) return std::nullopt;
 
   SignatureInstance instance;
   instance.byte_range = range;
-  instance.cms_der = std::move(*cms);
-  instance.signed_content.reserve(b + d);
-  instance.signed_content.assign(pdf.begin() + a, pdf.begin() + *first_end);
-  instance.signed_content.insert(instance.signed_content.end(), pdf.begin() + c,
-                                 pdf.begin() + *second_end);
-  instance.is_doc_timestamp = names_doc_timestamp(file, window->start, window->end);
+  instance.cms_der = cms;
+  instance.signed_content = {pdf.subspan(a, b), pdf.subspan(c, d)};
+  instance.is_doc_timestamp = values.is_doc_timestamp(*index);
   return instance;
 }
 
@@ -76,10 +93,10 @@ std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64
 
 std::vector<SignatureInstance> discover_signatures(ByteView pdf, const DssReader& read_dss) {
   const std::string_view file = as_text(pdf);
-  const std::vector<ContentsWindow> windows = contents_windows(file);
+  ContentsValues values(file);
   std::vector<SignatureInstance> instances;
   for (const auto& range : find_byteranges(file)) {
-    if (auto instance = pair(pdf, range, windows)) instances.push_back(std::move(*instance));
+    if (auto instance = pair(pdf, range, values)) instances.push_back(std::move(*instance));
   }
   assign_coverage(instances, pdf, read_dss);
   return instances;

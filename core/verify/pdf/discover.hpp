@@ -12,9 +12,10 @@ namespace kalvex::verify::pdf {
 // "/ByteRange [" in file order, then those of the form "/ByteRange[". A pair
 // whose ranges do not fit the file, overlap the value or point at anything
 // but hex digits is left out; the scan never fails and never reads outside
-// the file. `read_dss` is asked only when the signature(s) ending furthest
-// are followed by "/DSS", to tell a validation-data revision from another
-// change.
+// the file. The instances' signed content is a pair of views of `pdf`, which
+// must outlive them. `read_dss` is asked only when the signature(s) ending
+// furthest are followed by "/DSS", to tell a validation-data revision from
+// another change.
 std::vector<SignatureInstance> discover_signatures(ByteView pdf, const DssReader& read_dss);
 
 // As above without a store reader: a signature followed only by a

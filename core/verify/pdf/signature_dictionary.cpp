@@ -1,43 +1,146 @@
 #include "core/verify/pdf/signature_dictionary.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 namespace kalvex::verify::pdf {
 namespace {
 
 constexpr std::size_t kHeadFallback = 512;
+constexpr std::string_view kTimestampNames[] = {"ETSI.RFC3161", "DocTimeStamp"};
 
-std::string_view head(std::string_view file, std::size_t start) {
-  if (start >= 2) {
-    const std::size_t open = file.rfind("<<", start - 2);
-    if (open != std::string_view::npos) return file.substr(open, start - open);
+// The occurrences of a pattern in a file, overlapping ones included, for
+// queries whose positions never decrease: each query moves one cursor on,
+// so all of them together cost one search through the file.
+class Occurrences {
+ public:
+  Occurrences(std::string_view file, std::string_view pattern)
+      : file_(file), pattern_(pattern), next_(file.find(pattern)) {}
+
+  // The last occurrence that ends at or before `limit`.
+  std::optional<std::size_t> last_ending_by(std::size_t limit) {
+    while (next_ != std::string_view::npos && next_ + pattern_.size() <= limit) {
+      last_ = next_;
+      next_ = file_.find(pattern_, next_ + 1);
+    }
+    return last_;
   }
-  const std::size_t from = start < kHeadFallback ? 0 : start - kHeadFallback;
-  return file.substr(from, start - from);
+
+  // The first occurrence that starts at or after `from`.
+  std::optional<std::size_t> first_from(std::size_t from) {
+    while (next_ != std::string_view::npos && next_ < from) next_ = file_.find(pattern_, next_ + 1);
+    if (next_ == std::string_view::npos) return std::nullopt;
+    return next_;
+  }
+
+  std::size_t length() const { return pattern_.size(); }
+
+ private:
+  std::string_view file_;
+  std::string_view pattern_;
+  std::size_t next_;
+  std::optional<std::size_t> last_;
+};
+
+std::vector<Occurrences> timestamp_names(std::string_view file) {
+  std::vector<Occurrences> names;
+  for (const std::string_view name : kTimestampNames) names.emplace_back(file, name);
+  return names;
 }
 
-std::string_view tail(std::string_view file, std::size_t end) {
-  int depth = 1;
-  std::size_t i = end + 1;
+std::vector<bool> named_in_heads(std::string_view file, std::span<const ContentsWindow> windows) {
+  Occurrences openers(file, "<<");
+  std::vector<Occurrences> names = timestamp_names(file);
+  std::vector<bool> named;
+  for (const ContentsWindow& window : windows) {
+    const std::size_t start = window.start;
+    const std::optional<std::size_t> open = openers.last_ending_by(start);
+    const std::size_t begin = open ? *open : (start < kHeadFallback ? 0 : start - kHeadFallback);
+    named.push_back(std::ranges::any_of(names, [&](Occurrences& name) {
+      const std::optional<std::size_t> at = name.last_ending_by(start);
+      return at && *at >= begin;
+    }));
+  }
+  return named;
+}
+
+bool pair_at(std::string_view file, std::size_t i, char bracket) {
+  return i + 1 < file.size() && file[i] == bracket && file[i + 1] == bracket;
+}
+
+// Where each value's tail walk begins on the walk from the start of the
+// file. A walk takes two equal brackets together and every other byte alone,
+// so two walks agree from the first byte that starts a run of equal bytes:
+// the byte after the value's '>', or the one after that when a single '>'
+// follows. None when the ">>" right after the '>' closes the dictionary.
+std::optional<std::size_t> joining_offset(std::string_view file, std::size_t end) {
+  if (pair_at(file, end + 1, '>')) return std::nullopt;
+  if (end + 1 < file.size() && file[end + 1] == '>') return end + 2;
+  return end + 1;
+}
+
+// The tail end of each value: the offset of the ">>" that closes its
+// dictionary, or the file size when none does. One walk from the start of
+// the file keeps the values whose dictionary is still open on a stack, each
+// with the depth at which it joined; a ">>" that takes the depth below a
+// value's closes it, and those are always on top.
+std::vector<std::size_t> tail_ends(std::string_view file, std::span<const ContentsWindow> windows) {
+  std::vector<std::size_t> ends(windows.size(), file.size());
+  std::vector<std::optional<std::size_t>> joins;
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    joins.push_back(joining_offset(file, windows[k].end));
+    if (!joins.back()) ends[k] = windows[k].end + 1;
+  }
+  struct OpenDictionary {
+    std::int64_t depth;
+    std::size_t window;
+  };
+  std::vector<OpenDictionary> open;
+  std::size_t next = 0;
+  std::int64_t depth = 0;
+  std::size_t i = 0;
   while (i + 1 < file.size()) {
-    if (file[i] == file[i + 1] && (file[i] == '>' || file[i] == '<')) {
-      depth += file[i] == '<' ? 1 : -1;
-      if (depth == 0) return file.substr(end, i - end);
+    for (; next < windows.size() && (!joins[next] || *joins[next] <= i); ++next) {
+      if (joins[next]) open.push_back({depth, next});
+    }
+    if (pair_at(file, i, '<')) {
+      ++depth;
+      i += 2;
+    } else if (pair_at(file, i, '>')) {
+      --depth;
+      for (; !open.empty() && open.back().depth > depth; open.pop_back()) {
+        ends[open.back().window] = i;
+      }
       i += 2;
     } else {
       ++i;
     }
   }
-  return file.substr(end);
+  return ends;
 }
 
-bool names_it(std::string_view region) {
-  return region.find("ETSI.RFC3161") != std::string_view::npos ||
-         region.find("DocTimeStamp") != std::string_view::npos;
+std::vector<bool> named_in_tails(std::string_view file, std::span<const ContentsWindow> windows) {
+  const std::vector<std::size_t> ends = tail_ends(file, windows);
+  std::vector<Occurrences> names = timestamp_names(file);
+  std::vector<bool> named;
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    named.push_back(std::ranges::any_of(names, [&](Occurrences& name) {
+      const std::optional<std::size_t> at = name.first_from(windows[k].end);
+      return at && *at + name.length() <= ends[k];
+    }));
+  }
+  return named;
 }
 
 }  // namespace
 
-bool names_doc_timestamp(std::string_view file, std::size_t start, std::size_t end) {
-  return names_it(head(file, start)) || names_it(tail(file, end));
+std::vector<bool> doc_timestamp_flags(std::string_view file,
+                                      std::span<const ContentsWindow> windows) {
+  std::vector<bool> flags = named_in_heads(file, windows);
+  const std::vector<bool> tails = named_in_tails(file, windows);
+  for (std::size_t k = 0; k < flags.size(); ++k) flags[k] = flags[k] || tails[k];
+  return flags;
 }
 
 }  // namespace kalvex::verify::pdf

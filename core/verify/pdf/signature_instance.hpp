@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/bytes.hpp"
@@ -21,9 +22,12 @@ enum class Coverage : std::uint8_t {
 struct SignatureInstance {
   // [a, b, c, d]: bytes [a, a+b) and [c, c+d) are signed.
   std::array<std::uint64_t, 4> byte_range{};
-  // The /Contents value hex-decoded, zero padding included.
-  Bytes cms_der;
-  Bytes signed_content;
+  // The /Contents value hex-decoded, zero padding included; never null.
+  // Instances whose ranges name the same value share one decoded copy.
+  std::shared_ptr<const Bytes> cms_der;
+  // The signed bytes [a, a+b) and [c, c+d): views of the file that was
+  // scanned, which must outlive them. Hash them in turn; they are not joined.
+  std::array<ByteView, 2> signed_content;
   bool is_doc_timestamp = false;
   Coverage coverage = Coverage::CoversEof;
 };

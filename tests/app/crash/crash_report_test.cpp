@@ -98,9 +98,9 @@ TEST_F(PanicReport, LongMessageStandsWholeInTheFileAndLogButShortInTheAudit) {
   EXPECT_EQ(entry.at("file"), names[0]);
   const std::string audit_error = entry.at("error");
   EXPECT_EQ(audit_error, "PANIC: kayıt bozuk: " + std::string(200 - 20, 'x') + "...");
-  EXPECT_EQ(
-      names[0],
-      "crash-" + std::string(entry.at("ts")).replace(13, 1, "-").replace(16, 1, "-") + ".log");
+  std::string stamp = entry.at("ts");
+  stamp.at(13) = stamp.at(16) = '-';
+  EXPECT_EQ(names[0], "crash-" + stamp + ".log");
 }
 
 TEST_F(PanicReport, KeepsTheNewestTenReportsAndLeavesLogFilesAlone) {

@@ -4,6 +4,7 @@
 #include "core/incremental/dss_revision.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"
+#include "tests/support/inflating_stream.hpp"
 #include "tests/support/pdf_builder.hpp"
 
 namespace kalvex::incremental {
@@ -39,6 +40,21 @@ TEST(DssRevision, WritesTheStoreDictionaryByteForByte) {
   auto refused = build_dss_revision(stream_xref, content);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, kDssNeedsClassicXref);
+}
+
+// The existing store of a 1 MB file whose certificate stream inflates to
+// 1 GiB: reading it stops at the per-entry limit.
+TEST(DssRevision, RefusesAnExistingStoreEntryThatInflatesPastTheLimit) {
+  const Bytes bomb = testing::zlib_of_zeros(1024);
+  const std::string input = testing::build_pdf(
+      {"<</Type/Catalog/Pages 2 0 R/DSS 4 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>", "<</Certs[5 0 R]>>",
+       "<</Filter/FlateDecode/Length " + std::to_string(bomb.size()) + ">>\nstream\n" +
+           std::string(as_text(bomb)) + "\nendstream"});
+  auto out = build_dss_revision(as_bytes(input), DssContent{{to_bytes("c1")}, {}, {}, {"K"}});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().kind, ErrorKind::Unsupported);
+  EXPECT_EQ(display(out.error()), "/DSS /Certs: stream 5 0 R holds more than 16777216 bytes");
 }
 
 TEST(DocTimestampRevision, AddsAnInvisibleFieldOnTheFirstPageAndHashesTheRanges) {

@@ -31,7 +31,7 @@ TEST(SignerChain, StopsAtSelfSignedLoopsMissingIssuersAndTheCap) {
 
   std::vector<Bytes> long_pool;
   for (int i = 0; i < 20; ++i) {
-    long_pool.push_back(fake_cert("C" + std::to_string(i), "C" + std::to_string(i + 1)));
+    long_pool.push_back(fake_cert('C' + std::to_string(i), 'C' + std::to_string(i + 1)));
   }
   const Bytes deep_leaf = fake_cert("Deep", "C0");
   const auto chain = build_signer_chain(deep_leaf, long_pool);

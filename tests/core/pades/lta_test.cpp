@@ -124,7 +124,7 @@ TEST_F(LongTerm, BtFileGainsAStoreWithTheChainItsOcspAnswersAndAVriKey) {
   EXPECT_GE(count_refs(dss, "OCSPs"), 2) << dss;
   const auto sigs = verify::pdf::discover_signatures(bt);
   ASSERT_EQ(sigs.size(), 1u);
-  const std::string key = vri_key(sigs[0].cms_der);
+  const std::string key = vri_key(*sigs[0].cms_der);
   EXPECT_NE(dss.find("/VRI<</" + key + "<</Cert["), std::string::npos) << dss;
   expect_checked(*lt, 1);
 }
@@ -145,7 +145,7 @@ TEST_F(LongTerm, ArchiveTimestampCoversTheWholeFileAndOpensslAcceptsIt) {
   ranges.insert(ranges.end(), lta->begin() + static_cast<std::ptrdiff_t>(stamp.byte_range[2]),
                 lta->end());
   testing::TempDir dir("kalvex-lta-ts");
-  const ByteView token(stamp.cms_der.data(), *asn1::leading_tlv_length(stamp.cms_der));
+  const ByteView token(stamp.cms_der->data(), *asn1::leading_tlv_length(*stamp.cms_der));
   ASSERT_TRUE(file::write_all(dir / "token.der", token));
   const auto verify = testing::run_tool(
       "openssl", {"ts", "-verify", "-digest", hex::encode(crypto::sha256(ranges)), "-token_in",
@@ -172,7 +172,7 @@ TEST_F(LongTerm, ASecondSignatureKeepsTheFirstStoreEntries) {
   const auto sigs = verify::pdf::discover_signatures(bt2);
   ASSERT_EQ(sigs.size(), 2u);
   for (const auto& sig : sigs) {
-    EXPECT_NE(second.find("/" + vri_key(sig.cms_der)), std::string::npos);
+    EXPECT_NE(second.find('/' + vri_key(*sig.cms_der)), std::string::npos);
   }
   // Material already stored is not stored again.
   EXPECT_EQ(count_refs(second, "Certs"), count_refs(first, "Certs"));

@@ -42,7 +42,9 @@ class RevocationCollection : public testing::PkiPeersTest {
   static Bytes cert(std::string_view name) {
     return testing::read_file(peers_->file(std::string(name) + ".der"));
   }
-  static std::string crl_url(std::string_view name) { return "crl " + peers_->crl_url(name); }
+  static std::string crl_url(std::string_view name) {
+    return std::string("crl ").append(peers_->crl_url(name));
+  }
 };
 
 TEST_F(RevocationCollection, RealPeersGiveOcspForTheChainAndCrlsWhereTheIssuerIsMissing) {

@@ -27,7 +27,7 @@ using pkcs11::discovery::DetectedModule;
 
 const std::filesystem::path kProgram = KALVEX_BIN_DIR "/kalvex-vivu-vevar";
 
-std::string quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string quoted(const std::filesystem::path& p) { return '"' + p.string() + '"'; }
 
 // Listing children of the program itself over copies of the fake module.
 class ListingTest : public ::testing::Test {

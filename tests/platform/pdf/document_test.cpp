@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "tests/support/fixtures.hpp"
+#include "tests/support/inflating_stream.hpp"
 #include "tests/support/pdf_builder.hpp"
 
 namespace kalvex::pdf {
@@ -72,6 +75,67 @@ TEST(PdfDocument, ResolveFollowsReferencesAndGivesNothingUsableForMissingObjects
   const Value missing = doc->resolve(Value{Ref{9, 0}});
   EXPECT_EQ(missing.dict(), nullptr);
   EXPECT_EQ(missing.get<Array>(), nullptr);
+}
+
+std::string stream(std::string_view dict, std::string_view data) {
+  return "<<" + std::string(dict) + "/Length " + std::to_string(data.size()) + ">>\nstream\n" +
+         std::string(data) + "\nendstream";
+}
+
+TEST(PdfDocument, StreamDataDecodesWhatItCanAndStopsAtTheCallersLimit) {
+  const std::string hello = "hello hello hello hello";
+  const Bytes deflated = testing::zlib_of_zeros(1);
+  const std::string pdf = testing::build_pdf({
+      "<</Type/Catalog/Pages 2 0 R>>",
+      "<</Type/Pages/Kids[]/Count 0>>",
+      stream("/Filter/ASCIIHexDecode", "68656c6c6f>"),
+      stream("/Filter/Foo", hello),
+      stream("/Filter/FlateDecode", "not a zlib stream"),
+      stream("/Filter/FlateDecode", as_text(deflated)),
+  });
+  auto doc = Document::parse(as_bytes(pdf));
+  ASSERT_TRUE(doc) << doc.error().text;
+  struct Case {
+    std::string name;
+    std::uint32_t object;
+    std::size_t max_size;
+    std::variant<std::string, ErrorKind> expected;
+  };
+  const std::size_t mebibyte = std::size_t{1} << 20;
+  const Case cases[] = {
+      {"decoded", 3, 5, "hello"},
+      {"an unknown filter gives the data as stored", 4, 100, hello},
+      {"so does data the filter cannot decode", 5, 100, "not a zlib stream"},
+      {"deflated, up to the limit", 6, mebibyte, std::string(mebibyte, '\0')},
+      {"decoded past the limit", 6, mebibyte - 1, ErrorKind::TooLarge},
+      {"stored past the limit", 4, hello.size() - 1, ErrorKind::TooLarge},
+      {"not a stream", 2, 100, ErrorKind::Stream},
+  };
+  for (const Case& c : cases) {
+    const auto data = doc->stream_data(Ref{c.object, 0}, c.max_size);
+    if (const auto* text = std::get_if<std::string>(&c.expected)) {
+      ASSERT_TRUE(data) << c.name << ": " << data.error().text;
+      EXPECT_EQ(as_text(*data), *text) << c.name;
+    } else {
+      ASSERT_FALSE(data) << c.name;
+      EXPECT_EQ(data.error().kind, std::get<ErrorKind>(c.expected)) << c.name;
+    }
+  }
+  EXPECT_EQ(doc->stream_data(Ref{3, 0}, 4).error().text, "stream 3 0 R holds more than 4 bytes");
+}
+
+// A megabyte of input that inflates to a gibibyte is refused after the first
+// 16 MiB, not decoded whole.
+TEST(PdfDocument, StreamDataRefusesAnInflatingStreamAtTheLimit) {
+  const Bytes deflated = testing::zlib_of_zeros(1024);
+  const std::string pdf =
+      testing::build_pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[]/Count 0>>",
+                          stream("/Filter/FlateDecode", as_text(deflated))});
+  auto doc = Document::parse_borrowed(as_bytes(pdf));
+  ASSERT_TRUE(doc) << doc.error().text;
+  const auto data = doc->stream_data(Ref{3, 0}, std::size_t{16} << 20);
+  ASSERT_FALSE(data);
+  EXPECT_EQ(data.error().kind, ErrorKind::TooLarge);
 }
 
 }  // namespace

@@ -48,14 +48,16 @@ TEST_F(DiscoverSignedPdf, FindsTheEnginesSignatureWithItsPaddedCms) {
   const auto [a, b, c, d] = s.byte_range;
   EXPECT_EQ(a, 0u);
   EXPECT_EQ(c + d, pdf.size());
-  EXPECT_EQ(s.signed_content.size(), b + d);
+  EXPECT_EQ(s.signed_content[0].size(), b);
+  EXPECT_EQ(s.signed_content[1].size(), d);
 
   // The value keeps its zero padding; the CMS inside reads without it.
-  const auto cms_length = asn1::leading_tlv_length(s.cms_der);
+  const Bytes& cms_der = *s.cms_der;
+  const auto cms_length = asn1::leading_tlv_length(cms_der);
   ASSERT_TRUE(cms_length);
-  EXPECT_LT(*cms_length, s.cms_der.size());
-  EXPECT_EQ(s.cms_der.back(), 0);
-  const auto signed_data = cms::parse_signed_data(s.cms_der);
+  EXPECT_LT(*cms_length, cms_der.size());
+  EXPECT_EQ(cms_der.back(), 0);
+  const auto signed_data = cms::parse_signed_data(cms_der);
   ASSERT_TRUE(signed_data) << signed_data.error();
   const auto certs = cms::embedded_certs(*signed_data);
   std::vector<Bytes> ders;
@@ -78,7 +80,7 @@ TEST_F(DiscoverSignedPdf, TellsSupersededAndChangedSignaturesApart) {
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0].coverage, Coverage::Superseded);
   EXPECT_EQ(two[1].coverage, Coverage::CoversEof);
-  EXPECT_EQ(two[0].cms_der, discover_signatures(once).at(0).cms_der);
+  EXPECT_EQ(*two[0].cms_der, *discover_signatures(once).at(0).cms_der);
 
   const auto changed = discover_signatures(appended);
   ASSERT_EQ(changed.size(), 2u);

@@ -118,11 +118,12 @@ TEST(DiscoverSignatures, DecodesTheValueAndJoinsTheSignedRanges) {
   const auto found = discover_signatures(as_bytes(file));
   ASSERT_EQ(found.size(), 1u);
   const SignatureInstance& s = found[0];
-  EXPECT_EQ(s.cms_der, (Bytes{0x30, 0x03, 0x02, 0x01, 0x05, 0x00, 0x00}));
+  EXPECT_EQ(*s.cms_der, (Bytes{0x30, 0x03, 0x02, 0x01, 0x05, 0x00, 0x00}));
   const std::size_t start = file.find("/Contents <") + 10;
   const std::size_t after = file.find('>', start) + 1;
   EXPECT_EQ(s.byte_range, (std::array<std::uint64_t, 4>{0, start, after, file.size() - after}));
-  EXPECT_EQ(as_text(s.signed_content), file.substr(0, start) + file.substr(after));
+  EXPECT_EQ(as_text(s.signed_content[0]), file.substr(0, start));
+  EXPECT_EQ(as_text(s.signed_content[1]), file.substr(after));
 }
 
 // Ranges are checked against the file and the value before anything is cut.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace kalvex::verify::pdf {
+
+// A /Contents value: `start` is its '<', `end` the first '>' after it.
+struct ContentsWindow {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// Every "/Contents <" value of the file, in file order; they never overlap.
+std::vector<ContentsWindow> contents_windows(std::string_view file);
+
+}  // namespace kalvex::verify::pdf
