@@ -183,6 +183,11 @@ void HeadlessShell::on_event(EventObserver observer) {
   event_observer_ = std::move(observer);
 }
 
+bool HeadlessShell::exiting() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_.has_value();
+}
+
 std::optional<HeadlessShell::Window> HeadlessShell::window(std::string_view label) const {
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);

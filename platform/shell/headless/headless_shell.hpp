@@ -65,6 +65,8 @@ class HeadlessShell final : public Shell {
   // Sees every event emitted, whether or not a view listens.
   void on_event(EventObserver observer);
 
+  // Whether exit() was asked for.
+  bool exiting() const;
   std::optional<Window> window(std::string_view label) const;
   std::vector<std::string> take_delivered(std::string_view window);
   std::vector<FileDialog> dialogs() const;

@@ -70,6 +70,7 @@ void IpcSession::feed(std::istream& in) {
     }
     shell_.page_sends("main", call->dump());
     await_reply(id);
+    if (shell_.exiting()) return;  // exit_app: nothing after its reply
   }
   shell_.exit(0);
 }

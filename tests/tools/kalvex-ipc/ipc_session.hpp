@@ -22,7 +22,8 @@ class IpcSession {
   IpcSession(shell::HeadlessShell& shell, std::ostream& out);
 
   // Reads `in` to its end, each line waiting for the reply of the one
-  // before, then asks the shell to end with 0.
+  // before, then asks the shell to end with 0. A call that ends the shell
+  // (exit_app) is the last one sent.
   void feed(std::istream& in);
 
  private:
