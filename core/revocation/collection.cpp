@@ -29,11 +29,6 @@ std::string oid_of(const asn1::Element& e) {
   return e.tag == tag::kOid ? asn1::oid_text(e.content).value_or("") : "";
 }
 
-std::string label(const asn1::CertificateFields& cert) {
-  const auto cn = verify::chain::name_cn(cert.subject);
-  return cn ? fmt::format("Some({:?})", *cn) : "None";
-}
-
 std::optional<std::string> ocsp_url(ByteView cert) {
   const auto value = ext_value(cert, kAuthorityInfoAccess);
   if (!value) return std::nullopt;
@@ -216,7 +211,7 @@ bool Collection::fetch_crls(ByteView cert_der, const std::string& name) {
 
 bool Collection::handle(ByteView cert_der) {
   auto cert = asn1::parse_certificate(cert_der);
-  const std::string name = cert ? label(*cert) : "None";
+  const std::string name = cert ? verify::chain::name_label(cert->subject) : "None";
   if (attempts >= kMaxFetchAttempts) {
     kLog.warn(
         fmt::format("revocation_fetch: MAX_FETCH_ATTEMPTS ({}) reached — {} and any "

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <variant>
 
-#include "core/verify/cms/embedded_certs.hpp"
 #include "core/verify/cms/signed_data.hpp"
+#include "core/verify/cms/signer_certificate.hpp"
 #include "core/verify/timestamp/tst_info.hpp"
 #include "platform/asn1/certificate.hpp"
 #include "platform/asn1/der.hpp"
@@ -23,7 +22,6 @@ namespace cms = verify::cms;
 namespace tag = asn1::tag;
 
 constexpr std::string_view kExtendedKeyUsage = "2.5.29.37";
-constexpr std::string_view kSubjectKeyIdentifier = "2.5.29.14";
 constexpr std::string_view kTimeStamping = "1.3.6.1.5.5.7.3.8";
 
 TsaError fail(std::string text) { return TsaError::malformed("token check: " + text); }
@@ -52,18 +50,6 @@ TsaResult<void> check_imprint(ByteView tst_info, ByteView digest) {
     return std::unexpected(fail("imprint does not match the digest sent"));
   }
   return {};
-}
-
-bool is_signer(const asn1::CertificateFields& cert, const cms::SignerId& sid) {
-  if (const auto* key_id = std::get_if<cms::SubjectKeyId>(&sid)) {
-    const auto ski = asn1::find_extension(cert, kSubjectKeyIdentifier);
-    if (!ski) return false;
-    auto octets = asn1::read_one(ski->value);
-    return octets && std::ranges::equal(octets->content, key_id->id);
-  }
-  const auto& issuer_serial = std::get<cms::IssuerAndSerial>(sid);
-  return std::ranges::equal(issuer_serial.issuer, cert.issuer) &&
-         std::ranges::equal(issuer_serial.serial, cert.serial_content);
 }
 
 TsaResult<void> check_timestamping_usage(const asn1::CertificateFields& cert) {
@@ -121,18 +107,16 @@ TsaResult<void> check_signature(const cms::SignedData& token) {
       !std::ranges::equal(*digest_attr, crypto::digest(*algorithm, *token.encap_content))) {
     return std::unexpected(fail("messageDigest does not match the TSTInfo"));
   }
-  for (const cms::Certificate& cert : cms::embedded_certs(token)) {
-    if (!is_signer(cert.fields(), signer.sid)) continue;
-    if (auto usage = check_timestamping_usage(cert.fields()); !usage) return usage;
-    // The signature covers the signed attributes with their SET OF tag.
-    const Bytes signed_bytes = asn1::tlv(tag::kSet, signer.signed_attrs_element->content);
-    auto ok =
-        crypto::verify_signature(cert.fields().spki, *algorithm, signed_bytes, signer.signature);
-    if (!ok) return std::unexpected(fail("signer key: " + ok.error()));
-    if (!*ok) return std::unexpected(fail("signature does not verify"));
-    return {};
-  }
-  return std::unexpected(fail("the token does not carry its signer's certificate"));
+  const auto cert = cms::signer_certificate(token, signer);
+  if (!cert) return std::unexpected(fail("the token does not carry its signer's certificate"));
+  if (auto usage = check_timestamping_usage(cert->fields()); !usage) return usage;
+  // The signature covers the signed attributes with their SET OF tag.
+  const Bytes signed_bytes = asn1::tlv(tag::kSet, signer.signed_attrs_element->content);
+  auto ok =
+      crypto::verify_signature(cert->fields().spki, *algorithm, signed_bytes, signer.signature);
+  if (!ok) return std::unexpected(fail("signer key: " + ok.error()));
+  if (!*ok) return std::unexpected(fail("signature does not verify"));
+  return {};
 }
 
 }  // namespace

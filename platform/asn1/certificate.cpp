@@ -19,7 +19,15 @@ Result<CertificateFields> read_tbs(const Element& tbs) {
   if (!subject) return std::unexpected(subject.error());
   auto spki = fields.next(tag::kSequence);
   if (!spki) return std::unexpected(spki.error());
-  CertificateFields out{tbs.whole, serial->content, issuer->whole, subject->whole, spki->whole, {}};
+  CertificateFields out{tbs.whole,
+                        serial->content,
+                        issuer->whole,
+                        subject->whole,
+                        spki->whole,
+                        {},
+                        validity->content,
+                        {},
+                        {}};
   fields.next_if(tag::context_primitive(1));  // issuerUniqueID
   fields.next_if(tag::context_primitive(2));  // subjectUniqueID
   if (auto wrapper = fields.next_if(tag::context(3))) {
@@ -46,7 +54,11 @@ Result<CertificateFields> parse_certificate(ByteView der) {
   auto signature = parts.next(tag::kBitString);
   if (!signature) return std::unexpected(signature.error());
   if (!parts.at_end()) return std::unexpected(Error::structure("trailing fields in certificate"));
-  return read_tbs(*tbs);
+  auto fields = read_tbs(*tbs);
+  if (!fields) return fields;
+  fields->signature_algorithm = algorithm->whole;
+  fields->signature = *signature;
+  return fields;
 }
 
 std::optional<Extension> find_extension(const CertificateFields& cert, std::string_view oid) {

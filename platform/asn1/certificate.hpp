@@ -14,6 +14,9 @@ struct CertificateFields {
   ByteView subject;         // subject Name, whole element
   ByteView spki;            // SubjectPublicKeyInfo, whole element
   ByteView extensions;      // content of the SEQUENCE OF Extension; empty when absent
+  ByteView validity;        // content of the Validity SEQUENCE (read by asn1::validity_seconds)
+  ByteView signature_algorithm;  // the outer AlgorithmIdentifier, whole element
+  Element signature;             // the signatureValue BIT STRING
 };
 
 struct Extension {

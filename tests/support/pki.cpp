@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/fixtures.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/tools.hpp"
 
@@ -23,6 +27,24 @@ std::expected<void, std::string> make_pki(const std::filesystem::path& dir,
     return std::unexpected(fmt::format("make-pki.sh failed: {}{}", done->out, done->err));
   }
   return {};
+}
+
+const std::filesystem::path& verify_pki() {
+  static const std::filesystem::path dir = [] {
+    const std::filesystem::path out = temp_dir("kalvex-verify-pki");
+    RunOptions run_options;
+    run_options.env = {{"PKI_KEY_CACHE", pki_key_cache().string()}};
+    const auto done =
+        run(bash(), {KALVEX_SOURCE_DIR "/tests/fixtures/pki/make-verify-pki.sh", out.string()},
+            run_options);
+    if (!done || !done->status.success()) {
+      std::fprintf(stderr, "test fixture: make-verify-pki.sh failed: %s%s\n",
+                   done ? done->out.c_str() : done.error().c_str(), done ? done->err.c_str() : "");
+      std::abort();
+    }
+    return out;
+  }();
+  return dir;
 }
 
 }  // namespace kalvex::testing

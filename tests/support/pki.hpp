@@ -17,4 +17,9 @@ struct PkiOptions {
 std::expected<void, std::string> make_pki(const std::filesystem::path& dir,
                                           const PkiOptions& options = {});
 
+// The shared PKI plus the verifier's certificates
+// (tests/fixtures/pki/make-verify-pki.sh), made once per process; a failure
+// aborts with the script's output.
+const std::filesystem::path& verify_pki();
+
 }  // namespace kalvex::testing

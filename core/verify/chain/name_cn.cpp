@@ -1,5 +1,7 @@
 #include "core/verify/chain/name_cn.hpp"
 
+#include <fmt/format.h>
+
 #include <string_view>
 
 #include "platform/asn1/der.hpp"
@@ -53,6 +55,11 @@ std::optional<std::string> name_cn(ByteView name_der) {
     }
   }
   return std::nullopt;
+}
+
+std::string name_label(ByteView name_der) {
+  const auto cn = name_cn(name_der);
+  return cn ? fmt::format("Some({:?})", *cn) : "None";
 }
 
 }  // namespace kalvex::verify::chain

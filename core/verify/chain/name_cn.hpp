@@ -13,4 +13,7 @@ namespace kalvex::verify::chain {
 // when no commonName reads, or the Name does not decode.
 std::optional<std::string> name_cn(ByteView name_der);
 
+// name_cn as log lines print it: Some("Test CA") or None.
+std::string name_label(ByteView name_der);
+
 }  // namespace kalvex::verify::chain

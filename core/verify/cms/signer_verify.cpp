@@ -1,0 +1,194 @@
+#include "core/verify/cms/signer_verify.hpp"
+
+#include <algorithm>
+
+#include "core/verify/cms/digest_alg.hpp"
+#include "core/verify/cms/pss.hpp"
+#include "core/verify/cms/public_keys.hpp"
+#include "core/verify/cms/signer_attributes.hpp"
+#include "platform/asn1/oid_match.hpp"
+#include "platform/asn1/oids.hpp"
+
+namespace kalvex::verify::cms {
+namespace {
+
+namespace oids = asn1::oids;
+
+bool signature_is(const SignerInfo& info, std::string_view oid) {
+  return asn1::oid_is(info.signature_algorithm.oid, oid);
+}
+
+// The hash of the sha*WithRSAEncryption OIDs.
+std::optional<DigestAlg> rsa_signature_hash(ByteView oid) {
+  if (asn1::oid_is(oid, oids::kSha256WithRsa)) return DigestAlg::Sha256;
+  if (asn1::oid_is(oid, oids::kSha384WithRsa)) return DigestAlg::Sha384;
+  if (asn1::oid_is(oid, oids::kSha512WithRsa)) return DigestAlg::Sha512;
+  return std::nullopt;
+}
+
+SignerCheck ecdsa_support(DigestAlg digest, DigestAlg required, const char* digest_text,
+                          crypto::Curve curve, const Certificate& signer) {
+  if (digest != required) return SignerCheck::unsupported(digest_text);
+  if (!has_ec_algorithm(signer.fields().spki)) {
+    return SignerCheck::unsupported("ECDSA signature with a non-EC key");
+  }
+  const auto key = ec_public_key(signer.fields().spki);
+  if (!key || key->curve != curve) {
+    return SignerCheck::unsupported("ECDSA on an unsupported curve (only P-256/P-384 offline)");
+  }
+  return SignerCheck::valid();
+}
+
+// The DER SET OF the signature covers: the stored [0] value under its
+// universal tag.
+Bytes signed_attrs_der(const SignerInfo& info) {
+  return asn1::tlv(asn1::tag::kSet, info.signed_attrs_element->content);
+}
+
+SignerCheck ecdsa_verify(const Certificate& signer, ByteView signature, ByteView attrs,
+                         crypto::Curve curve, DigestAlg digest, const char* curve_text,
+                         const char* key_text) {
+  const auto key = ec_public_key(signer.fields().spki);
+  if (!key || key->curve != curve) return SignerCheck::unsupported(curve_text);
+  if (!is_ecdsa_sig_value(signature)) {
+    return SignerCheck::unsupported("ECDSA signature encoding unreadable");
+  }
+  const auto ok = crypto::verify_ecdsa_prehashed(*key, hash(digest, attrs), signature);
+  if (!ok) return SignerCheck::unsupported(key_text);
+  return *ok ? SignerCheck::valid() : SignerCheck::signature_invalid();
+}
+
+SignerCheck rsa_verify(const Certificate& signer, const SignerInfo& info, ByteView attrs) {
+  const DigestAlg digest =
+      digest_alg_from_oid(info.digest_algorithm.oid).value_or(DigestAlg::Sha256);
+  const Bytes attrs_hash = hash(digest, attrs);
+  const auto key = rsa_public_key(signer);
+  if (!key) return SignerCheck::malformed("signer key not RSA / unreadable");
+  if (!signature_is(info, oids::kRsaPss)) {
+    const bool ok = crypto::verify_rsa_pkcs1(*key, digest_info(digest, attrs_hash), info.signature)
+                        .value_or(false);
+    return ok ? SignerCheck::valid() : SignerCheck::signature_invalid();
+  }
+  const PssSupport support = pss_support(info.signature_algorithm.whole, digest);
+  const auto ok = pss_verify_as_supported(support, *key, digest, attrs_hash, info.signature);
+  if (!ok) return SignerCheck::unsupported("RSASSA-PSS params unsupported");
+  if (*ok) return SignerCheck::valid();
+  if (support.kind == PssSupportKind::OmittedSalt) {
+    return SignerCheck::unsupported("RSASSA-PSS omitted saltLength; none verified");
+  }
+  return SignerCheck::signature_invalid();
+}
+
+}  // namespace
+
+SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer) {
+  const auto digest = digest_alg_from_oid(info.digest_algorithm.oid);
+  if (!digest) {
+    return SignerCheck::unsupported("digestAlgorithm " +
+                                    asn1::oid_text(info.digest_algorithm.oid).value_or("") +
+                                    " is not SHA-256/384/512");
+  }
+  if (const auto attr = message_digest_attr(info); attr && attr->size() != output_size(*digest)) {
+    return SignerCheck::unsupported("message-digest length disagrees with the digestAlgorithm");
+  }
+  const ByteView spki = signer.fields().spki;
+  if (signature_is(info, oids::kEcdsaWithSha256)) {
+    return ecdsa_support(*digest, DigestAlg::Sha256,
+                         "ecdsa-with-SHA256 requires a SHA-256 digestAlgorithm (RFC 5753)",
+                         crypto::Curve::P256, signer);
+  }
+  if (signature_is(info, oids::kEcdsaWithSha384)) {
+    return ecdsa_support(*digest, DigestAlg::Sha384,
+                         "ecdsa-with-SHA384 requires a SHA-384 digestAlgorithm (RFC 5753)",
+                         crypto::Curve::P384, signer);
+  }
+  if (signature_is(info, oids::kRsaPss)) {
+    if (pss_support(info.signature_algorithm.whole, *digest).kind == PssSupportKind::Unsupported) {
+      return SignerCheck::unsupported(
+          "RSASSA-PSS hash/MGF does not match the digestAlgorithm (or unsupported)");
+    }
+    if (!has_rsa_algorithm(spki)) return SignerCheck::unsupported("RSASSA-PSS with a non-RSA key");
+    return SignerCheck::valid();
+  }
+  if (const auto rsa_hash = rsa_signature_hash(info.signature_algorithm.oid);
+      rsa_hash && *rsa_hash != *digest) {
+    return SignerCheck::unsupported(
+        "RSA signatureAlgorithm hash disagrees with the digestAlgorithm");
+  }
+  if (!has_rsa_algorithm(spki)) {
+    return SignerCheck::unsupported("non-RSA/EC signer key needs the DSS engine");
+  }
+  return SignerCheck::valid();
+}
+
+SignerCheck verify_signer_over_digest(const Certificate& signer, const SignerInfo& info,
+                                      ByteView expected_digest) {
+  if (!info.signed_attrs_element) return SignerCheck::malformed("no signedAttrs");
+  if (SignerCheck support = crypto_support(info, signer); support.kind != SignerCheckKind::Valid) {
+    return support;
+  }
+  const auto digest = message_digest_attr(info);
+  if (!digest) return SignerCheck::malformed("no message-digest attr");
+  if (!std::ranges::equal(*digest, expected_digest)) return SignerCheck::digest_mismatch();
+  const Bytes attrs = signed_attrs_der(info);
+  if (signature_is(info, oids::kEcdsaWithSha256)) {
+    return ecdsa_verify_attrs(signer, info.signature, attrs);
+  }
+  if (signature_is(info, oids::kEcdsaWithSha384)) {
+    return ecdsa_verify_attrs_384(signer, info.signature, attrs);
+  }
+  return rsa_verify(signer, info, attrs);
+}
+
+SignerCheck verify_signer_full(const Certificate& signer, const SignerInfo& info,
+                               ByteView expected_digest, std::string_view expected_content_type,
+                               bool ess_required) {
+  if (!info.signed_attrs_element) return SignerCheck::malformed("no signedAttrs");
+  if (SignerCheck support = crypto_support(info, signer); support.kind != SignerCheckKind::Valid) {
+    return support;
+  }
+  const auto content_type = signed_attr_value(info, oids::kContentType);
+  if (!content_type || content_type->tag != asn1::tag::kOid) {
+    return SignerCheck::malformed("missing content-type signed attr");
+  }
+  if (!asn1::oid_is(content_type->content, expected_content_type)) {
+    return SignerCheck::malformed("content-type mismatch");
+  }
+  const auto digest = message_digest_attr(info);
+  if (!digest) return SignerCheck::malformed("no message-digest attr");
+  if (!std::ranges::equal(*digest, expected_digest)) return SignerCheck::digest_mismatch();
+  const EssBinding ess = ess_binding(info);
+  switch (ess.kind) {
+    case EssBindingKind::Bound:
+      if (!std::ranges::equal(hash(ess.algorithm, signer.der()), ess.cert_hash)) {
+        return SignerCheck::signature_invalid();
+      }
+      break;
+    case EssBindingKind::Unusable:
+      if (ess_required) {
+        return SignerCheck::unsupported(
+            "ESS signing-certificate hashAlgorithm is not SHA-256/384/512");
+      }
+      break;
+    case EssBindingKind::Absent:
+      if (ess_required) return SignerCheck::malformed("missing ESS signing-certificate-v2");
+      break;
+  }
+  return verify_signer_over_digest(signer, info, expected_digest);
+}
+
+SignerCheck ecdsa_verify_attrs(const Certificate& signer, ByteView signature,
+                               ByteView signed_attrs_der) {
+  return ecdsa_verify(signer, signature, signed_attrs_der, crypto::Curve::P256, DigestAlg::Sha256,
+                      "unsupported EC curve (only P-256 offline)",
+                      "EC P-256 public key unreadable");
+}
+
+SignerCheck ecdsa_verify_attrs_384(const Certificate& signer, ByteView signature,
+                                   ByteView signed_attrs_der) {
+  return ecdsa_verify(signer, signature, signed_attrs_der, crypto::Curve::P384, DigestAlg::Sha384,
+                      "unsupported EC curve (only P-256/P-384 offline)",
+                      "EC P-384 public key unreadable");
+}
+
+}  // namespace kalvex::verify::cms

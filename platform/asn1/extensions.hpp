@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/asn1/certificate.hpp"
+
+namespace kalvex::asn1 {
+
+struct BasicConstraints {
+  bool ca = false;
+  std::optional<std::uint64_t> path_len;
+};
+
+// The basicConstraints extension; none when absent or unreadable.
+std::optional<BasicConstraints> basic_constraints(const CertificateFields& cert);
+
+// keyUsage bits, numbered as RFC 5280 names them.
+enum class KeyUsageBit : std::uint8_t {
+  DigitalSignature = 0,
+  NonRepudiation = 1,
+  KeyCertSign = 5,
+  CrlSign = 6,
+};
+
+// The keyUsage extension as a bit set (bit 0 = digitalSignature); none when
+// absent. An unreadable keyUsage grants nothing (an empty set).
+std::optional<std::uint16_t> key_usage(const CertificateFields& cert);
+
+// Whether the certificate allows `bit`: it has no keyUsage, or its keyUsage
+// has that bit.
+bool key_usage_allows(const CertificateFields& cert, KeyUsageBit bit);
+
+// The dotted OIDs of the extensions marked critical, in stored order; an
+// extension that cannot be read is listed as "".
+std::vector<std::string> critical_extension_oids(const CertificateFields& cert);
+
+}  // namespace kalvex::asn1
