@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/shell/headless/headless_shell.hpp"
 #include "tests/support/captured_log.hpp"
 
@@ -24,10 +26,13 @@ class Watchdog : public ::testing::Test {
  protected:
   void SetUp() override { shell_.start(); }
 
-  // Waits until the watchdog has had its turn (it runs once, after 50 ms).
+  // Starts the watchdog (it runs once, after 50 ms) and waits until main is
+  // shown.
   void let_the_watchdog_run() {
     ASSERT_TRUE(start_watchdog(shell_, ready_, 50ms));
-    shell_.pump_until([] { return false; }, 400ms);
+    shell_.pump_until([this] { return shell_.window("main")->focused; }, 30s);
+    std::this_thread::sleep_for(100ms);  // a second error line would come now
+    shell_.pump();
   }
 
   testing::CapturedLog log_;
@@ -47,7 +52,8 @@ TEST_F(Watchdog, ShowsMainOnceWithOneErrorLineWhenThePageNeverCalled) {
 TEST_F(Watchdog, DoesNothingAfterAppReady) {
   mark_ready_and_show(shell_, ready_);
   shell_.pump();
-  let_the_watchdog_run();
+  ASSERT_TRUE(start_watchdog(shell_, ready_, 50ms));
+  shell_.pump_until([] { return false; }, 500ms);
   EXPECT_TRUE(log_.messages(log::Level::Error).empty());
   EXPECT_TRUE(shell_.window("main")->visible);
 }
