@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ namespace {
 using Json = nlohmann::json;
 using Micros = std::chrono::microseconds;
 
-testing::RunResult run_harness(const std::vector<std::string>& args) {
-  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", args,
-                             {.env = {}, .input = {}, .timeout = std::chrono::seconds(120)});
+// The launch benchmarks read the shell's debug line of each window's map.
+testing::RunResult run_harness(const std::vector<std::string>& args,
+                               std::optional<std::string> log_filter = std::nullopt) {
+  auto result = testing::run(
+      std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", args,
+      {.env = {{"KALVEX_LOG", log_filter}}, .input = {}, .timeout = std::chrono::seconds(120)});
   if (!result || result->status.code != 0) std::abort();
   return std::move(*result);
 }
@@ -45,8 +49,8 @@ void measured_in_page(benchmark::State& state, const std::vector<std::string>& a
   }
 }
 
-void BM_RoundTripThroughTheView(benchmark::State& state) {
-  measured_in_page(state, {"index.html#benchRoundTrip"});
+void BM_HostPlatformRoundTripThroughTheView(benchmark::State& state) {
+  measured_in_page(state, {"index.html#benchHostPlatform", "--app-commands"});
 }
 void BM_TenThousandChannelMessagesThenTheReply(benchmark::State& state) {
   measured_in_page(state, {"index.html#benchChannel"});
@@ -75,13 +79,14 @@ void BM_LaunchToWindowMapped(benchmark::State& state, const std::string& window)
   for (auto _ : state) {
     const auto start =
         std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now().time_since_epoch());
-    const testing::RunResult run = run_harness({"index.html#ready", "--splash"});
+    const testing::RunResult run =
+        run_harness({"index.html#ready", "--splash"}, "info,shell::gtk=debug");
     const double seconds = static_cast<double>(mapped_at(run.err, window) - start.count()) / 1e6;
     state.SetIterationTime(seconds);
   }
 }
 
-BENCHMARK(BM_RoundTripThroughTheView)
+BENCHMARK(BM_HostPlatformRoundTripThroughTheView)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)

@@ -152,7 +152,7 @@ bool process_group_gone(int group, std::chrono::milliseconds within) {
 TEST(GtkShellLifecycle, ClosingTheLastWindowEndsTheLoopWithZeroAndLeavesNoProcess) {
   auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness",
                                       .args = {"index.html#stay", "--splash"},
-                                      .env = {},
+                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}},
                                       .pipe_stdin = false});
   ASSERT_TRUE(child) << display(child.error());
   process::PipeReader err(child->release_stderr(), std::size_t{16} << 20);

@@ -1,8 +1,11 @@
-// shell-gtk-harness PAGE [--splash] [--fetch-large-replies]: runs the GTK
-// shell with the test pages of pages/ and a small test dispatcher, the window
-// "main" showing PAGE ("index.html#roundtrip"); with --splash the window
-// "splash" comes first, as in the application; with --fetch-large-replies a
-// reply over 1 MiB goes by one-time fetch instead of by evaluation. It prints one JSON line per
+// shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands]:
+// runs the GTK shell with the application's windows, the test pages of pages/
+// and a small test dispatcher, the window "main" showing PAGE
+// ("index.html#roundtrip"); with --splash the window "splash" comes first, as
+// in the application; with --fetch-large-replies a reply over 1 MiB goes by
+// one-time fetch instead of by evaluation; with --app-commands the
+// application's own commands answer too. KALVEX_LOG sets its log filter, as
+// in the application. It prints one JSON line per
 // report of the page
 // ({"report":..,"value":..}) and {"ready":true} when the windows are built,
 // and ends when the page calls "finish" or its window closes.
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -18,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/context/application_context.hpp"
 #include "app/context/content_security_policy.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "app/web_assets/page_source.hpp"
 #include "platform/log/log.hpp"
 #include "platform/shell/arguments.hpp"
@@ -67,7 +73,7 @@ void stream(shell::Call& call, shell::Shell&) {
   }).detach();
 }
 
-bool dispatch(shell::Call& call, shell::Shell& shell) {
+bool answer_test_command(shell::Call& call, shell::Shell& shell) {
   const shell::Arguments args(call.cmd, call.args);
   if (call.cmd == "echo") {
     std::move(call.reply).resolve(call.args.value("value", shell::Json()));
@@ -101,27 +107,18 @@ bool dispatch(shell::Call& call, shell::Shell& shell) {
   return true;
 }
 
+// The application's own windows, "main" showing `page`; without the splash,
+// "main" is shown from the start.
 std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
-  std::vector<shell::WindowDef> defs;
-  if (splash) {
-    defs.push_back({.label = "splash",
-                    .url = "splash.html",
-                    .title = "Kalvex",
-                    .width = 420,
-                    .height = 280,
-                    .decorations = false,
-                    .resizable = false,
-                    .always_on_top = true});
+  std::vector<shell::WindowDef> defs = context::build(web_assets::harness_pages()).windows;
+  for (shell::WindowDef& def : defs) {
+    if (def.label == "main") {
+      def.url = std::string(page);
+      def.visible = def.visible || !splash;
+    }
   }
-  defs.push_back({.label = "main",
-                  .url = std::string(page),
-                  .title = "Kalvex Masaüstü",
-                  .width = 1180,
-                  .height = 760,
-                  .min_width = 980,
-                  .min_height = 660,
-                  .visible = !splash,
-                  .maximized = true});
+  if (!splash)
+    std::erase_if(defs, [](const shell::WindowDef& def) { return def.label == "splash"; });
   return defs;
 }
 
@@ -129,14 +126,21 @@ std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: shell-gtk-harness PAGE [--splash] [--fetch-large-replies]\n", stderr);
+    std::fputs(
+        "usage: shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands]\n",
+        stderr);
     return 2;
   }
   const std::vector<std::string_view> options(argv + 2, argv + argc);
   const auto given = [&](std::string_view option) {
     return std::ranges::find(options, option) != options.end();
   };
-  log::install(log::Filter::at(log::Level::Debug), {std::make_shared<StderrSink>()});
+  // The application's filter variable and default: "info", so that what the
+  // shell logs costs what it costs there.
+  const char* filter = std::getenv("KALVEX_LOG");
+  log::install(log::Filter::parse(filter != nullptr ? filter : "info")
+                   .value_or(log::Filter::at(log::Level::Info)),
+               {std::make_shared<StderrSink>()});
 
   auto shell = shell::make_gtk_shell(
       {.application_id = "tr.com.kalvex.harness",
@@ -144,7 +148,14 @@ int main(int argc, char** argv) {
        .pages = web_assets::page_source(web_assets::harness_pages(),
                                         std::string(context::kContentSecurityPolicy)),
        .blob_threshold = given("--fetch-large-replies") ? shell::kDefaultBlobThreshold : SIZE_MAX});
-  shell->views().set_command_handler(
-      [&shell](shell::Call& call) { return dispatch(call, *shell); });
+  // With --app-commands the application's dispatcher answers first; the test
+  // commands answer what it does not know.
+  dispatch::ManagedState state(std::make_unique<telemetry::TelemetryState>(std::nullopt));
+  dispatch::App app{*shell, state, std::string(context::kVersion)};
+  const bool app_commands = given("--app-commands");
+  shell->views().set_command_handler([&](shell::Call& call) {
+    return (app_commands && dispatch::dispatch_command(app, call)) ||
+           answer_test_command(call, *shell);
+  });
   return shell->run([] { print_line({{"ready", true}}); });
 }

@@ -132,9 +132,9 @@ async function timed(runs, call) {
 Object.assign(scenarios, {
   // The page's clock is coarse (a millisecond), so round trips are timed in
   // batches of 100 and the median batch divided.
-  async benchRoundTrip() {
+  async benchHostPlatform() {
     const batch = async () => {
-      for (let i = 0; i < 100; i++) await invoke("echo", {});
+      for (let i = 0; i < 100; i++) await invoke("host_platform");
     };
     await batch();  // warm-up
     await report("bench", { median_ms: (await timed(20, batch)) / 100 });
