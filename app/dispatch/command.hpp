@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/dispatch/managed_state.hpp"
 #include "platform/shell/arguments.hpp"
@@ -26,9 +27,16 @@ struct ArgSpec {
   bool optional = false;  // absent when missing or null
 };
 
+// A success value its command wrote as JSON text itself (the template
+// commands, whose numbers keep the spelling of their files).
+struct JsonText {
+  explicit JsonText(std::string json) : text(std::move(json)) {}
+  std::string text;
+};
+
 // The call's answer: the success value, or the rejection value (a text for
 // every command but the organisation ones).
-using Outcome = std::expected<Json, Json>;
+using Outcome = std::expected<std::variant<Json, JsonText>, Json>;
 
 struct Invocation {
   std::string_view command;

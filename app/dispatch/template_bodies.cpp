@@ -16,11 +16,11 @@ namespace doc_link = commands::doc_link;
 
 constexpr std::string_view kSaveDialogClosed = "Kaydetme penceresi beklenmedik şekilde kapandı";
 
-// The commands answer JSON text written by the record writers; the page gets
-// it as the call's value.
-Outcome answer_text(const templates::Reply& reply) {
-  if (!reply) return std::unexpected(Json(reply.error()));
-  return Json::parse(*reply);
+// The commands answer JSON text written by the record writers; it reaches
+// the page as it is.
+Outcome answer_text(templates::Reply reply) {
+  if (!reply) return std::unexpected(Json(std::move(reply.error())));
+  return JsonText(std::move(*reply));
 }
 
 // A record or choice argument that its own reader refuses gets the

@@ -33,11 +33,13 @@ ChannelSink Reply::channel(std::uint64_t id) {
   return ChannelSink(std::move(state));
 }
 
-void Reply::resolve(const Json& value) && { answer(true, value); }
+void Reply::resolve(const Json& value) && { answer(true, wire::json_text(value)); }
 
-void Reply::reject(const Json& error) && { answer(false, error); }
+void Reply::resolve_text(std::string value_text) && { answer(true, std::move(value_text)); }
 
-void Reply::answer(bool ok, const Json& value) {
+void Reply::reject(const Json& error) && { answer(false, wire::json_text(error)); }
+
+void Reply::answer(bool ok, std::string text) {
   if (!target_) return;
   const auto target = std::move(target_);
   const auto hub = target->hub.lock();
@@ -50,7 +52,6 @@ void Reply::answer(bool ok, const Json& value) {
   }
   channels_.clear();
   if (!hub) return;
-  std::string text = wire::json_text(value);
   if (ok && text.size() > hub->blob_threshold()) {
     const std::string token = hub->park_blob(target->window, std::move(text));
     hub->push(target->window, target->generation, wire::blob_reply(target->id, token));

@@ -53,6 +53,9 @@ class Reply {
   // Ends the open channels, then queues {t:"r",id,ok,v}. A large success
   // value is parked for a one-time fetch instead (ViewHub::take_blob).
   void resolve(const Json& value) &&;
+  // As resolve, for a value its command wrote as JSON text itself (so that
+  // its numbers keep their own spelling).
+  void resolve_text(std::string value_text) &&;
   void reject(const Json& error) &&;
 
   bool answered() const { return target_ == nullptr; }
@@ -60,7 +63,7 @@ class Reply {
  private:
   friend class ViewHub;
   explicit Reply(std::shared_ptr<detail::CallTarget> target) : target_(std::move(target)) {}
-  void answer(bool ok, const Json& value);
+  void answer(bool ok, std::string value_text);
 
   std::shared_ptr<detail::CallTarget> target_;
   std::vector<std::shared_ptr<detail::ChannelState>> channels_;
