@@ -108,11 +108,11 @@ organizationName = optional
 CNF
 
 stand_in() {
-  local row=$1 label=$2 form=$3 issuer=$4 keyspec=$5 cn=$6 until=$7 kind=$8
+  local row=$1 label=$2 form=$3 issuer=$4 key_kind=$5 cn=$6 until=$7 kind=$8
   local key=$work/$row.key
-  case $keyspec in
-    rsa*) openssl genpkey -algorithm RSA -pkeyopt "rsa_keygen_bits:${keyspec#rsa}" -out "$key" 2>/dev/null ;;
-    *) openssl genpkey -algorithm EC -pkeyopt "ec_paramgen_curve:$keyspec" -out "$key" 2>/dev/null ;;
+  case $key_kind in
+    rsa*) openssl genpkey -algorithm RSA -pkeyopt "rsa_keygen_bits:${key_kind#rsa}" -out "$key" 2>/dev/null ;;
+    *) openssl genpkey -algorithm EC -pkeyopt "ec_paramgen_curve:$key_kind" -out "$key" 2>/dev/null ;;
   esac
   local subject="/C=TR/CN=$cn"
   # The organisation's seal and root carry its name as O and CN.
@@ -132,11 +132,11 @@ stand_in() {
 
 # Issuers first: a sub-CA may come before its root in the table.
 for pass in roots issued; do
-  while IFS='|' read -r row label form issuer keyspec cn until kind; do
+  while IFS='|' read -r row label form issuer key_kind cn until kind; do
     if [ "$row" -ge 36 ] && [ "$row" -le 43 ]; then continue; fi
     if [ "$pass" = roots ] && [ "$issuer" != 0 ]; then continue; fi
     if [ "$pass" = issued ] && [ "$issuer" = 0 ]; then continue; fi
-    stand_in "$row" "$label" "$form" "$issuer" "$keyspec" "$cn" "$until" "$kind"
+    stand_in "$row" "$label" "$form" "$issuer" "$key_kind" "$cn" "$until" "$kind"
   done <<<"$rows"
 done
 
