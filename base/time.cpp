@@ -1,33 +1,55 @@
 #include "base/time.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
-#include <cstdio>
 
 namespace kalvex::time {
 namespace {
 
 using namespace std::chrono;
 
-std::string zero_padded(long value, int width) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%0*ld", width, value);
-  return text;
+// The texts are written into fixed buffers by hand: no allocation and no
+// locale, so a signal handler may write them too.
+
+// `value` as exactly `width` digits; gives the position after them.
+char* put_digits(char* out, unsigned long value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
 }
 
-std::string fraction_trimmed(std::uint32_t micros) {
-  if (micros == 0) return {};
-  std::string digits = zero_padded(micros, 6);
-  while (digits.back() == '0') digits.pop_back();
-  return "." + digits;
+char* put_text(char* out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
+}
+
+// "2026-12-17T14:04:22", 19 characters.
+char* put_date_time(char* out, const Civil& c) {
+  out = put_digits(out, static_cast<unsigned long>(c.year), 4);
+  *out++ = '-';
+  out = put_digits(out, c.month, 2);
+  *out++ = '-';
+  out = put_digits(out, c.day, 2);
+  *out++ = 'T';
+  out = put_digits(out, c.hour, 2);
+  *out++ = ':';
+  out = put_digits(out, c.minute, 2);
+  *out++ = ':';
+  return put_digits(out, c.second, 2);
+}
+
+// ".5" for 500000 microseconds; nothing for none.
+char* put_fraction_trimmed(char* out, std::uint32_t micros) {
+  if (micros == 0) return out;
+  int width = 6;
+  for (; micros % 10 == 0; micros /= 10) --width;
+  *out++ = '.';
+  return put_digits(out, micros, width);
 }
 
 bool year_in_range(const Civil& c) { return c.year >= 0 && c.year <= 9999; }
-
-std::string date_time(const Civil& c) {
-  return zero_padded(c.year, 4) + "-" + zero_padded(c.month, 2) + "-" + zero_padded(c.day, 2) +
-         "T" + zero_padded(c.hour, 2) + ":" + zero_padded(c.minute, 2) + ":" +
-         zero_padded(c.second, 2);
-}
 
 // A small cursor over the text being parsed.
 struct Reader {
@@ -83,22 +105,43 @@ Civil to_civil(Instant t, minutes offset) {
                static_cast<std::uint32_t>(hms.subseconds().count())};
 }
 
-std::string rfc3339_utc(Instant t) {
+std::size_t write_rfc3339_utc(Instant t, std::span<char, kRfc3339Max> out) {
   const Civil c = to_civil(t);
-  if (!year_in_range(c)) return "1970-01-01T00:00:00Z";
-  return date_time(c) + fraction_trimmed(c.micros) + "Z";
+  char* end = year_in_range(c) ? put_fraction_trimmed(put_date_time(out.data(), c), c.micros)
+                               : put_text(out.data(), "1970-01-01T00:00:00");
+  *end++ = 'Z';
+  return static_cast<std::size_t>(end - out.data());
+}
+
+std::size_t write_rfc3339_utc_micros(Instant t, std::span<char, kRfc3339Max> out) {
+  const Civil c = to_civil(t);
+  if (!year_in_range(c)) {
+    return static_cast<std::size_t>(put_text(out.data(), "1970-01-01T00:00:00.000000Z") -
+                                    out.data());
+  }
+  char* end = put_date_time(out.data(), c);
+  *end++ = '.';
+  end = put_digits(end, c.micros, 6);
+  *end++ = 'Z';
+  return static_cast<std::size_t>(end - out.data());
+}
+
+std::string rfc3339_utc(Instant t) {
+  std::array<char, kRfc3339Max> buffer;
+  return std::string(buffer.data(), write_rfc3339_utc(t, buffer));
 }
 
 std::string rfc3339_utc_micros(Instant t) {
-  const Civil c = to_civil(t);
-  if (!year_in_range(c)) return "1970-01-01T00:00:00.000000Z";
-  return date_time(c) + "." + zero_padded(c.micros, 6) + "Z";
+  std::array<char, kRfc3339Max> buffer;
+  return std::string(buffer.data(), write_rfc3339_utc_micros(t, buffer));
 }
 
 std::string rfc3339_tr(Instant t) {
   const Civil c = to_civil(t, kTurkeyOffset);
   if (!year_in_range(c)) return "1970-01-01T03:00:00+03:00";
-  return date_time(c) + "+03:00";
+  std::array<char, kRfc3339Max> buffer;
+  char* end = put_text(put_date_time(buffer.data(), c), "+03:00");
+  return std::string(buffer.data(), end);
 }
 
 std::optional<Instant> parse_rfc3339(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ std::string rfc3339_tr(Instant t);
 
 // Always six fractional digits: 2026-12-17T14:04:22.123456Z.
 std::string rfc3339_utc_micros(Instant t);
+
+// The same two texts written into a caller's buffer without allocating, so
+// that a signal handler can use them; each gives the length written.
+inline constexpr std::size_t kRfc3339Max = 27;
+std::size_t write_rfc3339_utc(Instant t, std::span<char, kRfc3339Max> out);
+std::size_t write_rfc3339_utc_micros(Instant t, std::span<char, kRfc3339Max> out);
 
 // Accepts any RFC 3339 date-time (T or t or space separator, Z or a numeric
 // offset, an optional fraction; digits past microseconds are dropped).

@@ -10,8 +10,6 @@
 namespace kalvex::crash {
 namespace {
 
-constexpr int kMaxFrames = 64;
-
 // "binary(symbol+0x1c) [0xaddr]" from glibc into "symbol+0x1c (binary)".
 std::string readable_frame(std::string_view raw) {
   const std::size_t open = raw.find('(');

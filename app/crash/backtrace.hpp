@@ -4,6 +4,9 @@
 
 namespace kalvex::crash {
 
+// The deepest call stack a report shows.
+inline constexpr int kMaxFrames = 64;
+
 // The calling thread's stack, one frame per line ("  #3 function+0x1c
 // (binary)"), symbol names demangled where the binary exports them.
 std::string capture_backtrace();

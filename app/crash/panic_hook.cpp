@@ -10,15 +10,17 @@
 #include <exception>
 
 #include "app/crash/backtrace.hpp"
+#include "app/crash/signal_report.hpp"
 #include "app/logging/app_version.hpp"
 #include "app/logging/log_files.hpp"
 #include "app/telemetry/scrub.hpp"
+#include "base/file.hpp"
 #include "core/app_dirs/paths.hpp"
 #include "core/audit/audit_log.hpp"
 #include "core/audit/data_dir_log.hpp"
-#include "base/file.hpp"
 #include "platform/error_report/client.hpp"
 #include "platform/log/log.hpp"
+#include "platform/thread/signal_stack.hpp"
 
 namespace kalvex::crash {
 namespace {
@@ -65,20 +67,21 @@ void send_error_report(const PanicInfo& info) {
   error_report::flush(kReportWait);
 }
 
-// Reports the first fatal error of the process. A fault inside the report,
-// or the abort that follows a terminate, is not reported again; a second
-// thread that fails meanwhile waits for the first report to end the process.
-void report_once(const PanicInfo& info) {
-  if (t_reporting) return;
+// Whether this thread makes the report: only the first fatal error of the
+// process is reported. A fault inside the report, or the abort that follows
+// a terminate, is not reported again; a second thread that fails meanwhile
+// waits for the first report to end the process. Safe in a signal handler.
+bool begin_report() {
+  if (t_reporting) return false;
   bool expected = false;
   if (!g_reported.compare_exchange_strong(expected, true)) {
     const timespec pause{5, 0};
     ::nanosleep(&pause, nullptr);
-    return;
+    return false;
   }
   t_reporting = true;
   ::alarm(kReportDeadlineSeconds);
-  handle_panic(info);
+  return true;
 }
 
 PanicInfo from_current_exception() {
@@ -99,17 +102,14 @@ PanicInfo from_current_exception() {
 }
 
 [[noreturn]] void on_terminate() {
-  report_once(from_current_exception());
+  if (begin_report()) handle_panic(from_current_exception());
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
 
+// Runs on the thread's alternate stack; only async-signal-safe calls from here on.
 void on_signal(int signal_number, siginfo_t* info, void* context) {
-  const char* abbrev = ::sigabbrev_np(signal_number);
-  const char* description = ::sigdescr_np(signal_number);
-  report_once(PanicInfo{
-      fmt::format("fatal signal SIG{}: {}", abbrev ? abbrev : "?", description ? description : "?"),
-      std::nullopt});
+  if (begin_report()) write_signal_report(signal_number);
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     if (kFatalSignals[i] != signal_number) continue;
     const struct sigaction& previous = g_previous_actions[i];
@@ -124,15 +124,6 @@ void on_signal(int signal_number, siginfo_t* info, void* context) {
   ::sigemptyset(&fallback.sa_mask);
   ::sigaction(signal_number, &fallback, nullptr);
   ::raise(signal_number);
-}
-
-// A stack of its own for the handlers, so that a stack overflow is reported too.
-void install_alternate_stack() {
-  static char stack[256 * 1024];
-  stack_t alternate{};
-  alternate.ss_sp = stack;
-  alternate.ss_size = sizeof stack;
-  ::sigaltstack(&alternate, nullptr);
 }
 
 }  // namespace
@@ -159,7 +150,11 @@ void install_panic_hook() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
   prepare_backtrace();
-  install_alternate_stack();
+  prepare_signal_report();
+  if (const auto dir = logging::log_dir())
+    logging::prune_matching(*dir, kReportPrefix, kReportsKept);
+  // Every other thread gets its stack from thread::start.
+  thread::ensure_signal_stack();
   g_previous_terminate = std::set_terminate(on_terminate);
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     struct sigaction action {};

@@ -116,7 +116,7 @@ AuditResult<AuditLog> AuditLog::open(const std::filesystem::path& dir, const tim
   if (auto made = file::create_dirs(dir, 0700); !made) {
     return std::unexpected(AuditError::io(dir.string(), made.error().text));
   }
-  const std::filesystem::path path = dir / "audit.log";
+  const std::filesystem::path path = dir / kAuditFileName;
   auto file = open_append(path);
   if (!file) return std::unexpected(file.error());
   AuditLog log(path, std::move(*file));

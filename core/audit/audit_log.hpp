@@ -5,11 +5,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/time.hpp"
 #include "core/audit/entry.hpp"
 #include "core/audit/error.hpp"
-#include "base/time.hpp"
 
 namespace kalvex::audit {
 
@@ -27,6 +28,8 @@ class FileHandle {
  private:
   int fd_;
 };
+
+inline constexpr std::string_view kAuditFileName = "audit.log";
 
 // audit.log in a directory, open for appending. Each writer opens its own
 // handle for one entry; a handle's lock orders only its own appends, while

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/worker/worker_loop.hpp"
+#include "platform/thread/start.hpp"
 
 namespace kalvex::worker {
 namespace {
@@ -19,9 +20,9 @@ pkcs11::PkcsError unavailable() {
 std::expected<Pkcs11WorkerHandle, std::string> Pkcs11WorkerHandle::spawn(TokenOps ops) {
   auto [sender, receiver] = runtime::Channel<Pkcs11Command>::open();
   try {
-    std::thread thread(worker_loop, std::move(receiver), std::move(ops));
-    ::pthread_setname_np(thread.native_handle(), "pkcs11-worker");
-    thread.detach();
+    std::thread worker = thread::start(worker_loop, std::move(receiver), std::move(ops));
+    ::pthread_setname_np(worker.native_handle(), "pkcs11-worker");
+    worker.detach();
   } catch (const std::system_error& e) {
     return std::unexpected(std::string("spawn pkcs11-worker thread: ") + e.what());
   }

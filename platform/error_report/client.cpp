@@ -10,6 +10,7 @@
 #include "platform/crypto/random.hpp"
 #include "platform/error_report/dsn.hpp"
 #include "platform/error_report/transport.hpp"
+#include "platform/thread/start.hpp"
 
 namespace kalvex::error_report {
 
@@ -18,7 +19,7 @@ namespace kalvex::error_report {
 class Client {
  public:
   Client(Options options, Dsn dsn) : options_(std::move(options)), dsn_(std::move(dsn)) {
-    sender_ = std::thread([this] { run(); });
+    sender_ = thread::start([this] { run(); });
   }
   ~Client() { close(std::chrono::milliseconds(0)); }
 

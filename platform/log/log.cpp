@@ -141,6 +141,11 @@ void uninstall() {
   state().reset();
 }
 
+bool enabled(Level level, std::string_view target) {
+  const auto s = current();
+  return s && s->filter.enabled(level, target);
+}
+
 void emit(Level level, std::string_view target, std::string_view message,
           std::initializer_list<Field> fields) {
   const auto s = current();

@@ -81,6 +81,9 @@ void install(Filter filter, std::vector<std::shared_ptr<Sink>> sinks);
 bool installed();
 void uninstall();
 
+// Whether an event of this level and target would be written.
+bool enabled(Level level, std::string_view target);
+
 void emit(Level level, std::string_view target, std::string_view message,
           std::initializer_list<Field> fields = {});
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/thread/start.hpp"
+
 namespace kalvex::process {
 
 PipeReader::PipeReader(int fd, std::size_t cap) : fd_(fd), cap_(cap) {
@@ -19,7 +21,7 @@ PipeReader::PipeReader(int fd, std::size_t cap) : fd_(fd), cap_(cap) {
     // at end of file.
     wake_[0] = wake_[1] = -1;
   }
-  thread_ = std::thread([this] { run(); });
+  thread_ = thread::start([this] { run(); });
 }
 
 PipeReader::~PipeReader() { finish(std::chrono::milliseconds(0)); }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/log/log.hpp"
+#include "platform/thread/start.hpp"
 
 namespace kalvex::commands::window {
 namespace {
@@ -27,7 +28,7 @@ std::expected<void, std::string> start_watchdog(shell::Shell& shell,
                                                 const std::atomic<bool>& app_ready,
                                                 std::chrono::milliseconds delay) {
   try {
-    std::thread([&shell, &app_ready, delay] {
+    thread::start([&shell, &app_ready, delay] {
       std::this_thread::sleep_for(delay);
       if (app_ready.load()) return;
       kLog.error("frontend app_ready not received in time — forcing main window");

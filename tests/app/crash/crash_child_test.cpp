@@ -119,6 +119,35 @@ TEST_F(CrashingChild, FatalSignalIsReportedOnceAndReRaised) {
             std::string::npos);
 }
 
+// The handler runs on the worker's own alternate stack, and writes the file,
+// the error line and the audit entry with nothing but write(2).
+TEST_F(CrashingChild, StackOverflowOnAWorkerThreadLeavesAReport) {
+  const auto outcome = run({"overflow-worker"});
+  EXPECT_EQ(outcome.status.signal, SIGSEGV);
+  const auto names = crash_files();
+  ASSERT_EQ(names.size(), 1u) << outcome.stderr_text;
+  const std::string report = text_of(data() / "logs" / names[0]);
+  EXPECT_NE(report.find("\nPlatform: linux/" KALVEX_TARGET_ARCH "\nKonum   : bilinmiyor\n"
+                        "Mesaj   : fatal signal SIGSEGV: Segmentation fault\n\n"
+                        "--- Çağrı yığını (backtrace) ---\n  #0 "),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\n  #3 "), std::string::npos) << report;
+  EXPECT_NE(report.find("overflow_stack"), std::string::npos) << report;
+
+  EXPECT_NE(outcome.stderr_text.find(" ERROR PANIC: fatal signal SIGSEGV: Segmentation fault @ "
+                                     "bilinmiyor (rapor: " +
+                                     names[0] + ")\n"),
+            std::string::npos)
+      << outcome.stderr_text;
+  const std::string audit = text_of(data() / "audit.log");
+  const auto entry = json::parse(audit.substr(0, audit.find('\n')));
+  ASSERT_TRUE(entry.has_value()) << audit;
+  EXPECT_EQ(entry->value.at("action"), "helper_stopped");
+  EXPECT_EQ(entry->value.at("error"), "PANIC: fatal signal SIGSEGV: Segmentation fault");
+  EXPECT_EQ(entry->value.at("file"), names[0]);
+}
+
 TEST_F(CrashingChild, NonTextPayloadWithConsentReachesTheErrorReportSink) {
   testing::HttpSink sink;
   std::filesystem::create_directories(data());

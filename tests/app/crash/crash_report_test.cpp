@@ -5,9 +5,11 @@
 
 #include "app/crash/panic_hook.hpp"
 #include "app/crash/report.hpp"
+#include "app/crash/signal_report.hpp"
 #include "app/telemetry/client.hpp"
 #include "base/file.hpp"
 #include "base/json.hpp"
+#include "core/audit/entry.hpp"
 #include "platform/log/log.hpp"
 #include "tests/app/crash/crash_files.hpp"
 #include "tests/support/env_overrides.hpp"
@@ -74,6 +76,24 @@ class PanicReport : public testing::TempDirTest {
   std::shared_ptr<CapturedLog> captured_ = std::make_shared<CapturedLog>();
   std::optional<testing::EnvOverrides> home_;
 };
+
+// The signal handler writes the audit entry by hand; it must be the line the
+// audit writer makes, escapes included.
+TEST(SignalReport, AuditLineIsTheAuditWritersLine) {
+  for (const std::string_view error :
+       {std::string_view("PANIC: fatal signal SIGSEGV: Segmentation fault"),
+        std::string_view("q\"b\\\b\f\n\r\t\x01\x1f ç")}) {
+    audit::AuditEntry entry;
+    entry.ts = "2026-12-17T14:04:22.5Z";
+    entry.action = audit::AuditAction::HelperStopped;
+    entry.success = false;
+    entry.error = std::string(error);
+    entry.file = "crash-2026-12-17T14-04-22.5Z.log";
+    Line line;
+    write_audit_line(line, entry.ts, error, *entry.file);
+    EXPECT_EQ(line.view(), *audit::entry_line(entry)) << error;
+  }
+}
 
 TEST_F(PanicReport, LongMessageStandsWholeInTheFileAndLogButShortInTheAudit) {
   const std::string message = "kayıt bozuk: " + std::string(250, 'x');
