@@ -8,7 +8,9 @@ import { openApp, startHarness, type Page } from "../../web/test-support/browser
 import { openPdfReply } from "../../web/test-support/pdfFixture";
 
 const kPageCount = 300;
-const kRounds = 3;
+const kRounds = 5;
+// Both pages idle this long after loading before the measured open, as a user would.
+const kSettleMs = 1000;
 const pdfjsDir = resolve(import.meta.dirname, "../../web/node_modules/pdfjs-dist/build");
 
 const kPeerScript = `
@@ -58,9 +60,11 @@ test("opening a 300-page document", async () => {
   const pages = Array.from({ length: kPageCount }, () => ({ width: 595, height: 842 }));
   const reply = openPdfReply("/bench/uc-yuz-sayfa.pdf", pages);
   const results: string[] = [];
+  const firstPages = { page: [] as number[], peer: [] as number[] };
   try {
     for (let round = 1; round <= kRounds; round += 1) {
       const app = await openApp(harness, [{ cmd: "open_pdf", answer: { blob: harness.server.addBlob(reply) } }]);
+      await app.page.waitForTimeout(kSettleMs);
       // Page 1 is drawn once its frame (blue) shows in the middle row of its canvas.
       const firstPage = await app.page.evaluate(async () => {
         const drawn = () => {
@@ -91,6 +95,7 @@ test("opening a 300-page document", async () => {
         if (done) break;
       }
       await app.page.getByLabel(`Sayfa ${kPageCount}`, { exact: true }).waitFor();
+      firstPages.page.push(firstPage);
       results.push(`page round ${round}: page 1 drawn ${firstPage.toFixed(0)} ms, peak canvas ${mib(peakCanvas)}, peak JS heap ${mib(peakHeap)}`);
       await app.page.context().close();
 
@@ -107,17 +112,22 @@ test("opening a 300-page document", async () => {
       });
       await peer.goto(`${harness.server.origin}/peer/index.html`);
       await peer.waitForFunction(() => "runPeer" in window);
+      await peer.waitForTimeout(kSettleMs);
       const token = harness.server.addBlob(reply);
       const outcome = await peer.evaluate(
         (t) => (window as unknown as { runPeer(t: string): Promise<{ firstPage: number; canvasBytes: number }> }).runPeer(t),
         token,
       );
       const peerHeap = await heapBytes(peer);
+      firstPages.peer.push(outcome.firstPage);
       results.push(`peer round ${round}: page 1 drawn ${outcome.firstPage.toFixed(0)} ms, canvas ${mib(outcome.canvasBytes)}, JS heap ${mib(peerHeap)}`);
       await peerContext.close();
     }
   } finally {
     await harness.close();
   }
+  const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+  const ratio = median(firstPages.page) / median(firstPages.peer);
+  results.push(`median page 1: page ${median(firstPages.page).toFixed(0)} ms, peer ${median(firstPages.peer).toFixed(0)} ms (${ratio.toFixed(2)}×)`);
   console.log(results.join("\n"));
 });

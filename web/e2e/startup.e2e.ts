@@ -84,4 +84,13 @@ describe("start-up", () => {
     expect(await app.emit("menu:dosya_kaydet")).toBe(false);
     expect(app.consoleErrors).toEqual([]);
   });
+
+  test("the splash page shows its status and calls no command", async () => {
+    const app = await openApp(harness, [], { viewport: { width: 420, height: 280 } });
+    await app.page.goto(`${harness.server.origin}/splash.html`);
+    await app.page.getByRole("status", { name: "Yükleniyor" }).getByText("Başlatılıyor…").waitFor();
+    await app.page.getByRole("img", { name: "Kalvex" }).waitFor();
+    expect(await app.commands()).toEqual([]);
+    expect(app.consoleErrors).toEqual([]);
+  });
 });

@@ -8,12 +8,10 @@ import { activeWorkspace, useActiveWorkspace } from "./workspaceStore";
 
 export type CanvasMode = "sign" | "template" | "view";
 
-const kHints: Record<CanvasMode, string> = {
-  template:
-    "Şablon oluşturmak için bir PDF açın; sayfaya imza alanı çizip kaydedin. Belge şablon editöründe açılır.",
-  sign: "Belge açmak için Dosya ▸ Aç veya yukarıdaki düğme. İmzalı bir belgeyi çevrimdışı incelemek için Belge Doğrula.",
-  view: "Belge açmak için Dosya ▸ Aç veya yukarıdaki düğme. İmzalı bir belgeyi çevrimdışı incelemek için Belge Doğrula.",
-};
+const kTemplateHint =
+  "Şablon oluşturmak için bir PDF açın; sayfaya imza alanı çizip kaydedin. Belge şablon editöründe açılır.";
+const kHint =
+  "Belge açmak için Dosya ▸ Aç veya yukarıdaki düğme. İmzalı bir belgeyi çevrimdışı incelemek için Belge Doğrula.";
 
 export function EmptyDocumentPanel({ mode }: { mode: CanvasMode }) {
   const ws = useActiveWorkspace();
@@ -37,7 +35,7 @@ export function EmptyDocumentPanel({ mode }: { mode: CanvasMode }) {
           </button>
         )}
       </div>
-      <p className="empty-doc__hint">{kHints[mode]}</p>
+      <p className="empty-doc__hint">{mode === "template" ? kTemplateHint : kHint}</p>
       {ws.openError && (
         <p className="empty-doc__error" role="status">
           {ws.openError}

@@ -1,21 +1,12 @@
 // The GTK shell in a real view, under tests/support/gui-session: the test
 // pages (pages/) run their scenarios and report what they saw.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/process/child.hpp"
-#include "platform/process/pipe_reader.hpp"
 #include "tests/support/run.hpp"
 
 namespace kalvex::shell {
@@ -107,81 +98,6 @@ TEST(GtkShellView, SendsALargeReplyByEvaluationOrServesItOnceByFetch) {
   EXPECT_EQ(seen["length"], 2097152) << fetched.result.err;
   EXPECT_EQ(seen["fetched"], true);
   EXPECT_TRUE(seen["again"].contains("err")) << seen.dump();  // served once
-}
-
-// Lines of a running program's standard output, read as they come.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd) {}
-
-  // The next line, or none at the end of the stream or past the deadline.
-  std::optional<std::string> next(std::chrono::steady_clock::time_point deadline) {
-    while (true) {
-      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd poll_fd{fd_, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
-        return std::nullopt;
-      }
-      char chunk[4096];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int fd_;
-  std::string buffer_;
-};
-
-bool process_group_gone(int group, std::chrono::milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  while (::kill(-group, 0) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return errno == ESRCH;
-}
-
-TEST(GtkShellLifecycle, ClosingTheLastWindowEndsTheLoopWithZeroAndLeavesNoProcess) {
-  auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness",
-                                      .args = {"index.html#stay", "--splash"},
-                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}},
-                                      .pipe_stdin = false});
-  ASSERT_TRUE(child) << display(child.error());
-  process::PipeReader err(child->release_stderr(), std::size_t{16} << 20);
-  LineReader out(child->stdout_fd());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool shown = false;
-  while (const auto line = out.next(deadline)) {
-    if (line->find(R"("report":"shown")") != std::string::npos) {
-      shown = true;
-      break;
-    }
-  }
-  ASSERT_TRUE(shown) << "the page never reported";
-
-  auto closed = testing::run(std::string(KALVEX_BIN_DIR) + "/close-window", {"Kalvex Masaüstü"});
-  ASSERT_TRUE(closed && closed->status.success()) << "no main window to close";
-  const int group = child->pid();
-  const process::ExitStatus status = child->wait();
-  const std::string log(err.finish(std::chrono::seconds(5)).view());
-  EXPECT_EQ(status.code, 0) << log;
-  EXPECT_TRUE(process_group_gone(group, std::chrono::seconds(10)))
-      << "a child of the shell is left";
-
-  // The splash was on screen first and went when the page said it was ready.
-  const auto splash = log.find(R"(window mapped window="splash")");
-  const auto main = log.find(R"(window mapped window="main")");
-  ASSERT_NE(splash, std::string::npos) << log;
-  ASSERT_NE(main, std::string::npos) << log;
-  EXPECT_LT(splash, main);
 }
 
 }  // namespace

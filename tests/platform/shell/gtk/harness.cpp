@@ -1,10 +1,12 @@
-// shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands]:
+// shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands | --app]:
 // runs the GTK shell with the application's windows, the test pages of pages/
 // and a small test dispatcher, the window "main" showing PAGE
 // ("index.html#roundtrip"); with --splash the window "splash" comes first, as
 // in the application; with --fetch-large-replies a reply over 1 MiB goes by
 // one-time fetch instead of by evaluation; with --app-commands the
-// application's own commands answer too. KALVEX_LOG sets its log filter, as
+// application's own commands answer too; with --app the shell runs as the
+// application runs it (its commands alone, the setup step and the start-up
+// watchdog), so only the log tells what happened. KALVEX_LOG sets its log filter, as
 // in the application. It prints one JSON line per
 // report of the page
 // ({"report":..,"value":..}) and {"ready":true} when the windows are built,
@@ -25,6 +27,7 @@
 #include "app/context/application_context.hpp"
 #include "app/context/content_security_policy.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/startup/shell_assembly.hpp"
 #include "app/web_assets/page_source.hpp"
 #include "platform/log/log.hpp"
 #include "platform/shell/arguments.hpp"
@@ -127,7 +130,8 @@ std::vector<shell::WindowDef> windows(std::string_view page, bool splash) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(
-        "usage: shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands]\n",
+        "usage: shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands | "
+        "--app]\n",
         stderr);
     return 2;
   }
@@ -148,6 +152,10 @@ int main(int argc, char** argv) {
        .pages = web_assets::page_source(web_assets::harness_pages(),
                                         std::string(context::kContentSecurityPolicy)),
        .blob_threshold = given("--fetch-large-replies") ? shell::kDefaultBlobThreshold : SIZE_MAX});
+  if (given("--app")) {
+    return startup::run_shell(*shell, std::make_unique<telemetry::TelemetryState>(std::nullopt),
+                              std::string(context::kVersion));
+  }
   // With --app-commands the application's dispatcher answers first; the test
   // commands answer what it does not know.
   dispatch::ManagedState state(std::make_unique<telemetry::TelemetryState>(std::nullopt));

@@ -157,6 +157,16 @@ Object.assign(scenarios, {
     await sleep(300);
   },
 
+  // For the application's own commands alone (no report, no finish): the
+  // handshake, or nothing at all, then the page stays.
+  async appReady() {
+    await invoke("app_ready");
+    await new Promise(() => {});
+  },
+  async silent() {
+    await new Promise(() => {});
+  },
+
   // The handshake, then the page stays until its window is closed.
   async stay() {
     await invoke("app_ready");

@@ -1,0 +1,71 @@
+#include "tests/platform/shell/gtk/running_harness.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "tests/support/run.hpp"
+
+namespace kalvex::shell::testing {
+
+RunningHarness::RunningHarness(std::vector<std::string> args)
+    : started_at_(std::chrono::steady_clock::now()) {
+  auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness",
+                                      .args = std::move(args),
+                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}},
+                                      .pipe_stdin = false});
+  if (!child) return;
+  child_.emplace(std::move(*child));
+  group_ = child_->pid();
+  out_.emplace(child_->release_stdout(), std::size_t{16} << 20);
+}
+
+bool RunningHarness::wait_for_log(const std::string& part, std::chrono::milliseconds within) {
+  return read_log(&part, std::chrono::steady_clock::now() + within);
+}
+
+bool RunningHarness::read_log(const std::string* part,
+                              std::chrono::steady_clock::time_point deadline) {
+  if (!child_) return false;
+  while (true) {
+    if (const auto end = partial_.find('\n'); end != std::string::npos) {
+      const std::string line = partial_.substr(0, end + 1);
+      partial_.erase(0, end + 1);
+      log_ += line;
+      if (part != nullptr && line.find(*part) != std::string::npos) return true;
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd poll_fd{child_->stderr_fd(), POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(child_->stderr_fd(), chunk, sizeof chunk);
+    if (n <= 0) return false;
+    partial_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+bool RunningHarness::close_window(const std::string& title) {
+  const auto closed = kalvex::testing::run(std::string(KALVEX_BIN_DIR) + "/close-window", {title});
+  return closed && closed->status.success();
+}
+
+process::ExitStatus RunningHarness::wait() {
+  read_log(nullptr, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  return child_->wait();
+}
+
+bool RunningHarness::left_no_process(std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (::kill(-group_, 0) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return errno == ESRCH;
+}
+
+}  // namespace kalvex::shell::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process/child.hpp"
+#include "platform/process/pipe_reader.hpp"
+
+namespace kalvex::shell::testing {
+
+// The shell harness running in the background, its log read as it comes
+// (with the shell's debug lines, among them "window mapped"), so a test can
+// act on what the shell did, close the main window as a user would and see
+// how the process ended.
+class RunningHarness {
+ public:
+  explicit RunningHarness(std::vector<std::string> args);
+
+  bool started() const { return child_.has_value(); }
+  // Reads the log until a line contains `part` (true), the log ends or
+  // `within` has passed.
+  bool wait_for_log(const std::string& part, std::chrono::milliseconds within);
+  // Everything logged so far.
+  const std::string& log() const { return log_; }
+  std::chrono::steady_clock::time_point started_at() const { return started_at_; }
+
+  // Asks the window titled `title` to close (tests/tools/close-window).
+  bool close_window(const std::string& title);
+  // Waits for the harness to end and its whole process group to be gone.
+  process::ExitStatus wait();
+  bool left_no_process(std::chrono::milliseconds within);
+
+ private:
+  // Reads log lines until one holds `part` (true), the log ends or the
+  // deadline passes; no part reads to the end.
+  bool read_log(const std::string* part, std::chrono::steady_clock::time_point deadline);
+
+  std::optional<process::Child> child_;
+  std::optional<process::PipeReader> out_;
+  int group_ = -1;
+  std::chrono::steady_clock::time_point started_at_;
+  std::string log_;
+  std::string partial_;
+};
+
+}  // namespace kalvex::shell::testing
