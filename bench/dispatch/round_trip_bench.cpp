@@ -18,7 +18,8 @@ shell::WindowDef main_window() {
 
 void HostPlatformRoundTrip(benchmark::State& state) {
   shell::HeadlessShell headless({main_window()});
-  dispatch::ManagedState managed(std::make_unique<telemetry::TelemetryState>(std::nullopt, ""));
+  dispatch::ManagedState managed(nullptr,
+                                 std::make_unique<telemetry::TelemetryState>(std::nullopt, ""));
   dispatch::App app{headless, managed, "0.3.2"};
   headless.views().set_command_handler(dispatch::make_dispatcher(app));
   headless.start();
