@@ -72,7 +72,7 @@ describe("sign-in", () => {
     ]);
     await typeLogin(app);
     await app.screenshot("login-form");
-    await app.page.getByRole("button", { name: "Giriş Yap" }).click();
+    await dialog(app, "Giriş Yap").getByRole("button", { name: "Giriş Yap" }).click();
     await dialog(app, "Doğrulama").waitFor();
     expect(await app.page.getByLabel("Yöntem").locator("option").allTextContents()).toEqual(["Telefon (SMS)", "Doğrulama uygulaması"]);
     await app.page.getByLabel("Doğrulama kodu").fill("111111");
@@ -80,7 +80,7 @@ describe("sign-in", () => {
     expect(await app.page.getByRole("alert").textContent()).toBe("Doğrulama kodu hatalı.");
     await app.screenshot("login-two-factor");
     await app.page.getByLabel("Doğrulama kodu").fill("222222");
-    await app.page.getByRole("button", { name: "Doğrula" }).click();
+    await app.page.getByRole("button", { name: "Doğrula", exact: true }).click();
     await dialog(app, "Doğrulama").waitFor({ state: "detached" });
     await pinSection(app).getByRole("button", { name: "İmzalamak için giriş yapın" }).waitFor({ state: "detached" });
 
@@ -93,7 +93,7 @@ describe("sign-in", () => {
   test("set-up required: the notice, and Escape closes it", async () => {
     const app = await openApp(harness, [...kCardReady, { cmd: "auth_login", answer: { ok: true, v: { kind: "setup_required" } } }]);
     await typeLogin(app);
-    await app.page.getByRole("button", { name: "Giriş Yap" }).click();
+    await dialog(app, "Giriş Yap").getByRole("button", { name: "Giriş Yap" }).click();
     await dialog(app, "Kurulum gerekli").waitFor();
     await app.screenshot("login-setup-notice");
     await app.page.getByRole("button", { name: "Tarayıcıda tamamla" }).click();
