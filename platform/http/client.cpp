@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <fstream>
@@ -121,6 +123,16 @@ class OptionSetter {
   CURLcode result_ = CURLE_OK;
 };
 
+// Adds the extra CA bundle to the roots libcurl has loaded into this
+// connection's TLS context, so it is trusted besides them, not instead.
+CURLcode add_extra_roots(CURL*, void* ssl_ctx, void* path) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  const auto& file = *static_cast<const std::filesystem::path*>(path);
+  return X509_STORE_load_file(store, file.c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+bool has_body(Method method) { return method == Method::Post || method == Method::Patch; }
+
 Error transfer_error(CURLcode code, const char* detail) {
   const ErrorKind kind =
       code == CURLE_OPERATION_TIMEDOUT ? ErrorKind::Timeout : ErrorKind::Transport;
@@ -143,9 +155,10 @@ Result<Client> Client::create(Options options) {
   if ((curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSL) == 0) {
     return std::unexpected(setup_error("libcurl was built without TLS"));
   }
-  if (options.ca_file && !std::ifstream(*options.ca_file).good()) {
-    return std::unexpected(
-        setup_error(fmt::format("CA file {} cannot be read", options.ca_file->string())));
+  for (const auto& file : {options.ca_file, options.extra_ca_file}) {
+    if (file && !std::ifstream(*file).good()) {
+      return std::unexpected(setup_error(fmt::format("CA file {} cannot be read", file->string())));
+    }
   }
   return Client(std::move(options));
 }
@@ -170,7 +183,7 @@ Result<Response> Client::send(const Request& request) const {
     if (!append(h.name + ": " + h.value)) return std::unexpected(setup_error("out of memory"));
   }
   // libcurl would otherwise wait for "100 Continue" before sending a large body.
-  if (request.method == Method::Post && !append("Expect:")) {
+  if (has_body(request.method) && !append("Expect:")) {
     return std::unexpected(setup_error("out of memory"));
   }
 
@@ -190,14 +203,19 @@ Result<Response> Client::send(const Request& request) const {
   option.set(CURLOPT_SSL_VERIFYPEER, 1L);
   option.set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (options_.ca_file) option.set(CURLOPT_CAINFO, options_.ca_file->c_str());
+  if (options_.extra_ca_file) {
+    option.set(CURLOPT_SSL_CTX_FUNCTION, add_extra_roots);
+    option.set(CURLOPT_SSL_CTX_DATA, static_cast<const void*>(&*options_.extra_ca_file));
+  }
   if (!options_.user_agent.empty()) option.set(CURLOPT_USERAGENT, options_.user_agent.c_str());
   if (headers) option.set(CURLOPT_HTTPHEADER, headers.get());
   option.set(CURLOPT_HEADERFUNCTION, on_header);
   option.set(CURLOPT_HEADERDATA, &transfer);
   option.set(CURLOPT_WRITEFUNCTION, on_body);
   option.set(CURLOPT_WRITEDATA, &transfer);
-  if (request.method == Method::Post) {
+  if (has_body(request.method)) {
     option.set(CURLOPT_POST, 1L);
+    if (request.method == Method::Patch) option.set(CURLOPT_CUSTOMREQUEST, "PATCH");
     option.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     // Never null: libcurl would read a null body from standard input.
     static constexpr char kEmpty[] = "";

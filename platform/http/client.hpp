@@ -18,13 +18,13 @@ struct Header {
   std::string value;
 };
 
-enum class Method { Get, Post };
+enum class Method { Get, Post, Patch };
 
 struct Request {
   Method method = Method::Get;
   std::string url;
   std::vector<Header> headers;
-  Bytes body;  // sent as it is with Post
+  Bytes body;  // sent as it is with Post and Patch
 };
 
 struct Response {
@@ -48,6 +48,8 @@ struct Options {
   // A PEM bundle trusted instead of the system's bundle file; tests trust
   // their own root with it.
   std::optional<std::filesystem::path> ca_file;
+  // A PEM bundle trusted besides the system's roots (or besides ca_file).
+  std::optional<std::filesystem::path> extra_ca_file;
 };
 
 // A blocking HTTP and HTTPS client. TLS certificates and host names are always

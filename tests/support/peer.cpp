@@ -128,17 +128,26 @@ std::string Peer::url(std::string_view path) const {
   return fmt::format("{}://127.0.0.1:{}{}", spec_.tls ? "https" : "http", port_, path);
 }
 
-std::expected<http::Response, std::string> Peer::control(http::Method method,
-                                                         std::string_view path) const {
+std::expected<http::Response, std::string> Peer::control(http::Method method, std::string_view path,
+                                                         std::string_view body) const {
   http::Request request;
   request.method = method;
   request.url = url(path);
+  request.body = to_bytes(body);
   auto response = client_.send(request);
   if (!response) return std::unexpected(response.error().text);
   if (response->status != 200 || !response->body) {
     return std::unexpected(fmt::format("{} answered {}", path, response->status));
   }
   return std::move(*response);
+}
+
+std::expected<std::string, std::string> Peer::control_call(http::Method method,
+                                                           std::string_view path,
+                                                           std::string_view body) const {
+  const auto response = control(method, path, body);
+  if (!response) return std::unexpected(response.error());
+  return std::string(as_text(*response->body));
 }
 
 std::expected<std::vector<RecordedRequest>, std::string> Peer::requests() const {

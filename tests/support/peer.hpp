@@ -52,6 +52,10 @@ class Peer {
 
   std::expected<std::vector<RecordedRequest>, std::string> requests() const;
   std::expected<void, std::string> clear_requests() const;
+  // A request to one of the peer's own /__ endpoints; the answer's body when
+  // it is 200.
+  std::expected<std::string, std::string> control_call(http::Method method, std::string_view path,
+                                                       std::string_view body = "") const;
   // What the peer has logged so far, for failure messages.
   std::string log() const;
 
@@ -59,8 +63,8 @@ class Peer {
 
  private:
   Peer(process::Child child, std::uint16_t port, PeerSpec spec, http::Client client);
-  std::expected<http::Response, std::string> control(http::Method method,
-                                                     std::string_view path) const;
+  std::expected<http::Response, std::string> control(http::Method method, std::string_view path,
+                                                     std::string_view body = "") const;
 
   process::Child child_;
   std::uint16_t port_;

@@ -32,4 +32,29 @@ const std::filesystem::path& pki_key_cache() {
   return path;
 }
 
+const std::filesystem::path& fakes_dir() {
+  static const std::filesystem::path path{KALVEX_TEST_FAKES_DIR};
+  return path;
+}
+
+const std::filesystem::path& dbus_run_session() {
+  static const std::filesystem::path path{KALVEX_TEST_DBUS_RUN_SESSION};
+  return path;
+}
+
+const std::filesystem::path& dbus_send() {
+  static const std::filesystem::path path{KALVEX_TEST_DBUS_SEND};
+  return path;
+}
+
+const std::filesystem::path& gnome_keyring_daemon() {
+  static const std::filesystem::path path{KALVEX_TEST_GNOME_KEYRING_DAEMON};
+  return path;
+}
+
+const std::filesystem::path& secret_tool() {
+  static const std::filesystem::path path{KALVEX_TEST_SECRET_TOOL};
+  return path;
+}
+
 }  // namespace kalvex::testing

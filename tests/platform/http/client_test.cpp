@@ -118,6 +118,22 @@ TEST_F(HttpClient, PostsTheBodyWithTheGivenHeadersAndUserAgent) {
   EXPECT_TRUE(empty->back().body.empty());
 }
 
+TEST_F(HttpClient, PatchSendsItsBodyLikePost) {
+  Request request;
+  request.method = Method::Patch;
+  request.url = plain().url("/patch-here");
+  request.headers = {{"Content-Type", "application/json"}};
+  request.body = to_bytes(R"({"a":true})");
+  ASSERT_TRUE(client().send(request).has_value());
+
+  const auto requests = plain().requests();
+  ASSERT_TRUE(requests.has_value()) << requests.error();
+  ASSERT_EQ(requests->size(), 1u);
+  EXPECT_EQ(requests->front().method, "PATCH");
+  EXPECT_EQ(requests->front().body, request.body);
+  EXPECT_FALSE(requests->front().headers.contains("expect"));
+}
+
 TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked) {
   const auto kept = client().send(get(plain().url("/redirect-302/root.crl")));
   ASSERT_TRUE(kept.has_value());
@@ -201,6 +217,21 @@ TEST_F(HttpClient, VerifiesTheServerCertificateAndItsName) {
       get("https://[::ffff:127.0.0.1]:" + std::to_string(tls().port()) + "/root.crl"));
   ASSERT_FALSE(wrong_name.has_value());
   EXPECT_NE(wrong_name.error().text.find("match"), std::string::npos) << wrong_name.error().text;
+}
+
+TEST_F(HttpClient, TrustsAnExtraCaFileBesidesTheConfiguredRoots) {
+  // A bundle that cannot verify the server, plus the extra file that can.
+  Options options;
+  options.ca_file = peers_->file("signer.pem");
+  EXPECT_FALSE(client(options).send(get(tls().url("/root.crl"))).has_value());
+  options.extra_ca_file = peers_->file("root.pem");
+  const auto response = client(options).send(get(tls().url("/root.crl")));
+  ASSERT_TRUE(response.has_value()) << response.error().text;
+  EXPECT_EQ(response->status, 200);
+
+  Options missing;
+  missing.extra_ca_file = "/nonexistent/extra.pem";
+  EXPECT_EQ(Client::create(missing).error().kind, ErrorKind::Setup);
 }
 
 TEST_F(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
