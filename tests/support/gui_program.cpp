@@ -15,7 +15,7 @@ GuiProgram::GuiProgram(const std::string& program, std::vector<std::string> args
     : started_at_(std::chrono::steady_clock::now()) {
   auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/" + program,
                                       .args = std::move(args),
-                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}},
+                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}},
                                       .pipe_stdin = false});
   if (!child) return;
   child_.emplace(std::move(*child));
