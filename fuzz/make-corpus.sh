@@ -94,10 +94,31 @@ first = revision(b"%PDF-1.7\n", b"ETSI.CAdES.detached", b"/ByteRange ")
 open(sys.argv[2] + "/signed.pdf", "wb").write(first)
 second = revision(first, b"ETSI.RFC3161", b"/ByteRange")
 open(sys.argv[2] + "/timestamped.pdf", "wb").write(second)
+# Many arrays naming the one value of the first signature.
+array = first[first.index(b"/ByteRange "):first.index(b"/Contents")]
+open(sys.argv[2] + "/many-ranges.pdf", "wb").write(first + (array + b"\n") * 64)
 PY
 seed pdf_document "$work/pdf/classic.pdf" classic.pdf
 seed pdf_document "$work/pdf/form.pdf" form.pdf
 seed pdf_document "$work/pdf/xref-stream.pdf" xref-stream.pdf
+# A deflated page content stream and one that inflates past the target's cap.
+python3 - "$corpus/pdf_document/deflated.pdf" <<'PY'
+import sys, zlib
+streams = [zlib.compress(b"0 0 m 100 100 l S\n" * 8), zlib.compress(bytes(2 << 20), 9)]
+bodies = [b"<</Type/Catalog/Pages 2 0 R>>", b"<</Type/Pages/Kids[3 0 R]/Count 1>>",
+          b"<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R>>"]
+bodies += [b"<</Filter/FlateDecode/Length %d>>\nstream\n" % len(s) + s + b"\nendstream"
+           for s in streams]
+out, offsets = b"%PDF-1.7\n", []
+for number, body in enumerate(bodies, 1):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+out += b"trailer\n<</Size %d/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+PY
 
 # JSON readers.
 text_seed config config.json '{

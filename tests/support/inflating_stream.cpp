@@ -17,15 +17,17 @@ Bytes deflated_mebibyte() {
     throw std::runtime_error("deflateInit2 failed");
   }
   Bytes zeros(kMebibyte, 0);
-  Bytes out(deflateBound(&z, kMebibyte) + 16);
+  // Zeros deflate to about a kilobyte; room left over shows it all came out.
+  Bytes out(std::size_t{64} << 10);
   z.next_in = zeros.data();
   z.avail_in = static_cast<uInt>(zeros.size());
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
   const int rc = deflate(&z, Z_FULL_FLUSH);
-  out.resize(out.size() - z.avail_out);
+  const bool whole = rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+  out.erase(out.begin() + (z.next_out - out.data()), out.end());
   deflateEnd(&z);
-  if (rc != Z_OK || z.avail_in != 0) throw std::runtime_error("deflate failed");
+  if (!whole) throw std::runtime_error("deflate failed");
   return out;
 }
 

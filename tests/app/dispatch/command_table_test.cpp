@@ -100,10 +100,11 @@ constexpr std::string_view kExpected[] = {
 std::string row_text(const Command& row) {
   static constexpr std::string_view kTypes[] = {"text",  "bool",   "number", "u32",
                                                 "texts", "record", "channel"};
-  std::string out = std::string(row.name) + (row.mode == Mode::Sync ? " sync" : " async");
+  std::string out(row.name);
+  out.append(row.mode == Mode::Sync ? " sync" : " async");
   for (const auto& spec : row.args) {
-    out += " " + std::string(spec.key) + ":" + std::string(kTypes[static_cast<int>(spec.type)]) +
-           (spec.optional ? "?" : "");
+    out.append(" ").append(spec.key).append(":").append(kTypes[static_cast<int>(spec.type)]);
+    if (spec.optional) out.append("?");
   }
   return out;
 }
