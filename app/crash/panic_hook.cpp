@@ -137,7 +137,7 @@ void handle_panic(const PanicInfo& info) {
   write_crash_file(name, report_text(ReportFacts{time, logging::APP_VERSION.get(), platform_text(),
                                                  location, message, backtrace}));
 
-  log::error(fmt::format("PANIC: {} @ {} (rapor: {})", message, location, name));
+  log::error("PANIC: {} @ {} (rapor: {})", message, location, name);
 
   const std::string audit_error = info.location ? fmt::format("PANIC: {} @ {}", message, location)
                                                 : fmt::format("PANIC: {}", message);

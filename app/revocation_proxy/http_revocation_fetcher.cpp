@@ -33,16 +33,15 @@ std::string status_text(const http::Response& response) {
 
 RevocationError transport_failure(std::string_view label, int attempt, const http::Error& error) {
   RevocationError failure = RevocationError::transport(fmt::format("{}: {}", label, error.text));
-  kLog.debug(fmt::format("{}: attempt {}/{} failed: {}", label, attempt, kAttempts,
-                         revocation::diagnostic(failure)));
+  kLog.debug("{}: attempt {}/{} failed: {}", label, attempt, kAttempts,
+             revocation::diagnostic(failure));
   return failure;
 }
 
 RevocationError status_failure(std::string_view label, int attempt,
                                const http::Response& response) {
   const std::string status = status_text(response);
-  kLog.debug(
-      fmt::format("{}: attempt {}/{} non-success status {}", label, attempt, kAttempts, status));
+  kLog.debug("{}: attempt {}/{} non-success status {}", label, attempt, kAttempts, status);
   return RevocationError::transport(fmt::format("{} status {}", label, status));
 }
 

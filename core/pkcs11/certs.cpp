@@ -14,39 +14,37 @@ constexpr log::Logger kLog{"kalvex_qes_core::pkcs11::certs"};
 
 // The certificates of one slot; failures are logged and end the slot early.
 void list_slot(const Module& module, Ulong slot, std::vector<CertInfo>& out) {
-  kLog.debug(fmt::format("scanning slot {} for certificates", slot));
+  kLog.debug("scanning slot {} for certificates", slot);
   auto session = module.open_session(slot, kCkfSerialSession);
   if (!session) {
-    kLog.warn(fmt::format("could not open session on slot {}: {}", slot, display(session.error())));
+    kLog.warn("could not open session on slot {}: {}", slot, display(session.error()));
     return;
   }
   const Attribute search[] = {Attribute::of_ulong(kCkaClass, kCkoCertificate)};
   auto handles = session->find_objects(search, 10);
   if (!handles) {
-    kLog.warn(fmt::format("find_objects failed on slot {}: {}", slot, display(handles.error())));
+    kLog.warn("find_objects failed on slot {}: {}", slot, display(handles.error()));
     return;
   }
   for (Ulong handle : *handles) {
     const Ulong types[] = {kCkaValue, kCkaId};
     auto values = session->attributes(handle, types);
     if (!values) {
-      kLog.warn(fmt::format("get_attributes failed for handle {} on slot {}: {}", handle, slot,
-                            display(values.error())));
+      kLog.warn("get_attributes failed for handle {} on slot {}: {}", handle, slot,
+                display(values.error()));
       continue;
     }
     if (!(*values)[0]) {
-      kLog.warn(
-          fmt::format("certificate handle {} on slot {} had no Value attribute", handle, slot));
+      kLog.warn("certificate handle {} on slot {} had no Value attribute", handle, slot);
       continue;
     }
     const Bytes ckaid = (*values)[1].value_or(Bytes{});
     auto cert = parse_cert(*(*values)[0], ckaid, slot, handle);
     if (!cert) {
-      kLog.warn(fmt::format("skipping unparseable certificate on slot {}: {}", slot, cert.error()));
+      kLog.warn("skipping unparseable certificate on slot {}: {}", slot, cert.error());
       continue;
     }
-    kLog.debug(
-        fmt::format("found cert: subject={} thumbprint={}", cert->subject, cert->thumbprint));
+    kLog.debug("found cert: subject={} thumbprint={}", cert->subject, cert->thumbprint);
     out.push_back(std::move(*cert));
   }
 }

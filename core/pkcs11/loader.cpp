@@ -59,26 +59,24 @@ Result<LoadedModule> try_load(const std::filesystem::path& path, ModuleVendor ve
   for (Ulong flags : kInitFlags) {
     auto accepted = module->initialize(flags);
     if (accepted) {
-      kLog.trace(
-          fmt::format("PKCS#11 C_Initialize accepted flags={} for {}", flags, path_text(path)));
+      kLog.trace("PKCS#11 C_Initialize accepted flags={} for {}", flags, path_text(path));
       return LoadedModule{path, std::move(*module), vendor};
     }
-    kLog.trace(fmt::format("PKCS#11 C_Initialize rejected flags={} for {}: {}", flags,
-                           path_text(path), display(accepted.error())));
+    kLog.trace("PKCS#11 C_Initialize rejected flags={} for {}: {}", flags, path_text(path),
+               display(accepted.error()));
     last_refusal = accepted.error();
   }
 
-  kLog.trace(fmt::format(
+  kLog.trace(
       "PKCS#11 C_Initialize failed with every flag combination for {}; trying the legacy "
       "NULL-argument path",
-      path_text(path)));
+      path_text(path));
   if (auto legacy = legacy_initialize(path); !legacy) {
-    kLog.warn(fmt::format("PKCS#11 legacy C_Initialize(NULL_PTR) failed for {}: {}",
-                          path_text(path), legacy.error()));
+    kLog.warn("PKCS#11 legacy C_Initialize(NULL_PTR) failed for {}: {}", path_text(path),
+              legacy.error());
     return std::unexpected(PkcsError::module_load(path, *last_refusal));
   }
-  kLog.trace(
-      fmt::format("PKCS#11 C_Initialize(NULL_PTR) accepted for {} (legacy path)", path_text(path)));
+  kLog.trace("PKCS#11 C_Initialize(NULL_PTR) accepted for {} (legacy path)", path_text(path));
   return LoadedModule{path, std::move(*module), vendor};
 }
 

@@ -124,43 +124,43 @@ bool Collection::try_ocsp(const asn1::CertificateFields& cert, ByteView cert_der
   const auto issuer = issuers.find(as_text(cert.issuer));
   if (issuer == issuers.end()) {
     kLog.debug(
-        fmt::format("revocation_fetch: {} issuer not present in the collected chain "
-                    "(root-less token?) — OCSP skipped, falling back to CRL",
-                    name));
+        "revocation_fetch: {} issuer not present in the collected chain "
+        "(root-less token?) — OCSP skipped, falling back to CRL",
+        name);
     return false;
   }
   const auto url = ocsp_url(cert_der);
   if (!url) {
-    kLog.debug(fmt::format(
+    kLog.debug(
         "revocation_fetch: {} has an issuer in the chain but no AIA OCSP URL — falling back to CRL",
-        name));
+        name);
     return false;
   }
   const auto request = build_ocsp_request(cert_der, issuer->second);
   if (!request) {
     kLog.warn(
-        fmt::format("revocation_fetch: {} has an AIA OCSP URL but the request could not be "
-                    "built (issuer SPKI/serial encode failed) — falling back to CRL",
-                    name));
+        "revocation_fetch: {} has an AIA OCSP URL but the request could not be "
+        "built (issuer SPKI/serial encode failed) — falling back to CRL",
+        name);
     return false;
   }
   ++attempts;
   auto body = fetcher.fetch_ocsp(*url, *request);
   if (!body) {
-    kLog.warn(fmt::format("revocation_fetch: {} OCSP fetch from {} failed: {}", name, *url,
-                          diagnostic(body.error())));
+    kLog.warn("revocation_fetch: {} OCSP fetch from {} failed: {}", name, *url,
+              diagnostic(body.error()));
     return false;
   }
   // Only a successful answer with a basic response says anything about the
   // certificate; anything else leaves the CRL to speak.
   if (!usable_ocsp(*body)) {
     kLog.warn(
-        fmt::format("revocation_fetch: {} OCSP response from {} did not parse as "
-                    "OCSPResponse/BasicOCSPResponse",
-                    name, *url));
+        "revocation_fetch: {} OCSP response from {} did not parse as "
+        "OCSPResponse/BasicOCSPResponse",
+        name, *url);
     return false;
   }
-  kLog.debug(fmt::format("revocation_fetch: {} OCSP ok via {}", name, *url));
+  kLog.debug("revocation_fetch: {} OCSP ok via {}", name, *url);
   material.ocsp_responses.push_back(std::move(*body));
   return true;
 }
@@ -169,9 +169,9 @@ bool Collection::fetch_crls(ByteView cert_der, const std::string& name) {
   std::vector<std::string> urls = crl_urls(cert_der);
   if (urls.empty()) {
     kLog.warn(
-        fmt::format("revocation_fetch: {} has no CDP (CRL Distribution Point) either — no "
-                    "revocation source at all for this cert",
-                    name));
+        "revocation_fetch: {} has no CDP (CRL Distribution Point) either — no "
+        "revocation source at all for this cert",
+        name);
     return true;
   }
   if (urls.size() > kMaxCrlUrlsPerCert) urls.resize(kMaxCrlUrlsPerCert);
@@ -183,26 +183,25 @@ bool Collection::fetch_crls(ByteView cert_der, const std::string& name) {
       continue;
     }
     if (attempts >= kMaxFetchAttempts) {
-      kLog.warn(
-          fmt::format("revocation_fetch: MAX_FETCH_ATTEMPTS reached mid-CRL-loop for {}", name));
+      kLog.warn("revocation_fetch: MAX_FETCH_ATTEMPTS reached mid-CRL-loop for {}", name);
       return true;
     }
     ++attempts;
     auto body = fetcher.fetch_crl(url);
     if (!body) {
-      kLog.warn(fmt::format("revocation_fetch: {} CRL fetch from {} failed: {}", name, url,
-                            diagnostic(body.error())));
+      kLog.warn("revocation_fetch: {} CRL fetch from {} failed: {}", name, url,
+                diagnostic(body.error()));
       continue;
     }
     auto der = verify::roots::normalize_to_der(*body);
     if (!der || !is_certificate_list(*der)) {
       kLog.warn(
-          fmt::format("revocation_fetch: {} CRL fetched from {} but did not parse as a "
-                      "CertificateList (DER or PEM)",
-                      name, url));
+          "revocation_fetch: {} CRL fetched from {} but did not parse as a "
+          "CertificateList (DER or PEM)",
+          name, url);
       continue;
     }
-    kLog.debug(fmt::format("revocation_fetch: {} CRL ok via {}", name, url));
+    kLog.debug("revocation_fetch: {} CRL ok via {}", name, url);
     crl_cache.emplace(url, *der);
     material.crls.push_back(std::move(*der));
   }
@@ -214,18 +213,17 @@ bool Collection::handle(ByteView cert_der) {
   const std::string name = cert ? verify::chain::name_label(cert->subject) : "None";
   if (attempts >= kMaxFetchAttempts) {
     kLog.warn(
-        fmt::format("revocation_fetch: MAX_FETCH_ATTEMPTS ({}) reached — {} and any "
-                    "remaining chain certs were not attempted",
-                    kMaxFetchAttempts, name));
+        "revocation_fetch: MAX_FETCH_ATTEMPTS ({}) reached — {} and any "
+        "remaining chain certs were not attempted",
+        kMaxFetchAttempts, name);
     return false;
   }
   if (!cert) {
-    kLog.warn(fmt::format("revocation_fetch: {} subject/issuer DER encode failed — skipped", name));
+    kLog.warn("revocation_fetch: {} subject/issuer DER encode failed — skipped", name);
     return true;
   }
   if (std::ranges::equal(cert->subject, cert->issuer)) {
-    kLog.debug(
-        fmt::format("revocation_fetch: {} is self-signed (root) — no LTV revocation needed", name));
+    kLog.debug("revocation_fetch: {} is self-signed (root) — no LTV revocation needed", name);
     return true;
   }
   if (try_ocsp(*cert, cert_der, name)) return true;
@@ -275,11 +273,11 @@ RevocationMaterial collect_for_chain(const std::vector<Bytes>& chain, Revocation
     if (!collection.handle(cert)) break;
   }
   if (collection.material.ocsp_responses.empty() && collection.material.crls.empty()) {
-    kLog.warn(fmt::format(
+    kLog.warn(
         "revocation_fetch: FINAL — no revocation material collected for any cert in the chain ({} "
         "cert(s) considered) — this is exactly what turns into "
         "PresignVerdict::RevocationUnavailable",
-        chain.size()));
+        chain.size());
   }
   return std::move(collection.material);
 }

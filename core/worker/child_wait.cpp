@@ -34,8 +34,8 @@ void kill_and_reap(process::Child& child) {
 }
 
 ChildOutputTooLarge overflowed(std::string_view name, const ChildOutputTooLarge& overflow) {
-  kLog.warn(fmt::format("subprocess {} wrote more than {} bytes to {} — ended, output dropped",
-                        name, kKeptOutputCap, overflow.stream));
+  kLog.warn("subprocess {} wrote more than {} bytes to {} — ended, output dropped", name,
+            kKeptOutputCap, overflow.stream);
   return overflow;
 }
 
@@ -55,7 +55,7 @@ ChildWait wait_child_collecting(process::Child& child, std::chrono::seconds limi
     }
     auto exited = child.query_exit();
     if (!exited) {
-      kLog.warn(fmt::format("subprocess {} wait failed: {}", name, exited.error().text));
+      kLog.warn("subprocess {} wait failed: {}", name, exited.error().text);
       kill_and_reap(child);
       streams.drop();
       return ChildWaitFailed{};
@@ -70,10 +70,10 @@ ChildWait wait_child_collecting(process::Child& child, std::chrono::seconds limi
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollInterval);
   }
-  kLog.warn(fmt::format(
+  kLog.warn(
       "subprocess {} exceeded {}s without exiting — killing it (likely blocked in a native "
       "PKCS#11 call, e.g. no reader present or the token was removed mid-call)",
-      name, limit.count()));
+      name, limit.count());
   kill_and_reap(child);
   SecretBuffer out = streams.out.finish(kReaderGrace);
   return ChildTimedOut{std::move(out), streams.err.finish(kReaderGrace)};

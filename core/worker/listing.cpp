@@ -54,11 +54,11 @@ std::expected<std::vector<pkcs11::CertInfo>, PkcsError> list_one(const DetectedM
   if (const auto* timed_out = std::get_if<ChildTimedOut>(&outcome)) {
     const bool loaded =
         timed_out->out.view().find(token_child::kModuleLoadedMarker) != std::string::npos;
-    kLog.warn(fmt::format(
+    kLog.warn(
         "list subprocess for {} timed out after {}s (module_loaded_sentinel={}) — a driver "
         "`discover_modules()` found on disk that hangs is present but blocked on hardware; "
         "reporting NoTokenPresent (kart okuyucu yanıt vermiyor)",
-        quoted(module.path), options.limit.count(), loaded));
+        quoted(module.path), options.limit.count(), loaded);
     answered = true;
     return std::unexpected(PkcsError::of(pkcs11::PkcsErrorKind::NoTokenPresent));
   }
@@ -93,13 +93,13 @@ void report_failure(const DetectedModule& module, const PkcsError& error) {
   }
   const auto vendor = pkcs11::value_name(module.vendor);
   if (first) {
-    kLog.warn(fmt::format(
+    kLog.warn(
         "list subprocess for {} ({}) failed: {} — skipping (bu modül için sonraki tekrarlar "
         "debug seviyesinde)",
-        quoted(module.path), vendor, display(error)));
+        quoted(module.path), vendor, display(error));
   } else {
-    kLog.debug(fmt::format("list subprocess for {} ({}) failed again: {} — skipping",
-                           quoted(module.path), vendor, display(error)));
+    kLog.debug("list subprocess for {} ({}) failed again: {} — skipping", quoted(module.path),
+               vendor, display(error));
   }
 }
 
@@ -138,8 +138,8 @@ CertListing list_certs_via_subprocesses(const ListingOptions& options) {
       report_failure(module, certs.error());
       continue;
     }
-    kLog.info(fmt::format("module {} at {} returned {} certs (subprocess)",
-                          pkcs11::value_name(module.vendor), quoted(module.path), certs->size()));
+    kLog.info("module {} at {} returned {} certs (subprocess)", pkcs11::value_name(module.vendor),
+              quoted(module.path), certs->size());
     for (auto& cert : *certs) {
       const auto [it, added] = listing.routes.try_emplace(
           cert.thumbprint, CertRoute{module.path, cert.slot_id, module.vendor});

@@ -21,7 +21,7 @@ bool is_runnable_file(const std::filesystem::path& path) {
 }
 
 std::unexpected<SignWorkerMissing> missing(const std::string& path) {
-  kLog.error(fmt::format("sign-worker binary not found at {:?}", path));
+  kLog.error("sign-worker binary not found at {:?}", path);
   return std::unexpected(SignWorkerMissing{path});
 }
 
@@ -33,8 +33,8 @@ std::expected<std::filesystem::path, SignWorkerMissing> locate_sign_worker(
   if (override_value && utf8::is_valid(*override_value)) {
     const std::filesystem::path path(*override_value);
     if (!is_runnable_file(path)) return missing(*override_value);
-    kLog.warn(fmt::format("using the sign-worker named by {}: {:?}",
-                          token_child::kSignWorkerVariable, *override_value));
+    kLog.warn("using the sign-worker named by {}: {:?}", token_child::kSignWorkerVariable,
+              *override_value);
     return path;
   }
   if (!running_executable || !running_executable->has_parent_path()) {

@@ -64,11 +64,11 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
         detail("sign-worker binary missing from bundle: " + program.error().path));
   }
   if (mode.signs) {
-    kLog.debug(fmt::format("spawning sign-worker: {} {} <hash> ckaid_len={}", program->string(),
-                           module.string(), args[2].size() / 2));
+    kLog.debug("spawning sign-worker: {} {} <hash> ckaid_len={}", program->string(),
+               module.string(), args[2].size() / 2);
   } else {
-    kLog.debug(fmt::format("spawning verify-worker (sign-cli VERIFY_ONLY): {} {}",
-                           program->string(), module.string()));
+    kLog.debug("spawning verify-worker (sign-cli VERIFY_ONLY): {} {}", program->string(),
+               module.string());
   }
   process::ignore_sigpipe();
   process::SpawnOptions options;
@@ -76,7 +76,7 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
   options.args = std::move(args);
   auto child = process::Child::spawn(options);
   if (!child) {
-    kLog.error(fmt::format("{} spawn failed: {}", mode.name, child.error().text));
+    kLog.error("{} spawn failed: {}", mode.name, child.error().text);
     return std::unexpected(detail(fmt::format("spawn {}: {}", mode.name, child.error().text)));
   }
   // A child whose PIN could not be written is killed and reaped when `child`
@@ -96,7 +96,7 @@ pkcs11::Result<ChildExited> run_child(const Mode& mode, const std::filesystem::p
   }
   const std::string err =
       std::string(text::trim(scrub_child_output(exit->err.bytes(), pin.bytes())));
-  if (!err.empty()) kLog.warn(fmt::format("{} stderr: {}", mode.name, err));
+  if (!err.empty()) kLog.warn("{} stderr: {}", mode.name, err);
   if (!exit->status.success()) return std::unexpected(failure_of(mode, exit->status, err));
   return std::move(*exit);
 }
@@ -114,9 +114,8 @@ std::string base64_refusal(std::string_view line) {
 pkcs11::Result<Bytes> signature_from(const ChildExited& exit, const SecretBuffer& pin) {
   const auto line = last_base64_line(exit.out.view());
   if (!line) {
-    kLog.error(
-        fmt::format("sign-worker exit 0 but no base64 line found in stdout. Raw stdout: {:?}",
-                    scrub_child_output(exit.out.bytes(), pin.bytes())));
+    kLog.error("sign-worker exit 0 but no base64 line found in stdout. Raw stdout: {:?}",
+               scrub_child_output(exit.out.bytes(), pin.bytes()));
     return std::unexpected(detail("sign-worker stdout had no base64 line"));
   }
   auto signature = base64::decode(*line);

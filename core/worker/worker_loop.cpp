@@ -98,7 +98,7 @@ class Worker {
   // thumbprint is not known yet.
   std::optional<CertRoute> route_for(const std::string& thumbprint, std::string_view command) {
     if (auto found = routes_.find(thumbprint); found != routes_.end()) return found->second;
-    kLog.debug(fmt::format("{}: cert {} not in cache — refreshing routes", command, thumbprint));
+    kLog.debug("{}: cert {} not in cache — refreshing routes", command, thumbprint);
     routes_ = ops_.list().routes;
     if (auto found = routes_.find(thumbprint); found != routes_.end()) return found->second;
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/time.hpp"
@@ -23,6 +24,8 @@ enum class Level { Error, Warn, Info, Debug, Trace };
 std::string_view level_name(Level level);  // "ERROR", "WARN", "INFO", "DEBUG", "TRACE"
 
 // One named field. Texts are shown quoted, everything else as fmt prints it.
+// The value is rendered when the field is made, so a field may outlive what
+// it was made from (tables of fields in tests do).
 struct Field {
   std::string_view name;
   std::string value;
@@ -87,42 +90,69 @@ bool enabled(Level level, std::string_view target);
 void emit(Level level, std::string_view target, std::string_view message,
           std::initializer_list<Field> fields = {});
 
+// The message made from a format and its arguments, only when the event
+// would be written.
+template <class... Args>
+void emit_format(Level level, std::string_view target, fmt::format_string<Args...> format,
+                 Args&&... args) {
+  if (enabled(level, target)) emit(level, target, fmt::format(format, std::forward<Args>(args)...));
+}
+
 inline constexpr std::string_view kDefaultTarget = "kalvex";
 
-inline void error(std::string_view m, std::initializer_list<Field> f = {}) {
-  emit(Level::Error, kDefaultTarget, m, f);
-}
-inline void warn(std::string_view m, std::initializer_list<Field> f = {}) {
-  emit(Level::Warn, kDefaultTarget, m, f);
-}
-inline void info(std::string_view m, std::initializer_list<Field> f = {}) {
-  emit(Level::Info, kDefaultTarget, m, f);
-}
-inline void debug(std::string_view m, std::initializer_list<Field> f = {}) {
-  emit(Level::Debug, kDefaultTarget, m, f);
-}
-inline void trace(std::string_view m, std::initializer_list<Field> f = {}) {
-  emit(Level::Trace, kDefaultTarget, m, f);
-}
-
-// A module's logger: `constexpr log::Logger kLog{"pkcs11"}; kLog.warn(...)`.
+// A module's logger: `constexpr log::Logger kLog{"pkcs11"};`. Each level takes
+// a fixed message with fields, `kLog.info("sign-worker finished", {{"exit", code}})`,
+// or a format and its arguments, `kLog.warn("slot {} failed: {}", slot, text)`;
+// neither is formatted unless the filter lets the event through.
 struct Logger {
   std::string_view target;
-  void error(std::string_view m, std::initializer_list<Field> f = {}) const {
-    emit(Level::Error, target, m, f);
+
+  // For a message built by a function of its own: `if (kLog.enabled(Level::Debug)) ...`.
+  bool enabled(Level level) const { return log::enabled(level, target); }
+
+#define KALVEX_LOG_LEVEL(name, level)                                        \
+  void name(std::string_view m, std::initializer_list<Field> f = {}) const { \
+    emit(level, target, m, f);                                               \
+  }                                                                          \
+  template <class... Args>                                                   \
+  void name(fmt::format_string<Args...> format, Args&&... args) const {      \
+    emit_format(level, target, format, std::forward<Args>(args)...);         \
   }
-  void warn(std::string_view m, std::initializer_list<Field> f = {}) const {
-    emit(Level::Warn, target, m, f);
-  }
-  void info(std::string_view m, std::initializer_list<Field> f = {}) const {
-    emit(Level::Info, target, m, f);
-  }
-  void debug(std::string_view m, std::initializer_list<Field> f = {}) const {
-    emit(Level::Debug, target, m, f);
-  }
-  void trace(std::string_view m, std::initializer_list<Field> f = {}) const {
-    emit(Level::Trace, target, m, f);
-  }
+  KALVEX_LOG_LEVEL(error, Level::Error)
+  KALVEX_LOG_LEVEL(warn, Level::Warn)
+  KALVEX_LOG_LEVEL(info, Level::Info)
+  KALVEX_LOG_LEVEL(debug, Level::Debug)
+  KALVEX_LOG_LEVEL(trace, Level::Trace)
+#undef KALVEX_LOG_LEVEL
 };
+
+// The same calls for the default target: `log::info(...)`.
+inline constexpr Logger kDefault{kDefaultTarget};
+
+inline void error(std::string_view m, std::initializer_list<Field> f = {}) { kDefault.error(m, f); }
+inline void warn(std::string_view m, std::initializer_list<Field> f = {}) { kDefault.warn(m, f); }
+inline void info(std::string_view m, std::initializer_list<Field> f = {}) { kDefault.info(m, f); }
+inline void debug(std::string_view m, std::initializer_list<Field> f = {}) { kDefault.debug(m, f); }
+inline void trace(std::string_view m, std::initializer_list<Field> f = {}) { kDefault.trace(m, f); }
+template <class... Args>
+void error(fmt::format_string<Args...> format, Args&&... args) {
+  kDefault.error(format, std::forward<Args>(args)...);
+}
+template <class... Args>
+void warn(fmt::format_string<Args...> format, Args&&... args) {
+  kDefault.warn(format, std::forward<Args>(args)...);
+}
+template <class... Args>
+void info(fmt::format_string<Args...> format, Args&&... args) {
+  kDefault.info(format, std::forward<Args>(args)...);
+}
+template <class... Args>
+void debug(fmt::format_string<Args...> format, Args&&... args) {
+  kDefault.debug(format, std::forward<Args>(args)...);
+}
+template <class... Args>
+void trace(fmt::format_string<Args...> format, Args&&... args) {
+  kDefault.trace(format, std::forward<Args>(args)...);
+}
 
 }  // namespace kalvex::log

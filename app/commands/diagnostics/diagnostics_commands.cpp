@@ -55,6 +55,8 @@ std::string client_error_line(const ClientError& error) {
   return line;
 }
 
-void log_client_error(const ClientError& error) { kLog.error(client_error_line(error)); }
+void log_client_error(const ClientError& error) {
+  if (kLog.enabled(log::Level::Error)) kLog.error(client_error_line(error));
+}
 
 }  // namespace kalvex::commands::diagnostics

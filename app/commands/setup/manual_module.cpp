@@ -114,9 +114,9 @@ ManualModuleResult set_manual_module_path(const std::filesystem::path& path,
     pin(canonical_text, *digest_after);
   } else {
     kLog.warn(
-        fmt::format("manual module {:?} changed or became unreadable during its probe; "
-                    "not pinned",
-                    canonical_text));
+        "manual module {:?} changed or became unreadable during its probe; "
+        "not pinned",
+        canonical_text);
   }
   return {ManualModuleKind::Ok, std::move(probe->certs), {}};
 }

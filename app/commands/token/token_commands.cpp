@@ -59,8 +59,7 @@ Json token_status(worker::TokenWorker& worker, const Discover& discover) {
   auto certificates = list_through(worker);
   if (certificates) return status(true, middleware, certificates->size());
   if (is_no_token(certificates.error())) return status(true, middleware, 0);
-  kLog.warn(
-      fmt::format("token_status enumeration failed: {}", pkcs11::display(certificates.error())));
+  kLog.warn("token_status enumeration failed: {}", pkcs11::display(certificates.error()));
   return status(false, std::nullopt, 0);
 }
 

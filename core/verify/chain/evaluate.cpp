@@ -86,17 +86,17 @@ class Walk {
       if (match.by_der || match.by_subject) return reached_anchor(match);
       if (!may_take(current)) return untrusted();
       if (is_self_issued(current)) {
-        kLog.debug(fmt::format(
+        kLog.debug(
             "chain::evaluate: hop {} — {} is self-signed but not a trusted anchor — dead end (this "
             "cert's own root is not in trusted-roots/)",
-            hop, name_label(current.fields().subject)));
+            hop, name_label(current.fields().subject));
         return untrusted();
       }
       const auto issuer = verified_issuer(current);
       if (!issuer) return untrusted();
-      kLog.debug(fmt::format("chain::evaluate: hop {} — {} -> issuer {} ({})", hop,
-                             name_label(current.fields().subject),
-                             name_label(issuer->fields().subject), "signature verified"));
+      kLog.debug("chain::evaluate: hop {} — {} -> issuer {} ({})", hop,
+                 name_label(current.fields().subject), name_label(issuer->fields().subject),
+                 "signature verified");
       if (std::ranges::equal(issuer->fields().subject, current.fields().subject))
         return untrusted();
       path_.push_back(*issuer);
@@ -114,25 +114,25 @@ class Walk {
     if (hop >= 2) {
       if (!is_ca(current)) {
         kLog.warn(
-            fmt::format("chain::evaluate: hop {} — {} was taken as an issuer but is not a CA "
-                        "(no basicConstraints cA) — chain stops here",
-                        hop, name));
+            "chain::evaluate: hop {} — {} was taken as an issuer but is not a CA "
+            "(no basicConstraints cA) — chain stops here",
+            hop, name);
         return false;
       }
       if (validity_at(current, at_) != 0) {
         kLog.warn(
-            fmt::format("chain::evaluate: hop {} — issuer {} is outside its validity at {} — "
-                        "chain stops here",
-                        hop, name, at_));
+            "chain::evaluate: hop {} — issuer {} is outside its validity at {} — "
+            "chain stops here",
+            hop, name, at_);
         return false;
       }
       if (!may_issue(current)) return false;
     }
     if (const auto oid = unknown_critical_extension(current)) {
       kLog.warn(
-          fmt::format("chain::evaluate: hop {} — {} carries an unknown critical extension "
-                      "(oid={}) — chain stops here",
-                      hop, name, *oid));
+          "chain::evaluate: hop {} — {} carries an unknown critical extension "
+          "(oid={}) — chain stops here",
+          hop, name, *oid);
       return false;
     }
     return true;
@@ -142,9 +142,9 @@ class Walk {
     const std::vector<Certificate> below(path_.begin(), path_.end() - 1);
     if (const auto refusal = issuing_refusal(issuer, below)) {
       kLog.warn(
-          fmt::format("chain::evaluate: hop {} — issuer {} may not issue this chain: {} — "
-                      "chain stops here",
-                      path_.size(), name_label(issuer.fields().subject), *refusal));
+          "chain::evaluate: hop {} — issuer {} may not issue this chain: {} — "
+          "chain stops here",
+          path_.size(), name_label(issuer.fields().subject), *refusal);
       return false;
     }
     return true;
@@ -158,17 +158,17 @@ class Walk {
       // An anchor that issued the certificate below it is held to an issuer's rules.
       if (!is_ca(anchor)) {
         kLog.warn(
-            fmt::format("chain::evaluate: hop {} — {} is a trusted anchor but not a CA, so "
-                        "it is trusted only as a leaf — chain stops here",
-                        hop, name));
+            "chain::evaluate: hop {} — {} is a trusted anchor but not a CA, so "
+            "it is trusted only as a leaf — chain stops here",
+            hop, name);
         return untrusted();
       }
       if (!may_issue(anchor)) return untrusted();
     }
     kLog.debug(
-        fmt::format("chain::evaluate: hop {} — {} IS a trusted anchor (by_der={} by_subject={}) — "
-                    "chain trusted",
-                    hop, name, match.by_der, match.by_subject));
+        "chain::evaluate: hop {} — {} IS a trusted anchor (by_der={} by_subject={}) — "
+        "chain trusted",
+        hop, name, match.by_der, match.by_subject);
     ChainResult result = finished();
     result.anchor_cn = name_cn(anchor.fields().subject);
     result.untrusted = false;
@@ -189,23 +189,23 @@ class Walk {
     }
     const std::string name = name_label(current.fields().subject);
     if (candidates == 0) {
-      kLog.warn(fmt::format(
+      kLog.warn(
           "chain::evaluate: hop {} — no issuer found for {} (looking for subject={}); pool has {} "
           "certs with subjects: {} — chain stops here, verdict will be Untrusted",
-          hop, name, name_label(current.fields().issuer), pool_.size(), subject_cn(pool_)));
+          hop, name, name_label(current.fields().issuer), pool_.size(), subject_cn(pool_));
     } else if (invalid == candidates) {
-      kLog.warn(fmt::format(
+      kLog.warn(
           "chain::evaluate: hop {} — {} candidate(s) matched issuer DN for {}, but every one's "
           "signature was cryptographically DISPROVEN (wrong key) — refusing to chain through a "
           "cert "
           "that provably did not sign this one",
-          hop, candidates, name));
+          hop, candidates, name);
     } else {
-      kLog.warn(fmt::format(
+      kLog.warn(
           "chain::evaluate: hop {} — {} candidate(s) matched issuer DN for {}, but no signature "
           "could be verified ({} could not be checked: unsupported algorithm or key) — chain stops "
           "here",
-          hop, candidates, name, candidates - invalid));
+          hop, candidates, name, candidates - invalid);
     }
     return std::nullopt;
   }
@@ -220,8 +220,8 @@ class Walk {
   }
 
   ChainResult untrusted() const {
-    kLog.warn(fmt::format("chain::evaluate: FINAL — Untrusted after {} hop(s), leaf={}",
-                          path_.size(), name_label(path_.front().fields().subject)));
+    kLog.warn("chain::evaluate: FINAL — Untrusted after {} hop(s), leaf={}", path_.size(),
+              name_label(path_.front().fields().subject));
     return finished();
   }
 
@@ -255,17 +255,17 @@ ChainResult evaluate(const Certificate& leaf, const std::vector<Bytes>& pool,
   std::vector<Certificate> candidates = parse_pool(pool);
   const std::size_t embedded_parsed = candidates.size();
   candidates.insert(candidates.end(), trusted.parsed.begin(), trusted.parsed.end());
-  kLog.debug(fmt::format(
+  kLog.debug(
       "chain::evaluate: leaf subject={} issuer={}; embedded_ders={} parsed_ok={}; trusted_ders={} "
       "parsed_ok={}",
       name_label(leaf.fields().subject), name_label(leaf.fields().issuer), pool.size(),
-      embedded_parsed, anchors.size(), trusted.parsed.size()));
+      embedded_parsed, anchors.size(), trusted.parsed.size());
   if (trusted.parsed.size() < anchors.size()) {
-    kLog.warn(fmt::format(
+    kLog.warn(
         "chain::evaluate: {} of {} trusted-root DER file(s) failed to parse as an X.509 "
         "certificate — check trusted-roots/ file contents (must be PEM or DER, not e.g. a PKCS#7 "
         ".p7b bundle or a CRL)",
-        anchors.size() - trusted.parsed.size(), anchors.size()));
+        anchors.size() - trusted.parsed.size(), anchors.size());
   }
   return Walk(leaf, candidates, trusted, at).run();
 }
