@@ -16,6 +16,19 @@ struct Fd {
   }
 };
 
+IoResult<Bytes> read_to_end(int fd) {
+  Bytes out;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::from_errno(errno));
+    if (n == 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return out;
+}
+
 }  // namespace
 
 IoResult<void> write_fd(int fd, ByteView bytes) {
@@ -33,16 +46,26 @@ IoResult<void> write_fd(int fd, ByteView bytes) {
 IoResult<Bytes> read_all(const std::filesystem::path& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
-  Bytes out;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(f.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(IoError::from_errno(errno));
-    if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+  return read_to_end(f.fd);
+}
+
+IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return std::unexpected(IoError::from_errno(errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::invalid_input("not a regular file"));
+  if (static_cast<std::uint64_t>(st.st_size) > max_size) {
+    return std::unexpected(
+        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
   }
-  return out;
+  auto bytes = read_to_end(f.fd);
+  if (bytes && bytes->size() > max_size) {
+    return std::unexpected(
+        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
+  }
+  return bytes;
 }
 
 IoResult<void> write_all(const std::filesystem::path& path, ByteView bytes, unsigned mode) {

@@ -10,6 +10,11 @@ namespace kalvex::file {
 // Reads the whole file.
 IoResult<Bytes> read_all(const std::filesystem::path& path);
 
+// Reads a regular file (links followed) of at most `max_size` bytes; anything
+// else (a directory, a FIFO, a device, a larger file) is an error without
+// waiting on it.
+IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size);
+
 // Writes the whole file in place (created with `mode` when missing, truncated
 // when present); the mode of an existing file is set to `mode` too.
 IoResult<void> write_all(const std::filesystem::path& path, ByteView bytes, unsigned mode = 0644);
