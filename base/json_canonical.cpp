@@ -45,10 +45,11 @@ void write_string(std::string_view text, const TextSink& sink) {
   std::size_t run = 0;
   char scratch[7];
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::string_view escape = escape_for(static_cast<unsigned char>(text[i]), scratch);
-    if (escape.empty()) continue;
+    const auto c = static_cast<unsigned char>(text[i]);
+    // Most bytes need no escape; they are passed on in runs.
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
     if (i > run) sink(text.substr(run, i - run));
-    sink(escape);
+    sink(escape_for(c, scratch));
     run = i + 1;
   }
   if (text.size() > run) sink(text.substr(run));

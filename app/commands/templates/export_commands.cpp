@@ -81,16 +81,12 @@ bool kept_in_file_name(char32_t c) {
 }  // namespace
 
 std::expected<bundle::Bundle, std::string> build_export_bundle(std::string_view template_id) {
-  auto templates = template_store();
-  if (!templates) return std::unexpected(templates.error());
-  auto persons = person_store();
-  if (!persons) return std::unexpected(persons.error());
-  auto assets = asset_store();
-  if (!assets) return std::unexpected(assets.error());
+  auto stores = all_stores();
+  if (!stores) return std::unexpected(stores.error());
 
-  auto record = templates->load(template_id);
+  auto record = stores->templates.load(template_id);
   if (!record) return std::unexpected(core::display(record.error()));
-  auto collected = collect_persons(*record, *persons);
+  auto collected = collect_persons(*record, stores->persons);
   if (!collected) return std::unexpected(collected.error());
 
   bundle::Bundle b;
@@ -99,8 +95,9 @@ std::expected<bundle::Bundle, std::string> build_export_bundle(std::string_view 
   b.template_record = std::move(*record);
   b.persons = std::move(*collected);
   for (const core::Slot& slot : b.template_record.slots)
-    add_asset(slot.appearance.image_ref, *assets, b);
-  for (const core::Person& person : b.persons) add_asset(person.appearance.image_ref, *assets, b);
+    add_asset(slot.appearance.image_ref, stores->assets, b);
+  for (const core::Person& person : b.persons)
+    add_asset(person.appearance.image_ref, stores->assets, b);
   b.checksum = bundle::compute_checksum(b);
   return b;
 }

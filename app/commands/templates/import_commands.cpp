@@ -202,12 +202,8 @@ Reply template_import_bundle(std::string_view bundle_json, ResolutionChoice reso
   auto parsed = bundle::parse_bundle(bundle_json);
   if (!parsed) return std::unexpected(bundle::display(parsed.error()));
   bundle::Bundle& b = *parsed;
-  auto templates = template_store();
-  if (!templates) return std::unexpected(templates.error());
-  auto persons = person_store();
-  if (!persons) return std::unexpected(persons.error());
-  auto assets = asset_store();
-  if (!assets) return std::unexpected(assets.error());
+  auto stores = all_stores();
+  if (!stores) return std::unexpected(stores.error());
 
   std::vector<bundle::ImportFinding> findings = bundle::validate_bundle(b);
   if (const auto blocking = std::find_if(findings.begin(), findings.end(), bundle::is_blocking);
@@ -223,7 +219,7 @@ Reply template_import_bundle(std::string_view bundle_json, ResolutionChoice reso
   bundle::sanitize_bundle(b);
   b.template_record.kind = std::string(core::kTemplateKind);
 
-  auto stored = templates->load(b.template_record.id);
+  auto stored = stores->templates.load(b.template_record.id);
   if (!stored && stored.error().kind != core::StoreErrorKind::NotFound) {
     return std::unexpected(core::display(stored.error()));
   }
@@ -237,9 +233,10 @@ Reply template_import_bundle(std::string_view bundle_json, ResolutionChoice reso
   }
 
   ImportCounts counts;
-  if (auto done = import_assets(b, *assets, counts, findings); !done)
+  if (auto done = import_assets(b, stores->assets, counts, findings); !done)
     return std::unexpected(done.error());
-  if (auto done = import_persons(b, *persons, counts); !done) return std::unexpected(done.error());
+  if (auto done = import_persons(b, stores->persons, counts); !done)
+    return std::unexpected(done.error());
 
   std::string decision = "imported-new";
   core::Template to_save = std::move(b.template_record);
@@ -254,7 +251,7 @@ Reply template_import_bundle(std::string_view bundle_json, ResolutionChoice reso
     to_save.name = fmt::format("{} (içe aktarıldı)", to_save.name);
     to_save.updated_at = core::now_rfc3339_tr();
   }
-  if (auto saved = templates->save(to_save); !saved)
+  if (auto saved = stores->templates.save(to_save); !saved)
     return std::unexpected(core::display(saved.error()));
   return report_text(decision, to_save.id, counts, findings);
 }

@@ -30,4 +30,11 @@ std::expected<store::AssetStore, std::string> asset_store() {
   return store::asset_store_in(*root);
 }
 
+std::expected<StoreHandles, std::string> all_stores() {
+  auto root = storage_root();
+  if (!root) return std::unexpected(root.error());
+  return StoreHandles{store::template_store_in(*root), store::person_store_in(*root),
+                      store::asset_store_in(*root)};
+}
+
 }  // namespace kalvex::commands::templates

@@ -16,4 +16,12 @@ std::expected<kalvex::templates::LocalFsTemplateStore, std::string> template_sto
 std::expected<kalvex::templates::LocalFsPersonStore, std::string> person_store();
 std::expected<kalvex::templates::AssetStore, std::string> asset_store();
 
+// The three stores together, for the bundle commands.
+struct StoreHandles {
+  kalvex::templates::LocalFsTemplateStore templates;
+  kalvex::templates::LocalFsPersonStore persons;
+  kalvex::templates::AssetStore assets;
+};
+std::expected<StoreHandles, std::string> all_stores();
+
 }  // namespace kalvex::commands::templates
