@@ -59,12 +59,6 @@ JsonBody& JsonBody::boolean(std::string_view key_name, bool value) {
   return *this;
 }
 
-JsonBody& JsonBody::number(std::string_view key_name, std::uint64_t value) {
-  key(key_name);
-  append(fmt::format("{}", value));
-  return *this;
-}
-
 JsonBody& JsonBody::null(std::string_view key_name) {
   key(key_name);
   append("null");

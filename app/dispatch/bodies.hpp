@@ -46,4 +46,18 @@ Outcome template_export_to_path(Invocation& in);
 Outcome template_import_inspect(Invocation& in);
 Outcome template_import_bundle(Invocation& in);
 
+// Sign-in, registration and session commands.
+Outcome auth_login(Invocation& in);
+Outcome auth_verify_mfa(Invocation& in);
+Outcome auth_resend_otp(Invocation& in);
+Outcome auth_register(Invocation& in);
+Outcome auth_verify_setup_otp(Invocation& in);
+Outcome auth_complete_setup(Invocation& in);
+Outcome auth_change_register_phone(Invocation& in);
+Outcome auth_logout(Invocation& in);
+Outcome restore_session(Invocation& in);
+Outcome session_status(Invocation& in);
+Outcome saved_accounts(Invocation& in);
+Outcome forget_account(Invocation& in);
+
 }  // namespace kalvex::dispatch::bodies

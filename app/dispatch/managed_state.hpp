@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/auth/session_manager.hpp"
 #include "app/telemetry/client.hpp"
 #include "core/worker/worker_handle.hpp"
 #include "platform/shell/shell.hpp"
@@ -29,12 +30,16 @@ class PickedModules {
 // The state the shell owns for the life of the process and the commands
 // borrow, in the order it is set up. Each member guards itself.
 struct ManagedState {
-  explicit ManagedState(std::unique_ptr<telemetry::TelemetryState> telemetry_state,
-                        worker::TokenOps token_ops = worker::TokenOps::real())
-      : token_worker(std::move(token_ops)), telemetry(std::move(telemetry_state)) {}
+  ManagedState(std::unique_ptr<auth::SessionManager> session_manager,
+               std::unique_ptr<telemetry::TelemetryState> telemetry_state,
+               worker::TokenOps token_ops = worker::TokenOps::real())
+      : session(std::move(session_manager)),
+        token_worker(std::move(token_ops)),
+        telemetry(std::move(telemetry_state)) {}
 
   std::atomic<bool> app_ready{false};  // set by app_ready and force_show; read by the watchdog
-  worker::TokenWorker token_worker;    // its thread starts with the first token command
+  std::unique_ptr<auth::SessionManager> session;  // the one account session of the process
+  worker::TokenWorker token_worker;               // its thread starts with the first token command
   std::atomic<bool> bulk_cancel{false};
   std::atomic<bool> bulk_running{false};  // one bulk run at a time
   std::unique_ptr<telemetry::TelemetryState> telemetry;

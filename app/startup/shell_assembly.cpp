@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/auth/startup.hpp"
 #include "app/commands/window/start_handshake.hpp"
+#include "app/crash/panic_hook.hpp"
 #include "app/dispatch/dispatcher.hpp"
 
 namespace kalvex::startup {
@@ -18,7 +20,15 @@ int run_shell(shell::Shell& shell, std::unique_ptr<telemetry::TelemetryState> te
               std::string version) {
   // Never destroyed: tasks and the watchdog may still borrow it while the
   // process ends, and nothing of ours runs at the end.
-  static dispatch::ManagedState* const state = new dispatch::ManagedState(std::move(telemetry));
+  auto session = auth::build_session_manager();
+  if (!session) {
+    const std::string message = std::string(auth::kBuildFailure) + ": " + session.error();
+    crash::handle_panic({message, std::nullopt});
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::_Exit(1);
+  }
+  static dispatch::ManagedState* const state =
+      new dispatch::ManagedState(std::move(*session), std::move(telemetry));
   static dispatch::App* const app = new dispatch::App{shell, *state, std::move(version)};
   shell.views().set_command_handler(dispatch::make_dispatcher(*app));
   return shell.run([] {

@@ -31,8 +31,6 @@ class Keychain {
   // A missing item counts as deleted.
   Result<void> remove(std::string_view account) const;
 
-  const std::string& service() const { return service_; }
-
  private:
   std::string service_;
   std::string product_;

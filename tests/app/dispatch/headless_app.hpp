@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/auth/startup.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "platform/shell/headless/headless_shell.hpp"
 
@@ -18,7 +19,8 @@ class HeadlessApp {
 
   HeadlessApp()
       : shell_({window_def("splash", true), window_def("main", false)}),
-        state_(std::make_unique<telemetry::TelemetryState>(std::nullopt, "")),
+        state_(auth::build_session_manager().value(),
+               std::make_unique<telemetry::TelemetryState>(std::nullopt, "")),
         app_{shell_, state_, "0.3.2"} {
     shell_.views().set_command_handler(dispatch::make_dispatcher(app_));
     shell_.start();

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/auth/startup.hpp"
 #include "app/context/application_context.hpp"
 #include "app/context/content_security_policy.hpp"
 #include "app/dispatch/dispatcher.hpp"
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
   }
   // With --app-commands the application's dispatcher answers first; the test
   // commands answer what it does not know.
-  dispatch::ManagedState state(std::make_unique<telemetry::TelemetryState>(std::nullopt));
+  dispatch::ManagedState state(auth::build_session_manager().value(),
+                               std::make_unique<telemetry::TelemetryState>(std::nullopt));
   dispatch::App app{*shell, state, std::string(context::kVersion)};
   const bool app_commands = given("--app-commands");
   shell->views().set_command_handler([&](shell::Call& call) {
