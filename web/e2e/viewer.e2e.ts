@@ -45,10 +45,11 @@ describe("document viewer", () => {
     await enterPage(app, "3x");
     expect(await pageField(app).inputValue()).toBe("3");
     await expect.poll(() => app.page.locator("[data-current]").getAttribute("data-page-index")).toBe("2");
+    // The field shows the current page again once the commit has rendered.
     await enterPage(app, "0");
-    expect(await pageField(app).inputValue()).toBe("1");
+    await expect.poll(() => pageField(app).inputValue()).toBe("1");
     await enterPage(app, "yok");
-    expect(await pageField(app).inputValue()).toBe("1");
+    await expect.poll(() => pageField(app).inputValue()).toBe("1");
 
     // The same path again shows the open tab instead of a second one.
     await openFromToolbar(app);

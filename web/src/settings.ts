@@ -14,3 +14,6 @@ export const kLegalNotice = {
   first: "Kalvex Masaüstü, Kalvex Bilişim tarafından geliştirilir.",
   second: (year: number) => `© ${year} Kalvex Bilişim. Tüm hakları saklıdır.`,
 };
+
+// The service's account web application, where an account's set-up is finished.
+export const kAccountWebUrl = `${kWebSite}/hesap`;

@@ -2,6 +2,7 @@
 // belongs to the signing, verification and appearance screens stand empty
 // under their titles until those screens fill them.
 import type { ReactNode } from "react";
+import { TokenPanel } from "../signing/TokenPanel";
 
 function Section({ title, children }: { title: string; children?: ReactNode }) {
   return (
@@ -38,7 +39,9 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
           <Section title="İmza Paneli" />
           <Section title="İmza Alanları" />
           <Section title="İmza Seviyesi" />
-          <Section title="PIN" />
+          <Section title="PIN">
+            <TokenPanel />
+          </Section>
           <Section title="Görünüm" />
         </>
       )}

@@ -5,12 +5,13 @@ import { useDialogFocusTrap } from "../lib/dialogFocusTrap";
 
 interface Props {
   title: string;
-  onDismiss(): void; // Escape and a click on the backdrop
-  actions: ReactNode;
+  onDismiss(): void; // Escape, and a click on the backdrop unless onBackdrop is given
+  onBackdrop?(): void;
+  actions?: ReactNode; // dialogs whose forms carry their own actions leave it out
   children: ReactNode;
 }
 
-export function DialogFrame({ title, onDismiss, actions, children }: Props) {
+export function DialogFrame({ title, onDismiss, onBackdrop = onDismiss, actions, children }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const titleId = useId();
   useDialogFocusTrap(box, onDismiss);
@@ -18,7 +19,7 @@ export function DialogFrame({ title, onDismiss, actions, children }: Props) {
     <div
       className="dialog__backdrop"
       onPointerDown={(e) => {
-        if (e.target === e.currentTarget) onDismiss();
+        if (e.target === e.currentTarget) onBackdrop();
       }}
     >
       <div ref={box} className="dialog" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1}>
@@ -26,7 +27,7 @@ export function DialogFrame({ title, onDismiss, actions, children }: Props) {
           {title}
         </h2>
         <div className="dialog__body">{children}</div>
-        <div className="dialog__actions">{actions}</div>
+        {actions && <div className="dialog__actions">{actions}</div>}
       </div>
     </div>
   );

@@ -1,5 +1,6 @@
 // Renders the navigation store's single dialog slot.
 import { useStore } from "../lib/store";
+import { LoginDialog } from "../session/LoginDialog";
 import { navigationStore } from "../nav/navigation";
 import { AboutDialog } from "./AboutDialog";
 import { PlainDialog } from "./PlainDialog";
@@ -12,11 +13,11 @@ export function DialogHost() {
       return <AboutDialog />;
     case "telemetry-consent":
       return <TelemetryConsentDialog />;
-    // The update and sign-in dialogs take these slots with their own screens.
+    // The update dialog takes this slot with its own screen.
     case "update":
       return <PlainDialog title="Güncelleme">{null}</PlainDialog>;
     case "login":
-      return <PlainDialog title="Giriş">{null}</PlainDialog>;
+      return <LoginDialog />;
     case "none":
       return null;
   }

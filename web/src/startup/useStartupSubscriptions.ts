@@ -4,6 +4,7 @@ import { listenEvent } from "../ipc/bridge";
 import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
 import { kNativeMenuEventIds } from "../nav/menuItems";
 import { setupWizard } from "../nav/setupWizard";
+import { refreshSession, restoreSession } from "../session/session";
 import { runConsentCheck, runDriverCheck } from "./startupChecks";
 
 export function useStartupSubscriptions(): void {
@@ -25,7 +26,8 @@ export function useStartupSubscriptions(): void {
       }
       void runDriverCheck();
       await subscribe("show-setup-wizard", setupWizard.show);
-      // The session refresh and restore join here with the sign-in screens.
+      await refreshSession();
+      await restoreSession();
       await runConsentCheck();
     })();
     return () => {
