@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/platform/shell/gtk/running_harness.hpp"
+#include "tests/support/gui_program.hpp"
 
 namespace kalvex::shell {
 namespace {
@@ -23,14 +23,14 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 // Closing main (the splash is gone by then) ends the process with 0, and
 // nothing it started is left.
-void expect_closing_main_ends_everything(testing::RunningHarness& harness) {
+void expect_closing_main_ends_everything(testing::GuiProgram& harness) {
   ASSERT_TRUE(harness.close_window("Kalvex Masaüstü")) << "no main window to close";
   EXPECT_EQ(harness.wait().code, 0) << harness.log();
   EXPECT_TRUE(harness.left_no_process(10s)) << "a child of the shell is left";
 }
 
 TEST(ApplicationStart, ShowsTheSplashThenMainWhenThePageIsReady) {
-  testing::RunningHarness harness({"index.html#appReady", "--splash", "--app"});
+  testing::GuiProgram harness("shell-gtk-harness", {"index.html#appReady", "--splash", "--app"});
   ASSERT_TRUE(harness.started());
   ASSERT_TRUE(harness.wait_for_log(kSplashMapped, 30s)) << harness.log();
   ASSERT_TRUE(harness.wait_for_log(kMainMapped, 30s)) << harness.log();
@@ -43,7 +43,7 @@ TEST(ApplicationStart, ShowsTheSplashThenMainWhenThePageIsReady) {
 }
 
 TEST(ApplicationStart, ShowsMainAfterOneWatchdogLineWhenThePageNeverSaysReady) {
-  testing::RunningHarness harness({"index.html#silent", "--splash", "--app"});
+  testing::GuiProgram harness("shell-gtk-harness", {"index.html#silent", "--splash", "--app"});
   ASSERT_TRUE(harness.started());
   ASSERT_TRUE(harness.wait_for_log(kSplashMapped, 30s)) << harness.log();
   ASSERT_TRUE(harness.wait_for_log(kWatchdogLine, 30s)) << harness.log();

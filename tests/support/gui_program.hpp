@@ -8,15 +8,16 @@
 #include "platform/process/child.hpp"
 #include "platform/process/pipe_reader.hpp"
 
-namespace kalvex::shell::testing {
+namespace kalvex::testing {
 
-// The shell harness running in the background, its log read as it comes
-// (with the shell's debug lines, among them "window mapped"), so a test can
-// act on what the shell did, close the main window as a user would and see
+// A program of ours with windows (the application, the shell harness)
+// running in the background under tests/support/gui-session, its log read as
+// it comes (with the shell's debug lines, among them "window mapped"), so a
+// test can act on what the shell did, close a window as a user would and see
 // how the process ended.
-class RunningHarness {
+class GuiProgram {
  public:
-  explicit RunningHarness(std::vector<std::string> args);
+  GuiProgram(const std::string& program, std::vector<std::string> args);
 
   bool started() const { return child_.has_value(); }
   // Reads the log until a line contains `part` (true), the log ends or
@@ -26,7 +27,8 @@ class RunningHarness {
   const std::string& log() const { return log_; }
   std::chrono::steady_clock::time_point started_at() const { return started_at_; }
 
-  // Asks the window titled `title` to close (tests/tools/close-window).
+  // Asks the window titled `title` to close as a window manager's close
+  // button does (tests/tools/close-window).
   bool close_window(const std::string& title);
   // Waits for the harness to end and its whole process group to be gone.
   process::ExitStatus wait();
@@ -45,4 +47,4 @@ class RunningHarness {
   std::string partial_;
 };
 
-}  // namespace kalvex::shell::testing
+}  // namespace kalvex::testing

@@ -1,4 +1,4 @@
-#include "tests/platform/shell/gtk/running_harness.hpp"
+#include "tests/support/gui_program.hpp"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,13 +9,13 @@
 
 #include "tests/support/run.hpp"
 
-namespace kalvex::shell::testing {
+namespace kalvex::testing {
 
-RunningHarness::RunningHarness(std::vector<std::string> args)
+GuiProgram::GuiProgram(const std::string& program, std::vector<std::string> args)
     : started_at_(std::chrono::steady_clock::now()) {
-  auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness",
+  auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/" + program,
                                       .args = std::move(args),
-                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}},
+                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}},
                                       .pipe_stdin = false});
   if (!child) return;
   child_.emplace(std::move(*child));
@@ -23,12 +23,11 @@ RunningHarness::RunningHarness(std::vector<std::string> args)
   out_.emplace(child_->release_stdout(), std::size_t{16} << 20);
 }
 
-bool RunningHarness::wait_for_log(const std::string& part, std::chrono::milliseconds within) {
+bool GuiProgram::wait_for_log(const std::string& part, std::chrono::milliseconds within) {
   return read_log(&part, std::chrono::steady_clock::now() + within);
 }
 
-bool RunningHarness::read_log(const std::string* part,
-                              std::chrono::steady_clock::time_point deadline) {
+bool GuiProgram::read_log(const std::string* part, std::chrono::steady_clock::time_point deadline) {
   if (!child_) return false;
   while (true) {
     if (const auto end = partial_.find('\n'); end != std::string::npos) {
@@ -49,17 +48,17 @@ bool RunningHarness::read_log(const std::string* part,
   }
 }
 
-bool RunningHarness::close_window(const std::string& title) {
-  const auto closed = kalvex::testing::run(std::string(KALVEX_BIN_DIR) + "/close-window", {title});
+bool GuiProgram::close_window(const std::string& title) {
+  const auto closed = run(std::string(KALVEX_BIN_DIR) + "/close-window", {title});
   return closed && closed->status.success();
 }
 
-process::ExitStatus RunningHarness::wait() {
+process::ExitStatus GuiProgram::wait() {
   read_log(nullptr, std::chrono::steady_clock::now() + std::chrono::seconds(10));
   return child_->wait();
 }
 
-bool RunningHarness::left_no_process(std::chrono::milliseconds within) {
+bool GuiProgram::left_no_process(std::chrono::milliseconds within) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   while (::kill(-group_, 0) == 0) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -68,4 +67,4 @@ bool RunningHarness::left_no_process(std::chrono::milliseconds within) {
   return errno == ESRCH;
 }
 
-}  // namespace kalvex::shell::testing
+}  // namespace kalvex::testing
