@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/utf8.hpp"
+#include "platform/thread/start.hpp"
 
 namespace kalvex::keychain {
 namespace {
@@ -35,7 +36,7 @@ using GErrorPtr = std::unique_ptr<GError, ErrorFree>;
 class CallLimit {
  public:
   explicit CallLimit(std::chrono::milliseconds limit) : cancellable_(g_cancellable_new()) {
-    timer_ = std::thread([this, limit] {
+    timer_ = thread::start([this, limit] {
       std::unique_lock lock(mutex_);
       if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
         expired_ = true;

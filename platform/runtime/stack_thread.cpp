@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include "platform/thread/signal_stack.hpp"
+
 namespace kalvex::runtime {
 namespace {
 
 void* run_work(void* work) {
+  thread::ensure_signal_stack();
   (*static_cast<std::move_only_function<void()>*>(work))();
   return nullptr;
 }

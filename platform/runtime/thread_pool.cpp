@@ -1,5 +1,7 @@
 #include "platform/runtime/thread_pool.hpp"
 
+#include "platform/thread/start.hpp"
+
 namespace kalvex::runtime {
 
 ThreadPool::ThreadPool(std::size_t max_threads)
@@ -19,7 +21,7 @@ void ThreadPool::submit(std::move_only_function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
     if (idle_ < queue_.size() && threads_.size() < max_threads_) {
-      threads_.emplace_back([this] { work(); });
+      threads_.emplace_back(thread::start([this] { work(); }));
       return;  // the new thread takes the task
     }
   }

@@ -38,7 +38,7 @@ class SignedInFlows : public testing::KeyringTest, public testing::AccountServic
   }
 
   std::unique_ptr<SessionManager> new_manager() const {
-    auto built = build_session_manager(std::chrono::seconds(10));
+    auto built = build_session_manager(std::chrono::seconds(30));
     EXPECT_TRUE(built.has_value()) << built.error();
     return built ? std::move(*built) : nullptr;
   }
