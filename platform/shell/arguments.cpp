@@ -155,6 +155,12 @@ ArgResult<Json> Arguments::object(std::string_view key) const {
   return **value;
 }
 
+ArgResult<Json> Arguments::value(std::string_view key) const {
+  const auto value = require(key);
+  if (!value) return std::unexpected(value.error());
+  return **value;
+}
+
 ArgResult<std::uint64_t> Arguments::channel(std::string_view key) const {
   const auto value = require(key);
   if (!value) return std::unexpected(value.error());
