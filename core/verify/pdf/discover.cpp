@@ -90,6 +90,13 @@ std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64
   return instance;
 }
 
+std::string count_note(std::size_t found) {
+  std::string note = "Dosyada ";
+  note += std::to_string(found);
+  note += " imza bulundu; yalnızca ilk 100 imza doğrulandı.";
+  return note;
+}
+
 }  // namespace
 
 PdfSignatures discover_signatures(ByteView pdf) {
@@ -107,6 +114,7 @@ PdfSignatures discover_signatures(ByteView pdf) {
     if (out.entries.size() == kMaxEntries) break;
     out.entries.emplace_back(std::move(instance));
   }
+  if (out.found > kMaxEntries) out.note = count_note(out.found);
   return out;
 }
 
