@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view kProductName = "Kalvex Masaüstü";
 
-struct ServiceAddress {
-  std::string base_url;
-  std::optional<std::filesystem::path> extra_ca_file;
-};
-
 #ifdef KALVEX_TEST_HOOKS
 // "https://" and a host with an optional port; trailing slashes are allowed
 // (the client drops them), a path or another scheme is not.
@@ -28,7 +23,11 @@ bool is_https_origin(std::string_view url) {
   while (rest.ends_with('/')) rest.remove_suffix(1);
   return !rest.empty() && rest.find_first_of("/?#@ ") == std::string_view::npos;
 }
+#endif
 
+}  // namespace
+
+#ifdef KALVEX_TEST_HOOKS
 std::expected<ServiceAddress, std::string> service_address() {
   ServiceAddress address{std::string(build_settings::kApiBaseUrl), std::nullopt};
   if (const char* url = std::getenv("KALVEX_API_BASE_URL"); url != nullptr && url[0] != '\0') {
@@ -48,7 +47,10 @@ std::expected<ServiceAddress, std::string> service_address() {
 }
 #endif
 
-}  // namespace
+std::unique_ptr<KeyringStore> keyring_store() {
+  return std::make_unique<KeyringStore>(
+      keychain::Keychain(std::string(build_settings::kBundleId), std::string(kProductName)));
+}
 
 std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manager(
     std::chrono::milliseconds request_limit) {
@@ -63,9 +65,7 @@ std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manage
   if (!http) return std::unexpected(http.error().text);
   auto client = std::make_unique<HttpAuthClient>(
       std::move(address->base_url), std::make_shared<const http::Client>(std::move(*http)));
-  auto store = std::make_unique<KeyringStore>(
-      keychain::Keychain(std::string(build_settings::kBundleId), std::string(kProductName)));
-  return std::make_unique<SessionManager>(std::move(client), std::move(store));
+  return std::make_unique<SessionManager>(std::move(client), keyring_store());
 }
 
 }  // namespace kalvex::auth

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/auth/session_manager.hpp"
@@ -12,12 +14,26 @@ namespace kalvex::auth {
 // Each account request, from connecting until the reply body is read.
 inline constexpr std::chrono::milliseconds kRequestLimit{30'000};
 
+// Where the account service is: the build setting, or under the test hooks
+// KALVEX_API_BASE_URL (an https origin) with KALVEX_API_CA_FILE, a PEM
+// bundle trusted besides the system's roots for that service only. The
+// timestamp proxy and the pre-sign reachability probe use the same address.
+struct ServiceAddress {
+  std::string base_url;
+  std::optional<std::filesystem::path> extra_ca_file;
+};
+std::expected<ServiceAddress, std::string> service_address();
+
 // The process's one SessionManager, over the account service's HTTPS client
 // and the keychain, signed out. The error (the HTTP client could not be
 // built, or a test hook's value is unusable) stops the start-up with
 // "failed to build auth HTTP client".
 std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manager(
     std::chrono::milliseconds request_limit = kRequestLimit);
+
+// The keychain items of this application: the bundle identifier as service,
+// shared by the account tokens and the stored TSA credentials.
+std::unique_ptr<KeyringStore> keyring_store();
 
 inline constexpr std::string_view kBuildFailure = "failed to build auth HTTP client";
 
