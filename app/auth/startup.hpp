@@ -14,16 +14,6 @@ namespace kalvex::auth {
 // Each account request, from connecting until the reply body is read.
 inline constexpr std::chrono::milliseconds kRequestLimit{30'000};
 
-// Where the account service is: the build setting, or under the test hooks
-// KALVEX_API_BASE_URL (an https origin) with KALVEX_API_CA_FILE, a PEM
-// bundle trusted besides the system's roots for that service only. The
-// timestamp proxy and the pre-sign reachability probe use the same address.
-struct ServiceAddress {
-  std::string base_url;
-  std::optional<std::filesystem::path> extra_ca_file;
-};
-std::expected<ServiceAddress, std::string> service_address();
-
 // The process's one SessionManager, over the account service's HTTPS client
 // and the keychain, signed out. The error (the HTTP client could not be
 // built, or a test hook's value is unusable) stops the start-up with

@@ -22,6 +22,7 @@ constexpr ArgSpec u32(std::string_view key) { return {key, ArgType::U32}; }
 constexpr ArgSpec texts(std::string_view key) { return {key, ArgType::Texts}; }
 constexpr ArgSpec record(std::string_view key) { return {key, ArgType::Record}; }
 constexpr ArgSpec channel(std::string_view key) { return {key, ArgType::Channel}; }
+constexpr ArgSpec choice(std::string_view key) { return {key, ArgType::Choice}; }
 constexpr ArgSpec opt(ArgSpec spec) {
   spec.optional = true;
   return spec;
@@ -46,7 +47,7 @@ constexpr ArgSpec kId[] = {text("id")};
 constexpr ArgSpec kPerson[] = {record("person")};
 constexpr ArgSpec kTemplateId[] = {text("templateId")};
 constexpr ArgSpec kDocLinkSet[] = {text("templateId"), text("path"), opt(text("sha256"))};
-constexpr ArgSpec kImportBundle[] = {text("bundleJson"), text("resolution"),
+constexpr ArgSpec kImportBundle[] = {text("bundleJson"), choice("resolution"),
                                      boolean("allowChecksumMismatch")};
 constexpr ArgSpec kBundleJson[] = {text("bundleJson")};
 constexpr ArgSpec kResolvePlacement[] = {text("templateId"), text("roleName"),
