@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <expected>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/auth/session_manager.hpp"
