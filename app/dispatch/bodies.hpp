@@ -46,6 +46,11 @@ Outcome template_export_to_path(Invocation& in);
 Outcome template_import_inspect(Invocation& in);
 Outcome template_import_bundle(Invocation& in);
 
+// Opening, logos, preview and signing of one PDF.
+Outcome open_pdf(Invocation& in);
+Outcome store_signature_logo(Invocation& in);
+Outcome preview_appearance(Invocation& in);
+
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);
 Outcome auth_verify_mfa(Invocation& in);
