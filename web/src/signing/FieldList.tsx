@@ -18,7 +18,7 @@ interface Props {
 }
 
 // The rows to build for a scroll position: [first, end).
-export function visibleRows(count: number, scrollTop: number, rowHeight: number, viewportHeight: number, overscan: number) {
+function visibleRows(count: number, scrollTop: number, rowHeight: number, viewportHeight: number, overscan: number) {
   const first = Math.max(0, Math.floor(scrollTop / rowHeight) - overscan);
   const end = Math.min(count, first + Math.ceil(viewportHeight / rowHeight) + 2 * overscan);
   return { first, end };

@@ -26,7 +26,6 @@ export function LevelSelector() {
             checked={level === current}
             disabled={selected === null}
             onChange={() => selected && workspaces.updateField(selected.id, { level })}
-            onClick={() => selected && workspaces.updateField(selected.id, { level })}
           />
           {label}
         </label>
