@@ -1,9 +1,10 @@
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { openApp, startHarness, type AppPage, type Harness } from "../test-support/browser";
+import { openApp, secretLeaked, startHarness, type AppPage, type Harness } from "../test-support/browser";
 import { drag } from "../test-support/drawing";
 import type { MockAnswer, MockRule } from "../test-support/mockBackend";
 import { openPdfReply } from "../test-support/pdfFixture";
+import { kCardReady, kSignedIn } from "../test-support/signInRules";
 
 let harness: Harness;
 beforeAll(async () => {
@@ -13,16 +14,10 @@ afterAll(() => harness.close());
 
 const kPage = { width: 600, height: 800 };
 const kSource = openPdfReply("/b/sozlesme.pdf", [kPage]);
-const kCert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Kalvex Test Kök", valid_to: "2027-05-04T12:00:00" };
-const kCardReady: MockRule[] = [
-  { cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: true, cert_count: 1 } } },
-  { cmd: "list_certificates", answer: { ok: true, v: [kCert] } },
-];
 const kNoCard: MockRule = {
   cmd: "token_status",
   answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: false, cert_count: 0 } },
 };
-const kSignedIn = { logged_in: true, email: "ayse@ornek.com.tr", display_name: "Ayşe Yılmaz", is_admin: false, restore_hint: "none" };
 const kSignedInStart: MockRule = { cmd: "restore_session", answer: { ok: true, v: kSignedIn } };
 const kOutput = "/b/sozlesme_imzali.pdf";
 const signed = (outputPath = kOutput, level = "B-T"): MockAnswer => ({
@@ -72,11 +67,7 @@ async function fieldRows(app: AppPage): Promise<string[]> {
 
 // The typed PIN reaches no console line and no error report.
 async function expectPinNowhere(app: AppPage, pins: string[]) {
-  const reports = (await app.calls()).filter((c) => c.cmd === "log_client_error").map((c) => JSON.stringify(c.args));
-  for (const pin of pins) {
-    expect(app.consoleMessages.filter((m) => m.includes(pin))).toEqual([]);
-    expect(reports.filter((r) => r.includes(pin))).toEqual([]);
-  }
+  for (const pin of pins) expect(await secretLeaked(app, pin)).toBe(false);
   expect(app.consoleErrors).toEqual([]);
 }
 

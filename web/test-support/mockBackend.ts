@@ -43,9 +43,11 @@ export function installMockBackend(rules: MockRule[]): void {
   const held: { id: number; cmd: string; args: Record<string, unknown>; sent: number }[] = [];
   type Call = { id: number; cmd: string; args: Record<string, unknown> };
   let nextListener = 1;
-  const deliver = (message: unknown) => {
-    setTimeout(() => window.__KALVEX_IPC__?.deliver(message), 0);
-  };
+  // Answers go out as tasks of a message channel rather than timers, so they
+  // still arrive while a test holds the page's clock.
+  const outbox = new MessageChannel();
+  outbox.port1.onmessage = (e: MessageEvent) => window.__KALVEX_IPC__?.deliver(e.data);
+  const deliver = (message: unknown) => outbox.port2.postMessage(message);
   const channelOf = (args: Record<string, unknown>, arg: string) => Number(String(args[arg]).replace("__CHANNEL__:", ""));
   const answer = ({ id, cmd, args }: Call, result: MockAnswer) => {
     if ("pending" in result) {
