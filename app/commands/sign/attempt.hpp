@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/sign/outcome.hpp"
+#include "app/commands/sign/sign_request.hpp"
+#include "app/commands/sign/sign_services.hpp"
+#include "core/audit/action.hpp"
+#include "core/pades/tbs.hpp"
+#include "core/pkcs11/cert_info.hpp"
+
+// One run of sign_pdf as its stages share it.
+namespace kalvex::commands::sign {
+
+struct Attempt {
+  SignPdfRequest& request;
+  SignServices& services;
+  TargetLevel level = TargetLevel::Bb;
+  std::filesystem::path source;
+  pkcs11::CertInfo certificate;
+  std::vector<Bytes> pool;  // every listed certificate, in list order
+  pades::SigningTime signing_time;
+  bool overridden = false;  // the user signed past an unverified certificate
+
+  bool wants_timestamp() const { return level > TargetLevel::Bb; }
+
+  // What an audit entry of this attempt carries besides its code.
+  struct Entry {
+    bool success = false;
+    bool certificate = true;
+    std::optional<std::string_view> level;
+    bool role = true;
+    audit::AuditAction action = audit::AuditAction::SignPdf;
+  };
+  void audit(std::optional<std::string_view> code, Entry entry) const;
+  void progress(SignStep step) const;
+};
+
+// The second half: timestamp, assembly, long-term data and saving.
+std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& attempt, pades::Tbs tbs,
+                                                            Bytes signature);
+
+}  // namespace kalvex::commands::sign
