@@ -27,22 +27,6 @@ std::optional<std::pair<dev_t, ino_t>> identity(const fs::path& path) {
   return std::pair{info.st_dev, info.st_ino};
 }
 
-// `folder` below `root`, component by component, or none.
-std::optional<fs::path> below(const fs::path& folder, const fs::path& root) {
-  auto part = folder.begin();
-  for (const fs::path& prefix : root) {
-    if (prefix.empty()) continue;
-    while (part != folder.end() && part->empty()) ++part;
-    if (part == folder.end() || *part != prefix) return std::nullopt;
-    ++part;
-  }
-  fs::path rest;
-  for (; part != folder.end(); ++part) {
-    if (!part->empty()) rest /= *part;
-  }
-  return rest;
-}
-
 fs::path source_folder(const fs::path& source) {
   const fs::path parent = source.parent_path();
   return parent.empty() ? fs::path(".") : parent;
@@ -70,6 +54,21 @@ std::string orchestrator::file_name(const fs::path& path) {
 
 namespace pipeline {
 
+std::optional<fs::path> folder_below(const fs::path& folder, const fs::path& root) {
+  auto part = folder.begin();
+  for (const fs::path& prefix : root) {
+    if (prefix.empty()) continue;
+    while (part != folder.end() && part->empty()) ++part;
+    if (part == folder.end() || *part != prefix) return std::nullopt;
+    ++part;
+  }
+  fs::path rest;
+  for (; part != folder.end(); ++part) {
+    if (!part->empty()) rest /= *part;
+  }
+  return rest;
+}
+
 std::string numbered(std::string_view name, std::uint32_t n) {
   const auto dot = name.rfind('.');
   std::string out(name.substr(0, dot));
@@ -91,7 +90,7 @@ fs::path output_folder(const fs::path& source, const OutputPlacement& placement)
   if (std::holds_alternative<NestedFolder>(placement)) return folder / "imzali";
   if (std::holds_alternative<SameFolder>(placement)) return folder;
   const auto& mirror = std::get<MirroredRoot>(placement);
-  if (auto rest = below(folder, mirror.root))
+  if (auto rest = folder_below(folder, mirror.root))
     return rest->empty() ? mirror.out_root : mirror.out_root / *rest;
   const fs::path last = mirror.out_root.filename();
   return folder / (last.empty() ? fs::path("imzali") : last);

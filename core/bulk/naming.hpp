@@ -27,6 +27,11 @@ std::string file_name(const std::filesystem::path& path);
 
 namespace pipeline {
 
+// The part of `folder` below `root`, compared component by component (empty
+// when they are the same folder), or none when `folder` is not below it.
+std::optional<std::filesystem::path> folder_below(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& root);
+
 // rapor.pdf, 2 → rapor_2.pdf; a.b.pdf, 3 → a.b_3.pdf; README, 2 → README_2.
 std::string numbered(std::string_view name, std::uint32_t n);
 

@@ -69,6 +69,7 @@ describe("registration", () => {
     await app.screenshot("register-form");
     await dialog(app).getByRole("button", { name: "Kayıt Ol" }).click();
     await dialog(app).getByText("Doğrulama kodu +90 5** *** ** 76 numarasına gönderildi.").waitFor();
+    await app.screenshot("register-code");
 
     await dialog(app).getByRole("button", { name: "Telefon numarası yanlış mı? Düzelt" }).click();
     const correction = dialog(app).getByRole("form", { name: "Telefon numarasını düzelt" });

@@ -2,11 +2,11 @@
 // retry of the account set-up when the service could not finish it at once.
 import { useState, type FormEvent } from "react";
 import { callCommand } from "../ipc/bridge";
-import { kLegalPages, LegalLink } from "./LegalLink";
-import { PhoneInput } from "./PhoneInput";
-import { isValidPhone, toE164 } from "./phone";
-import { passwordRuleText, validateRegistration } from "./registration";
 import { AuthErrorLine } from "./AuthErrorLine";
+import { kLegalPages, LegalLink } from "./LegalLink";
+import { isValidPhone, toE164 } from "./phone";
+import { PhoneInput } from "./PhoneInput";
+import { passwordRuleText, validateRegistration } from "./registration";
 import { RememberMeBox } from "./RememberMeBox";
 import { rejectionText, toChallenge, toSession, type Challenge, type SessionState } from "./session";
 import { TwoFactorForm } from "./TwoFactorForm";
