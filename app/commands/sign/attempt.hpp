@@ -18,6 +18,8 @@
 namespace kalvex::commands::sign {
 
 struct Attempt {
+  Attempt(SignPdfRequest& r, SignServices& s) : request(r), services(s), source(r.pdf_path) {}
+
   SignPdfRequest& request;
   SignServices& services;
   TargetLevel level = TargetLevel::Bb;
@@ -29,15 +31,11 @@ struct Attempt {
 
   bool wants_timestamp() const { return level > TargetLevel::Bb; }
 
-  // What an audit entry of this attempt carries besides its code.
-  struct Entry {
-    bool success = false;
-    bool certificate = true;
-    std::optional<std::string_view> level;
-    bool role = true;
-    audit::AuditAction action = audit::AuditAction::SignPdf;
-  };
-  void audit(std::optional<std::string_view> code, Entry entry) const;
+  // Which of the attempt's facts an audit entry carries besides its code.
+  enum class Carries { CertificateAndRole, Certificate, Role };
+  void audit(std::optional<std::string_view> code, bool success,
+             std::optional<std::string_view> level, Carries carries = Carries::CertificateAndRole,
+             audit::AuditAction action = audit::AuditAction::SignPdf) const;
   void progress(SignStep step) const;
 };
 

@@ -29,16 +29,15 @@ struct Degrade {
 
 // A. The signature timestamp over the signature value, or why there is none.
 TsrFetch fetch_signature_timestamp(const Attempt& a, ByteView signature) {
-  auto source = timestamp_source_of(a.request);
-  if (const auto* direct = std::get_if<DirectSource>(&source)) {
+  const auto& source = a.request.timestamp_source;
+  if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
     return a.services.fetch_direct_tsr(direct->url, signature, direct->use_stored_credential);
   }
-  auto& session = a.services.session;
-  const auto token = session.access_token();
+  const auto token = a.services.access_token();
   if (!token) return std::unexpected(TsFetchFailure{"TSA_UNAUTHORIZED", "Oturum doğrulanamadı."});
   auto fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *token, signature);
   if (!fetched && fetched.error().code == "TSA_UNAUTHORIZED") {
-    if (const auto fresh = session.refresh_access_token()) {
+    if (const auto fresh = a.services.refresh_access_token()) {
       kLog.info("B-T proxy: access token expired — refreshed, retrying once");
       fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *fresh, signature);
     }
@@ -73,7 +72,7 @@ Result refuse_untimestamped(const Attempt& a, const std::optional<Degrade>& degr
                             std::string_view achieved) {
   const std::string cause = degrade ? degrade->message : "Zaman damgası alınamadı.";
   if (a.overridden) {
-    a.audit("UNVERIFIED_STRICT_TIMESTAMP_ABORT", {.level = achieved});
+    a.audit("UNVERIFIED_STRICT_TIMESTAMP_ABORT", false, achieved);
     kLog.warn(
         "strict-timestamp abort: signature was made without certificate verification AND the "
         "timestamp could not be obtained — refusing to save the weak result");
@@ -85,7 +84,7 @@ Result refuse_untimestamped(const Attempt& a, const std::optional<Degrade>& degr
         "seçin.",
         cause));
   }
-  a.audit("TIMESTAMP_REQUIRED_ABORT", {.level = achieved});
+  a.audit("TIMESTAMP_REQUIRED_ABORT", false, achieved);
   kLog.warn(
       "timestamp fail-closed: a timestamped level was requested but the timestamp did not land — "
       "refusing to save",
@@ -110,33 +109,35 @@ ArchiveChoice archive_choice(const Attempt& a) {
   if (a.level != TargetLevel::Blta) return NoArchive{};
   const auto& url = a.request.archive_tsa_url;
   if (url && a.services.is_valid_tsa_url(*url)) return DirectArchive{*url};
-  if (const auto* direct = std::get_if<DirectSource>(&timestamp_source_of(a.request))) {
+  const auto& source = a.request.timestamp_source;
+  if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
     return DirectArchive{direct->url};
   }
-  auto token = a.services.session.access_token();
-  if (!token) token = a.services.session.refresh_access_token();
+  auto token = a.services.access_token();
+  if (!token) token = a.services.refresh_access_token();
   if (!token) return NoArchive{};
   return ProxyArchive{a.services.api_base_url, std::move(*token)};
 }
 
 // D.3. The long-term revisions, on a blocking task; the error is the text
 // the step failed with.
-runtime::TaskResult<std::expected<Bytes, std::string>> long_term_step(
-    const Attempt& a, const Bytes& signed_pdf, ArchiveChoice choice) {
+runtime::TaskResult<std::expected<Bytes, std::string>> long_term_step(const Attempt& a,
+                                                                      const Bytes& signed_pdf,
+                                                                      ArchiveChoice choice) {
   std::vector<Bytes> pool = a.pool;
   for (Bytes& root : a.services.trusted_root_ders()) pool.push_back(std::move(root));
   auto chain = pades::chain_build::build_signer_chain(a.certificate.der, pool);
-  return runtime::run_blocking([&services = a.services, pdf = signed_pdf, chain = std::move(chain),
-                                choice = std::move(choice)]() mutable
-                               -> std::expected<Bytes, std::string> {
-    auto fetcher = services.revocation_fetcher();
-    if (!fetcher) return std::unexpected(std::move(fetcher.error()));
-    auto client = services.archive_client(std::move(choice));
-    if (!client) return std::unexpected(std::move(client.error()));
-    auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, **fetcher, client->get());
-    if (!raised) return std::unexpected(pades::diagnostic(raised.error()));
-    return std::move(*raised);
-  });
+  return runtime::run_blocking(
+      [&services = a.services, pdf = signed_pdf, chain = std::move(chain),
+       choice = std::move(choice)]() mutable -> std::expected<Bytes, std::string> {
+        auto fetcher = services.revocation_fetcher();
+        if (!fetcher) return std::unexpected(std::move(fetcher.error()));
+        auto client = services.archive_client(std::move(choice));
+        if (!client) return std::unexpected(std::move(client.error()));
+        auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, **fetcher, client->get());
+        if (!raised) return std::unexpected(pades::diagnostic(raised.error()));
+        return std::move(*raised);
+      });
 }
 
 // E. Asks where to save and writes the file whole.
@@ -146,7 +147,7 @@ Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achiev
   auto answer = a.services.save_dialog(default_output_name(a.source));
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (!*answer) {
-    a.audit("SAVE_CANCELLED", {.level = "B-B"});
+    a.audit("SAVE_CANCELLED", false, "B-B");
     return Cancelled{};
   }
   const std::filesystem::path chosen = std::move(**answer);
@@ -155,7 +156,7 @@ Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achiev
   }
   std::optional<std::string_view> code;
   if (degrade) code = degrade->code;
-  a.audit(code, {.success = true, .level = achieved});
+  a.audit(code, true, achieved);
   return Signed{display_path(chosen), achieved,
                 degrade ? std::optional(degrade->message) : std::nullopt};
 }
@@ -181,7 +182,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
   auto finalized =
       pades::level::finalize_with_level(std::move(tbs), signature, want_timestamp, selection);
   if (!finalized) {
-    a.audit("FINALIZE_FAILED", {.level = want_timestamp ? "B-T" : "B-B"});
+    a.audit("FINALIZE_FAILED", false, want_timestamp ? "B-T" : "B-B");
     return std::unexpected(pades_error_tr(finalized.error()));
   }
   const bool timestamped = finalized->level == pades::level::ReachedLevel::BT;

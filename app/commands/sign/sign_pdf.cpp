@@ -65,16 +65,16 @@ std::expected<void, std::string> find_certificate(Attempt& a,
 // Steps 10 and 11: the certificate gate and the user's confirmation.
 Exit certificate_gate(Attempt& a, GateReading& reading) {
   a.progress(SignStep::CertRevocationCheck);
-  const auto unix_now = std::chrono::duration_cast<std::chrono::seconds>(
-                            a.signing_time.instant.time_since_epoch())
-                            .count();
+  const auto unix_now =
+      std::chrono::duration_cast<std::chrono::seconds>(a.signing_time.instant.time_since_epoch())
+          .count();
   reading = a.services.gate(a.certificate.der, a.pool, unix_now);
   if (!reading.disabled && reading.verdict == GateVerdict::Valid) return std::nullopt;
   const bool confirmable =
       reading.disabled || reading.verdict == GateVerdict::RevocationUnavailable;
   const std::string code(reading.disabled ? "GATE_DISABLED" : verdict_code(reading.verdict));
   if (!confirmable) {
-    a.audit(fmt::format("CERT_GATE_BLOCK_{}", code), {.level = std::nullopt});
+    a.audit(fmt::format("CERT_GATE_BLOCK_{}", code), false, std::nullopt);
     telemetry::report_error("presign_gate", code);
     return Result(CertInvalid{code, reading.message_tr.value_or("Sertifika doğrulanamadı.")});
   }
@@ -83,7 +83,7 @@ Exit certificate_gate(Attempt& a, GateReading& reading) {
         "presign gate: user CONFIRMED signing without verification ({}) — chain/revocation NOT "
         "established for this signature",
         code));
-    a.audit(fmt::format("CERT_GATE_OVERRIDE_{}", code), {.success = true});
+    a.audit(fmt::format("CERT_GATE_OVERRIDE_{}", code), true, std::nullopt);
     a.progress(reading.disabled ? SignStep::CertRevocationSkipped
                                 : SignStep::CertRevocationPartial);
     a.overridden = true;
@@ -93,7 +93,7 @@ Exit certificate_gate(Attempt& a, GateReading& reading) {
       reading.disabled
           ? "E-imzanızın geçerliliği (sertifika zinciri ve iptal durumu) şu an doğrulanamıyor."
           : reading.message_tr.value_or("Sertifikanın iptal durumu doğrulanamadı.");
-  a.audit(fmt::format("CERT_GATE_CONFIRM_REQUIRED_{}", code), {});
+  a.audit(fmt::format("CERT_GATE_CONFIRM_REQUIRED_{}", code), false, std::nullopt);
   telemetry::report_error("presign_gate", code);
   const std::uint32_t count = a.services.recent_override_count();
   if (count > 2) {
@@ -117,29 +117,28 @@ appearance::ResolvedAppearance resolve_appearance(const Attempt& a, const GateRe
   const std::uint32_t rotation = a.request.field.page_geom.rotate % 360;
   if (resolved.is_visible() && rotation != 0) {
     kLog.warn(fmt::format("visible signature on /Rotate {} page — recording audit flag", rotation));
-    a.audit(fmt::format("ROTATED_PAGE_VISIBLE_{}", rotation), {.success = true, .level = "B-B"});
+    a.audit(fmt::format("ROTATED_PAGE_VISIBLE_{}", rotation), true, "B-B");
   }
   return resolved;
 }
 
 // Step 13: the token's PIN state before anything is signed.
 Exit pin_precheck(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
-  const Attempt::Entry entry{.level = std::nullopt, .role = false};
   const auto reading = token.pin_flags(a.certificate.thumbprint);
   if (!reading) {
     kLog.warn(fmt::format("PIN lockout pre-check unavailable (token flags unreadable): {}",
                           pkcs11::display(reading.error())));
-    a.audit("PIN_LOCKOUT_PRECHECK_UNAVAILABLE", entry);
+    a.audit("PIN_LOCKOUT_PRECHECK_UNAVAILABLE", false, std::nullopt, Attempt::Carries::Certificate);
     if (!a.request.confirm_final_try) return Result(FinalTryConfirmRequired{false, false});
     return std::nullopt;
   }
   const std::uint64_t flags = reading->flags;
   if (flags & (kPinLocked | kErrorState)) {
-    a.audit("TOKEN_LOCKED", entry);
+    a.audit("TOKEN_LOCKED", false, std::nullopt, Attempt::Carries::Certificate);
     return Result(TokenLocked{});
   }
   if ((flags & kPinFinalTry) && !a.request.confirm_final_try) {
-    a.audit("FINAL_TRY_CONFIRM_REQUIRED", entry);
+    a.audit("FINAL_TRY_CONFIRM_REQUIRED", false, std::nullopt, Attempt::Carries::Certificate);
     return Result(FinalTryConfirmRequired{(flags & kPinCountLow) != 0, true});
   }
   return std::nullopt;
@@ -147,15 +146,17 @@ Exit pin_precheck(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
 
 // Step 16.2: a refused PIN, told apart by the token's state after it.
 Result refused_pin(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
-  const Attempt::Entry entry{
-      .level = std::nullopt, .role = false, .action = audit::AuditAction::LoginFailed};
+  const auto login_failed = [&a](std::string_view code) {
+    a.audit(code, false, std::nullopt, Attempt::Carries::Certificate,
+            audit::AuditAction::LoginFailed);
+  };
   const auto reading = token.pin_flags(a.certificate.thumbprint);
   const std::uint64_t flags = reading ? reading->flags : 0;
   if (flags & (kPinLocked | kErrorState)) {
-    a.audit("TOKEN_LOCKED", entry);
+    login_failed("TOKEN_LOCKED");
     return TokenLocked{};
   }
-  a.audit("PIN_INCORRECT", entry);
+  login_failed("PIN_INCORRECT");
   const bool final_try = (flags & kPinFinalTry) != 0;
   return PinIncorrect{final_try ? std::optional<std::uint8_t>(1) : std::nullopt, final_try,
                       (flags & kPinCountLow) != 0};
@@ -163,7 +164,7 @@ Result refused_pin(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
 
 Result run(Attempt& a) {
   a.progress(SignStep::DocumentCheck);
-  if (auto in = ensure_logged_in(a.services.session.session_status().logged_in); !in) {
+  if (auto in = ensure_logged_in(a.services.logged_in()); !in) {
     return std::unexpected(in.error());
   }
   auto level = requested_level(a.request.level);
@@ -172,7 +173,7 @@ Result run(Attempt& a) {
   auto pdf = read_pdf_file(a.source);
   if (!pdf) return std::unexpected(pdf.error());
   if (auto same = verify_document_unchanged(*pdf, a.request.expected_sha256); !same) {
-    a.audit("DOCUMENT_CHANGED", {.certificate = false, .level = std::nullopt});
+    a.audit("DOCUMENT_CHANGED", false, std::nullopt, Attempt::Carries::Role);
     return std::unexpected(same.error());
   }
 
@@ -203,7 +204,7 @@ Result run(Attempt& a) {
     const std::string english = pkcs11::display(signature.error());
     kLog.error(fmt::format("sign_pdf failed: {}", english));
     telemetry::report_error("sign_pdf", english);
-    a.audit("SIGN_FAILED", {.level = "B-B"});
+    a.audit("SIGN_FAILED", false, "B-B");
     return std::unexpected(std::string(token::token_error_tr(signature.error())));
   }
   return finish_signature(a, std::move(*tbs), std::move(*signature));
@@ -211,12 +212,14 @@ Result run(Attempt& a) {
 
 }  // namespace
 
-void Attempt::audit(std::optional<std::string_view> code, Entry entry) const {
+void Attempt::audit(std::optional<std::string_view> code, bool success,
+                    std::optional<std::string_view> level, Carries carries,
+                    audit::AuditAction action) const {
   std::optional<std::string_view> thumbprint;
-  if (entry.certificate) thumbprint = certificate.thumbprint;
+  if (carries != Carries::Role) thumbprint = certificate.thumbprint;
   std::optional<std::string_view> role;
-  if (entry.role && request.field.role_name) role = *request.field.role_name;
-  commands::audit_event(entry.action, entry.success, code, source, thumbprint, entry.level, role);
+  if (carries != Carries::Certificate && request.field.role_name) role = *request.field.role_name;
+  commands::audit_event(action, success, code, source, thumbprint, level, role);
 }
 
 void Attempt::progress(SignStep step) const {
@@ -225,8 +228,7 @@ void Attempt::progress(SignStep step) const {
 
 std::expected<SignPdfOutcome, std::string> sign_pdf(SignPdfRequest request,
                                                     SignServices& services) {
-  Attempt attempt{request, services};
-  attempt.source = request.pdf_path;
+  Attempt attempt(request, services);
   auto result = run(attempt);
   request.pin.clear();
   return result;

@@ -15,7 +15,6 @@ namespace kalvex::commands::sign {
 // long-term data the level asks for, and saves where the user chooses.
 // Nothing is written before the save dialog's answer; every refusal leaves
 // the source as it was. The PIN is wiped on every exit. Blocks its thread.
-std::expected<SignPdfOutcome, std::string> sign_pdf(SignPdfRequest request,
-                                                    SignServices& services);
+std::expected<SignPdfOutcome, std::string> sign_pdf(SignPdfRequest request, SignServices& services);
 
 }  // namespace kalvex::commands::sign

@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/auth/session_manager.hpp"
 #include "app/commands/sign/open_pdf.hpp"
 #include "app/commands/sign/progress.hpp"
 #include "base/bytes.hpp"
@@ -62,7 +61,11 @@ struct ProxyArchive {
 using ArchiveChoice = std::variant<NoArchive, DirectArchive, ProxyArchive>;
 
 struct SignServices {
-  auth::SessionManager& session;
+  // The account session: whether someone is signed in, the access token, and
+  // one refresh of it (none when not possible).
+  std::function<bool()> logged_in;
+  std::function<std::optional<SecretBuffer>()> access_token;
+  std::function<std::optional<SecretBuffer>()> refresh_access_token;
   worker::TokenWorker& token_worker;
   std::string api_base_url;
   ProgressSender progress;

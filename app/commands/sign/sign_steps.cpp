@@ -63,8 +63,7 @@ std::string pades_error_tr(const pades::PadesError& error) {
 std::expected<pades::Tbs, std::string> prepare_for_sign(
     ByteView pdf, const pades::PlacementInput& field,
     const appearance::ResolvedAppearance& resolved, ByteView signer_der,
-    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time,
-    bool want_timestamp) {
+    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp) {
   auto tbs =
       pades::prepare_tbs(pdf, field, resolved, signer_der, chain, signing_time, want_timestamp);
   if (!tbs) return std::unexpected(pades_error_tr(tbs.error()));

@@ -29,8 +29,7 @@ std::string pades_error_tr(const pades::PadesError& error);
 std::expected<pades::Tbs, std::string> prepare_for_sign(
     ByteView pdf, const pades::PlacementInput& field,
     const appearance::ResolvedAppearance& resolved, ByteView signer_der,
-    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time,
-    bool want_timestamp);
+    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp);
 
 // "<stem>_imzali.pdf" for the source: the stem of its file name ("belge.pdf"
 // when it has none or it is not UTF-8), "belge" for a stem that is missing,
