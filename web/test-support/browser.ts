@@ -5,7 +5,7 @@ import { delimiter, join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
 
 export type { Page };
-import { installMockBackend, type MockCall, type MockRule } from "./mockBackend";
+import { installMockBackend, type MockAnswer, type MockCall, type MockRule } from "./mockBackend";
 import { startPageServer, type PageServer } from "./pageServer";
 
 export const kScreenshotDir = resolve(import.meta.dirname, "../test-output/screenshots");
@@ -54,22 +54,32 @@ export const kQuietStart: MockRule[] = [
 export interface AppPage {
   page: Page;
   consoleErrors: string[];
+  consoleTexts: string[]; // every console message, of any level
   calls(): Promise<MockCall[]>;
   commands(): Promise<string[]>;
   addRules(rules: MockRule[]): Promise<void>;
   emit(name: string, payload?: unknown): Promise<boolean>;
+  progress(cmd: string, arg: string, index: number, message: unknown): Promise<boolean>;
+  settle(cmd: string, answer: MockAnswer): Promise<boolean>;
   screenshot(name: string): Promise<string>;
 }
 
 export async function openApp(
   harness: Harness,
   rules: MockRule[],
-  options: { viewport?: { width: number; height: number }; storage?: Record<string, string> } = {},
+  options: {
+    viewport?: { width: number; height: number };
+    storage?: Record<string, string>;
+    clock?: number; // the page's fake clock starts here and runs until a test pauses it
+  } = {},
 ): Promise<AppPage> {
   const context = await harness.browser.newContext({ viewport: options.viewport ?? { width: 1280, height: 800 }, locale: "tr-TR" });
+  if (options.clock !== undefined) await context.clock.install({ time: options.clock });
   const page = await context.newPage();
   const consoleErrors: string[] = [];
+  const consoleTexts: string[] = [];
   page.on("console", (message) => {
+    consoleTexts.push(message.text());
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   page.on("pageerror", (error) => consoleErrors.push(`pageerror: ${error.message}`));
@@ -85,6 +95,7 @@ export async function openApp(
   return {
     page,
     consoleErrors,
+    consoleTexts,
     calls: () => page.evaluate(() => window.__KALVEX_MOCK_CONTROL__?.calls ?? []),
     commands: () => page.evaluate(() => (window.__KALVEX_MOCK_CONTROL__?.calls ?? []).map((c) => c.cmd)),
     addRules: (more) =>
@@ -92,6 +103,13 @@ export async function openApp(
         window.__KALVEX_MOCK_CONTROL__?.rules.unshift(...r);
       }, more),
     emit: (name, payload) => page.evaluate(([n, p]) => window.__KALVEX_MOCK_CONTROL__?.emit(n as string, p) ?? false, [name, payload] as const),
+    progress: (cmd, arg, index, message) =>
+      page.evaluate(
+        ([c, a, i, m]) => window.__KALVEX_MOCK_CONTROL__?.progress(c as string, a as string, i as number, m) ?? false,
+        [cmd, arg, index, message] as const,
+      ),
+    settle: (cmd, answer) =>
+      page.evaluate(([c, a]) => window.__KALVEX_MOCK_CONTROL__?.settle(c, a) ?? false, [cmd, answer] as const),
     async screenshot(name) {
       mkdirSync(kScreenshotDir, { recursive: true });
       const path = join(kScreenshotDir, `${name}.png`);
@@ -100,4 +118,11 @@ export async function openApp(
       return path;
     },
   };
+}
+
+// Whether a secret the user typed shows up in a console message or in an
+// error report the page sent.
+export async function secretLeaked(app: AppPage, secret: string): Promise<boolean> {
+  const reports = (await app.calls()).filter((c) => c.cmd === "log_client_error");
+  return [...app.consoleTexts, ...reports.map((c) => JSON.stringify(c.args))].some((text) => text.includes(secret));
 }
