@@ -72,7 +72,7 @@ export function resetSigning(): void {
   });
 }
 
-export function currentSignBlocker(): string | null {
+function currentSignBlocker(): string | null {
   return signBlocker(sessionStore.get(), activeWorkspace(), tokenStateStore.get(), signingStore.get());
 }
 
