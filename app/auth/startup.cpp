@@ -13,6 +13,11 @@ constexpr std::string_view kProductName = "Kalvex Masaüstü";
 
 }  // namespace
 
+std::unique_ptr<KeyringStore> keyring_store() {
+  return std::make_unique<KeyringStore>(
+      keychain::Keychain(std::string(build_settings::kBundleId), std::string(kProductName)));
+}
+
 std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manager(
     std::chrono::milliseconds request_limit) {
   auto address = service_address();
@@ -26,9 +31,7 @@ std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manage
   if (!http) return std::unexpected(http.error().text);
   auto client = std::make_unique<HttpAuthClient>(
       std::move(address->base_url), std::make_shared<const http::Client>(std::move(*http)));
-  auto store = std::make_unique<KeyringStore>(
-      keychain::Keychain(std::string(build_settings::kBundleId), std::string(kProductName)));
-  return std::make_unique<SessionManager>(std::move(client), std::move(store));
+  return std::make_unique<SessionManager>(std::move(client), keyring_store());
 }
 
 }  // namespace kalvex::auth

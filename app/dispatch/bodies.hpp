@@ -72,4 +72,11 @@ Outcome session_status(Invocation& in);
 Outcome saved_accounts(Invocation& in);
 Outcome forget_account(Invocation& in);
 
+// Timestamp authority lists, stored credentials and the connection test.
+Outcome tsa_presets(Invocation& in);
+Outcome default_tsa_endpoints(Invocation& in);
+Outcome tsa_set_custom_credential(Invocation& in);
+Outcome tsa_clear_custom_credential(Invocation& in);
+Outcome tsa_test_connection(Invocation& in);
+
 }  // namespace kalvex::dispatch::bodies

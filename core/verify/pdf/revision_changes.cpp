@@ -1,0 +1,81 @@
+#include "core/verify/pdf/revision_changes.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "core/verify/pdf/value_compare.hpp"
+
+namespace kalvex::verify::pdf {
+namespace {
+
+// A cross-reference or object stream: the structure of a section, not part
+// of the document.
+bool is_section_stream(const doc::Document& whole, doc::Ref ref) {
+  auto object = whole.object(ref);
+  const doc::Stream* stream = object ? object->get<doc::Stream>() : nullptr;
+  const doc::Value* type = stream ? stream->dict.find("Type") : nullptr;
+  const doc::Name* name = type ? type->get<doc::Name>() : nullptr;
+  return name && (name->bytes == "XRef" || name->bytes == "ObjStm");
+}
+
+// Keys every section writes anew, or that describe a cross-reference stream.
+bool section_key(std::string_view key) {
+  constexpr std::string_view kKeys[] = {"Size",  "Prev",   "ID",     "Type",        "W",
+                                        "Index", "Length", "Filter", "DecodeParms", "XRefStm"};
+  return std::ranges::find(kKeys, key) != std::end(kKeys);
+}
+
+bool trailer_kept(const doc::Document& signed_revision, const doc::Document& whole) {
+  const doc::Dict& before = signed_revision.trailer();
+  const doc::Dict& after = whole.trailer();
+  ValueComparer compare(signed_revision, whole, ValueComparer::SameNumber::Equal);
+  for (const doc::DictEntry& entry : before.entries()) {
+    if (section_key(entry.key)) continue;
+    const doc::Value* other = after.find(entry.key);
+    if (!other) {
+      if (entry.key == "Info" && !entry.value.get<doc::Ref>()) continue;
+      return false;
+    }
+    if (!compare.equal(entry.value, *other)) return false;
+  }
+  return std::ranges::all_of(after.entries(), [&](const doc::DictEntry& entry) {
+    return section_key(entry.key) || before.find(entry.key);
+  });
+}
+
+}  // namespace
+
+std::span<const doc::XrefEntry> entries_of(const std::vector<doc::XrefEntry>& entries,
+                                           std::uint32_t number) {
+  const auto [first, last] = std::ranges::equal_range(
+      entries, number, {}, [](const doc::XrefEntry& entry) { return entry.ref.number; });
+  return {first, last};
+}
+
+RevisionChanges revision_changes(const doc::Document& signed_revision, const doc::Document& whole) {
+  RevisionChanges changes;
+  const std::vector<doc::XrefEntry>& before = signed_revision.xref();
+  const std::vector<doc::XrefEntry>& after = whole.xref();
+  // Both lists are ordered by object number: walk them side by side.
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < before.size() || j < after.size()) {
+    const std::uint32_t number = std::min(i < before.size() ? before[i].ref.number : UINT32_MAX,
+                                          j < after.size() ? after[j].ref.number : UINT32_MAX);
+    const auto old_entries = entries_of(before, number);
+    const auto new_entries = entries_of(after, number);
+    i += old_entries.size();
+    j += new_entries.size();
+    if (std::ranges::equal(old_entries, new_entries)) continue;
+    if (old_entries.empty()) {
+      if (is_section_stream(whole, new_entries.front().ref)) continue;
+      changes.added.insert(number);
+    }
+    changes.objects.insert(number);
+  }
+  changes.trailer_kept = trailer_kept(signed_revision, whole);
+  return changes;
+}
+
+}  // namespace kalvex::verify::pdf
