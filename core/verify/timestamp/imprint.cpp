@@ -4,18 +4,18 @@
 
 #include "core/verify/cms/digest_alg.hpp"
 #include "core/verify/timestamp/tst_info.hpp"
-#include "platform/asn1/der.hpp"
 
 namespace kalvex::verify::timestamp {
 
 ImprintBinding imprint_binding(ByteView token, std::span<const ByteView> data) {
   const auto info = tst_info_policy_and_gentime(token);
   if (!info) return {};
-  const auto oid = asn1::oid(info->hash_algorithm);
-  const auto alg = oid ? cms::digest_alg_from_oid(*oid) : std::nullopt;
-  if (!alg) return {};
-  const Bytes digest = cms::hash(*alg, data);
-  return {true, std::ranges::equal(digest, info->hashed_message)};
+  for (const auto alg : {cms::DigestAlg::Sha256, cms::DigestAlg::Sha384, cms::DigestAlg::Sha512}) {
+    if (cms::oid_of(alg) == info->hash_algorithm) {
+      return {true, std::ranges::equal(cms::hash(alg, data), info->hashed_message)};
+    }
+  }
+  return {};
 }
 
 }  // namespace kalvex::verify::timestamp
