@@ -65,27 +65,10 @@ class Evaluation : public ::testing::Test {
     ASSERT_TRUE(parsed) << parsed.error();
     const ByteView signature = parsed->signer_infos.at(0).signature;
     signature_ = new Bytes(signature.begin(), signature.end());
-    short_lived_ =
-        new Bytes(testing::openssl_cms_sign(pki(), *dir_, short_lived_signer(), *content_));
+    const std::string one_day = testing::reissued_signer(pki(), *dir_, "short", 1, "0x4242");
+    short_lived_ = new Bytes(testing::openssl_cms_sign(pki(), *dir_, one_day, *content_));
   }
 
-  // The signer's certificate issued again for one day only, beside its key.
-  static std::string short_lived_signer() {
-    const fs::path stem = *dir_ / "short";
-    fs::copy_file(pki() / "signer.key", stem.string() + ".key");
-    const auto request = testing::run_tool(
-        "openssl", {"x509", "-x509toreq", "-in", (pki() / "signer.pem").string(), "-signkey",
-                    (pki() / "signer.key").string(), "-copy_extensions", "copyall", "-out",
-                    stem.string() + ".csr"});
-    EXPECT_EQ(request.code, 0) << request.err;
-    const auto issued = testing::run_tool(
-        "openssl", {"x509", "-req", "-in", stem.string() + ".csr", "-CA",
-                    (pki() / "intermediate.pem").string(), "-CAkey",
-                    (pki() / "intermediate.key").string(), "-days", "1", "-set_serial", "0x4242",
-                    "-copy_extensions", "copyall", "-out", stem.string() + ".pem"});
-    EXPECT_EQ(issued.code, 0) << issued.err;
-    return stem.string();
-  }
   static void TearDownTestSuite() {
     for (Bytes* b : {content_, other_, cms_, signature_, short_lived_}) delete b;
     delete dir_;
