@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 #include "base/file.hpp"
 #include "base/utf8.hpp"
@@ -26,6 +28,32 @@ void flush_directory(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
+// Writes the temporary file (created with `create_mode`, the umask applying,
+// then set to `exact_mode` when given), flushes it and renames it over the
+// target. No temporary file outlives a failure.
+IoResult<void> write_and_rename(const std::filesystem::path& target, ByteView bytes,
+                                unsigned create_mode, std::optional<unsigned> exact_mode) {
+  const std::filesystem::path temporary = temporary_path_for(target);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+  if (fd < 0) return std::unexpected(IoError::from_errno(errno));
+  IoResult<void> written;
+  if (exact_mode && ::fchmod(fd, *exact_mode) != 0) {
+    written = std::unexpected(IoError::from_errno(errno));
+  }
+  if (written) written = file::write_fd(fd, bytes);
+  if (written) written = full_flush(fd);
+  ::close(fd);
+  if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    written = std::unexpected(IoError::from_errno(errno));
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  flush_directory(target.parent_path());
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
@@ -42,22 +70,26 @@ IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes)
   const std::filesystem::path parent = target.parent_path();
   if (parent.empty()) return std::unexpected(IoError::invalid_input("path has no parent"));
   if (auto made = file::create_dirs(parent, 0777); !made) return made;
+  return write_and_rename(target, bytes, 0600, std::nullopt);
+}
 
-  const std::filesystem::path temporary = temporary_path_for(target);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(IoError::from_errno(errno));
-  auto written = file::write_fd(fd, bytes);
-  if (written) written = full_flush(fd);
-  ::close(fd);
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return written;
+IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
+                                                      ByteView bytes) {
+  std::error_code error;
+  std::filesystem::path resolved = target;
+  if (std::filesystem::is_symlink(target, error)) {
+    resolved = std::filesystem::weakly_canonical(target, error);
+    if (error) return std::unexpected(IoError::from_code(error));
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    return std::unexpected(IoError::from_errno(errno));
+  if (resolved.parent_path().empty()) {
+    return std::unexpected(IoError::invalid_input("path has no parent"));
   }
-  flush_directory(parent);
-  return {};
+  struct stat existing {};
+  std::optional<unsigned> keep_mode;
+  if (::stat(resolved.c_str(), &existing) == 0) keep_mode = existing.st_mode & 07777;
+  auto written = write_and_rename(resolved, bytes, 0666, keep_mode);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return resolved;
 }
 
 }  // namespace kalvex::store

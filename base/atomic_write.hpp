@@ -13,6 +13,14 @@ namespace kalvex::store {
 // new one, never a part. Missing parent directories are created first.
 IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes);
 
+// Replaces a document of the user's the same way, in a directory that must
+// exist: a symbolic link at `target` is resolved first and the file it names
+// is replaced; a new file gets 0666 less the umask, a replaced one keeps its
+// permission bits. A failure leaves any existing file whole and no temporary
+// file behind. Gives the path written.
+IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
+                                                      ByteView bytes);
+
 // The name of the temporary file for a target: ".<name>.tmp-<pid>-<nanoseconds>".
 std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 

@@ -23,7 +23,12 @@ constexpr std::array<int, 256> kReverse = make_reverse();
 
 std::string encode(ByteView bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  append_encoded(out, bytes);
+  return out;
+}
+
+void append_encoded(std::string& out, ByteView bytes) {
+  out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t n = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
@@ -40,7 +45,6 @@ std::string encode(ByteView bytes) {
     out.push_back(rest == 2 ? kAlphabet[n >> 6 & 63] : '=');
     out.push_back('=');
   }
-  return out;
 }
 
 std::optional<Bytes> decode(std::string_view text) {

@@ -10,6 +10,8 @@ namespace kalvex::base64 {
 
 // Standard alphabet with '=' padding.
 std::string encode(ByteView bytes);
+// Appends the encoding to `out`, for a large text built without a copy.
+void append_encoded(std::string& out, ByteView bytes);
 
 // Strict: standard alphabet only, length a multiple of four, padding only at
 // the end, no white space and no set bits after the last full byte (so every

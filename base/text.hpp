@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kalvex::text {
@@ -12,5 +13,9 @@ inline constexpr std::string_view kBlanksAndLineBreaks = " \t\r\n";
 
 // `text` without the leading and trailing characters that are in `space`.
 std::string_view trim(std::string_view text, std::string_view space = kAsciiSpace);
+
+// `text` in double quotes with quotes, backslashes and control characters
+// escaped (\n, \r, \t, else \u{hex}): the quoted form of diagnostic texts.
+std::string debug_quoted(std::string_view text);
 
 }  // namespace kalvex::text

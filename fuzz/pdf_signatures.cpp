@@ -1,5 +1,4 @@
-// Signature discovery by byte scan over any file, with a document security
-// store reader that answers with nothing.
+// Signature discovery over any file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalvex;
   const ByteView pdf(data, size);
-  const auto found =
-      verify::pdf::discover_signatures(pdf, [](ByteView) { return verify::pdf::DssMaterial{}; });
+  const auto found = verify::pdf::readable_instances(verify::pdf::discover_signatures(pdf).entries);
   for (const auto& signature : found) {
     const auto& [a, b, c, d] = signature.byte_range;
     const auto& [first, second] = signature.signed_content;

@@ -19,6 +19,10 @@ inline constexpr std::chrono::milliseconds kRequestLimit{30'000};
 std::expected<std::unique_ptr<SessionManager>, std::string> build_session_manager(
     std::chrono::milliseconds request_limit = kRequestLimit);
 
+// The keychain items of this application: the bundle identifier as service,
+// shared by the account tokens and the stored TSA credentials.
+std::unique_ptr<KeyringStore> keyring_store();
+
 inline constexpr std::string_view kBuildFailure = "failed to build auth HTTP client";
 
 }  // namespace kalvex::auth

@@ -46,6 +46,11 @@ Outcome template_export_to_path(Invocation& in);
 Outcome template_import_inspect(Invocation& in);
 Outcome template_import_bundle(Invocation& in);
 
+// Opening, logos, preview and signing of one PDF.
+Outcome open_pdf(Invocation& in);
+Outcome store_signature_logo(Invocation& in);
+Outcome preview_appearance(Invocation& in);
+
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);
 Outcome auth_verify_mfa(Invocation& in);
@@ -59,5 +64,11 @@ Outcome restore_session(Invocation& in);
 Outcome session_status(Invocation& in);
 Outcome saved_accounts(Invocation& in);
 Outcome forget_account(Invocation& in);
+
+// Timestamp authority lists, stored credentials and the connection test.
+Outcome tsa_presets(Invocation& in);
+Outcome default_tsa_endpoints(Invocation& in);
+Outcome tsa_set_custom_credential(Invocation& in);
+Outcome tsa_clear_custom_credential(Invocation& in);
 
 }  // namespace kalvex::dispatch::bodies

@@ -19,7 +19,9 @@ using Json = shell::Json;
 enum class Mode { Sync, Async };
 
 // The argument types of the table; a record type is read as a JSON object.
-enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Channel };
+// `Choice`: any present value, left to the body's reader of the named type
+// (a choice that may be written as a text or as a one-key object).
+enum class ArgType { Text, Boolean, Number, U32, Texts, Record, Channel, Choice };
 
 struct ArgSpec {
   std::string_view key;  // camelCase, exactly as the page sends it

@@ -22,6 +22,7 @@ constexpr ArgSpec u32(std::string_view key) { return {key, ArgType::U32}; }
 constexpr ArgSpec texts(std::string_view key) { return {key, ArgType::Texts}; }
 constexpr ArgSpec record(std::string_view key) { return {key, ArgType::Record}; }
 constexpr ArgSpec channel(std::string_view key) { return {key, ArgType::Channel}; }
+constexpr ArgSpec choice(std::string_view key) { return {key, ArgType::Choice}; }
 constexpr ArgSpec opt(ArgSpec spec) {
   spec.optional = true;
   return spec;
@@ -46,7 +47,7 @@ constexpr ArgSpec kId[] = {text("id")};
 constexpr ArgSpec kPerson[] = {record("person")};
 constexpr ArgSpec kTemplateId[] = {text("templateId")};
 constexpr ArgSpec kDocLinkSet[] = {text("templateId"), text("path"), opt(text("sha256"))};
-constexpr ArgSpec kImportBundle[] = {text("bundleJson"), text("resolution"),
+constexpr ArgSpec kImportBundle[] = {text("bundleJson"), choice("resolution"),
                                      boolean("allowChecksumMismatch")};
 constexpr ArgSpec kBundleJson[] = {text("bundleJson")};
 constexpr ArgSpec kResolvePlacement[] = {text("templateId"), text("roleName"),
@@ -100,14 +101,14 @@ const Command kCommands[] = {
     {"trust_roots_list", S, kNone},
     {"verify_document", A, kVerifyDocument},
     {"verify_folder", A, kDir},
-    {"default_tsa_endpoints", S, kNone},
-    {"open_pdf", A, kOptionalPath},
-    {"preview_appearance", S, kPreview},
+    {"default_tsa_endpoints", S, kNone, bodies::default_tsa_endpoints},
+    {"open_pdf", A, kOptionalPath, bodies::open_pdf},
+    {"preview_appearance", S, kPreview, bodies::preview_appearance},
     {"sign_pdf", A, kSignPdf},
-    {"store_signature_logo", S, kPngBase64},
-    {"tsa_clear_custom_credential", S, kUrl},
-    {"tsa_presets", S, kNone},
-    {"tsa_set_custom_credential", S, kTsaCredential},
+    {"store_signature_logo", S, kPngBase64, bodies::store_signature_logo},
+    {"tsa_clear_custom_credential", S, kUrl, bodies::tsa_clear_custom_credential},
+    {"tsa_presets", S, kNone, bodies::tsa_presets},
+    {"tsa_set_custom_credential", S, kTsaCredential, bodies::tsa_set_custom_credential},
     {"tsa_test_connection", A, kTsaTest},
     {"person_delete", S, kId, bodies::person_delete},
     {"person_get", S, kId, bodies::person_get},

@@ -37,6 +37,8 @@ std::optional<std::string> argument_error(const Command& row, const shell::Argum
           return failed(args.object(spec.key));
         case ArgType::Channel:
           return failed(args.channel(spec.key));
+        case ArgType::Choice:
+          return failed(args.value(spec.key));
       }
       return std::nullopt;
     }();

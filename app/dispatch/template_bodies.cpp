@@ -106,7 +106,8 @@ Outcome template_import_inspect(Invocation& in) {
 
 Outcome template_import_bundle(Invocation& in) {
   const std::string bundle_json = text(in, "bundleJson");
-  const auto resolution = templates::read_resolution_choice(json::Value(text(in, "resolution")));
+  const auto resolution =
+      templates::read_resolution_choice(json::Value(in.args.value("resolution").value()));
   if (!resolution) return refused_argument(in, "resolution", resolution.error());
   return answer_text(templates::template_import_bundle(
       bundle_json, *resolution, in.args.boolean("allowChecksumMismatch").value()));

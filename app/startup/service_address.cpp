@@ -1,18 +1,15 @@
 #include "app/startup/service_address.hpp"
 
-#include <cstdlib>
-
-#include "app/build_settings/build_settings.hpp"
+#include "app/auth/service_address.hpp"
+#include "app/auth/startup.hpp"
+#include "app/startup/start_up_failure.hpp"
 
 namespace kalvex::startup {
 
 std::string api_base_url_in_force() {
-#if KALVEX_TEST_HOOKS
-  if (const char* url = std::getenv("KALVEX_API_BASE_URL"); url != nullptr && url[0] != '\0') {
-    return url;
-  }
-#endif
-  return std::string(build_settings::kApiBaseUrl);
+  auto address = auth::service_address();
+  if (!address) stop_start_up(std::string(auth::kBuildFailure) + ": " + address.error());
+  return std::move(address->base_url);
 }
 
 }  // namespace kalvex::startup

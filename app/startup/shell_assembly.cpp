@@ -5,8 +5,8 @@
 
 #include "app/auth/startup.hpp"
 #include "app/commands/window/start_handshake.hpp"
-#include "app/crash/panic_hook.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/startup/start_up_failure.hpp"
 
 namespace kalvex::startup {
 
@@ -21,12 +21,7 @@ int run_shell(shell::Shell& shell, std::unique_ptr<telemetry::TelemetryState> te
   // Never destroyed: tasks and the watchdog may still borrow it while the
   // process ends, and nothing of ours runs at the end.
   auto session = auth::build_session_manager();
-  if (!session) {
-    const std::string message = std::string(auth::kBuildFailure) + ": " + session.error();
-    crash::handle_panic({message, std::nullopt});
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::_Exit(1);
-  }
+  if (!session) stop_start_up(std::string(auth::kBuildFailure) + ": " + session.error());
   static dispatch::ManagedState* const state =
       new dispatch::ManagedState(std::move(*session), std::move(telemetry));
   static dispatch::App* const app = new dispatch::App{shell, *state, std::move(version)};

@@ -2,40 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
+
 namespace kalvex::pades {
-namespace {
-
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 std::string display(const SignError& e) {
   switch (e.kind) {
@@ -84,7 +53,7 @@ std::string diagnostic(const SignError& e) {
     case SignErrorKind::PrivateKeyNotFound:
       return "PrivateKeyNotFound";
     case SignErrorKind::Crypto:
-      return "Crypto(" + quoted(e.text) + ")";
+      return "Crypto(" + text::debug_quoted(e.text) + ")";
   }
   return {};
 }
@@ -94,9 +63,9 @@ std::string diagnostic(const PadesError& e) {
     case PadesErrorKind::ContentSizeInsufficient:
       return fmt::format("ContentSizeInsufficient {{ need: {}, have: {} }}", e.need, e.have);
     case PadesErrorKind::Pdf:
-      return "Pdf(" + quoted(e.text) + ")";
+      return "Pdf(" + text::debug_quoted(e.text) + ")";
     case PadesErrorKind::Cms:
-      return "Cms(" + quoted(e.text) + ")";
+      return "Cms(" + text::debug_quoted(e.text) + ")";
     case PadesErrorKind::Sign:
       return "Sign(" + diagnostic(e.sign) + ")";
   }

@@ -87,7 +87,10 @@ Result<Bytes> finalize_ltv_from_signed(ByteView signed_pdf, const std::vector<By
   if (!incremental::classic_xref_at(signed_pdf, *prev)) {
     return std::unexpected(PadesError::pdf(std::string(incremental::kDssNeedsClassicXref)));
   }
-  const auto signatures = verify::pdf::discover_signatures(signed_pdf);
+  // A dictionary that does not read as a signature has no CMS to take
+  // certificates or a /VRI key from.
+  const std::vector<verify::pdf::SignatureInstance> signatures =
+      verify::pdf::readable_instances(verify::pdf::discover_signatures(signed_pdf).entries);
   auto signer_material = revocation::collect_for_chain(parse_chain(signer_chain), fetcher);
   const std::vector<Bytes> stamp_certs = timestamp_certificates(signatures);
   auto stamp_material = revocation::collect_for_chain(parse_chain(stamp_certs), fetcher);

@@ -5,12 +5,23 @@
 #include <cstring>
 #include <new>
 
+#include "platform/crypto/evp_digest.hpp"
 #include "platform/crypto/library_failure.hpp"
 
 namespace kalvex::crypto {
 namespace {
 
-const EVP_MD* evp_of(DigestAlgorithm algorithm) {
+template <std::size_t N>
+std::array<std::uint8_t, N> fixed(DigestAlgorithm algorithm, ByteView data) {
+  const Bytes d = digest(algorithm, data);
+  std::array<std::uint8_t, N> out{};
+  std::memcpy(out.data(), d.data(), N);
+  return out;
+}
+
+}  // namespace
+
+const EVP_MD* evp_digest(DigestAlgorithm algorithm) {
   switch (algorithm) {
     case DigestAlgorithm::Sha1:
       return EVP_sha1();
@@ -24,28 +35,18 @@ const EVP_MD* evp_of(DigestAlgorithm algorithm) {
   return EVP_sha256();
 }
 
-template <std::size_t N>
-std::array<std::uint8_t, N> fixed(DigestAlgorithm algorithm, ByteView data) {
-  const Bytes d = digest(algorithm, data);
-  std::array<std::uint8_t, N> out{};
-  std::memcpy(out.data(), d.data(), N);
-  return out;
-}
-
-}  // namespace
-
 struct Hasher::Impl {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   ~Impl() { EVP_MD_CTX_free(ctx); }
 };
 
 std::size_t digest_size(DigestAlgorithm algorithm) {
-  return static_cast<std::size_t>(EVP_MD_get_size(evp_of(algorithm)));
+  return static_cast<std::size_t>(EVP_MD_get_size(evp_digest(algorithm)));
 }
 
 Hasher::Hasher(DigestAlgorithm algorithm) : impl_(std::make_unique<Impl>()) {
   if (impl_->ctx == nullptr) throw std::bad_alloc();
-  if (EVP_DigestInit_ex(impl_->ctx, evp_of(algorithm), nullptr) != 1) {
+  if (EVP_DigestInit_ex(impl_->ctx, evp_digest(algorithm), nullptr) != 1) {
     library_failed("EVP_DigestInit_ex");
   }
 }

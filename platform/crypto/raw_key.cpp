@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "platform/crypto/evp_digest.hpp"
+
 namespace kalvex::crypto {
 namespace {
 
@@ -76,20 +78,6 @@ std::expected<KeyPtr, std::string> ec_key(const EcPublicKey& key) {
   return key_from("EC", build.get());
 }
 
-const EVP_MD* md_of(DigestAlgorithm algorithm) {
-  switch (algorithm) {
-    case DigestAlgorithm::Sha1:
-      return EVP_sha1();
-    case DigestAlgorithm::Sha256:
-      return EVP_sha256();
-    case DigestAlgorithm::Sha384:
-      return EVP_sha384();
-    case DigestAlgorithm::Sha512:
-      return EVP_sha512();
-  }
-  return nullptr;
-}
-
 // Runs the verification a context was set up for.
 bool verifies(EVP_PKEY_CTX* ctx, ByteView signature, ByteView input) {
   const int ok =
@@ -120,8 +108,8 @@ std::expected<bool, std::string> verify_rsa_pss(const RsaPublicKey& key, DigestA
   CtxPtr ctx(EVP_PKEY_CTX_new(pkey->get(), nullptr));
   if (!ctx || EVP_PKEY_verify_init(ctx.get()) <= 0 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PSS_PADDING) <= 0 ||
-      EVP_PKEY_CTX_set_signature_md(ctx.get(), md_of(algorithm)) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), md_of(algorithm)) <= 0 ||
+      EVP_PKEY_CTX_set_signature_md(ctx.get(), evp_digest(algorithm)) <= 0 ||
+      EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), evp_digest(algorithm)) <= 0 ||
       EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), static_cast<int>(salt_length)) <= 0) {
     return failure("verification setup failed");
   }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/text.hpp"
+
 namespace kalvex::shell {
 namespace {
 
@@ -19,38 +21,6 @@ std::string float_text(double value) {
   if (const auto plus = text.find("e+"); plus != std::string::npos) text.erase(plus + 1, 1);
   if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
   return text;
-}
-
-// A string as the reader quotes it: escapes for quotes, backslashes and
-// control characters.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
 }
 
 // An optional argument that is present: its value or the reader's error.
@@ -79,7 +49,7 @@ std::string describe_json_value(const Json& value) {
     case Json::value_t::number_float:
       return fmt::format("floating point `{}`", float_text(value.get<double>()));
     case Json::value_t::string:
-      return "string " + debug_quoted(value.get_ref<const std::string&>());
+      return "string " + text::debug_quoted(value.get_ref<const std::string&>());
     case Json::value_t::array:
       return "a sequence";
     default:
@@ -182,6 +152,12 @@ ArgResult<Json> Arguments::object(std::string_view key) const {
   const auto value = require(key);
   if (!value) return std::unexpected(value.error());
   if (!(*value)->is_object()) return std::unexpected(invalid(key, invalid_type(**value, "a map")));
+  return **value;
+}
+
+ArgResult<Json> Arguments::value(std::string_view key) const {
+  const auto value = require(key);
+  if (!value) return std::unexpected(value.error());
   return **value;
 }
 

@@ -35,6 +35,8 @@ class Arguments {
   ArgResult<std::vector<std::string>> texts(std::string_view key) const;
   // A record argument: any JSON object, handed on as it is.
   ArgResult<Json> object(std::string_view key) const;
+  // Any value under a required key, for a reader of its own.
+  ArgResult<Json> value(std::string_view key) const;
   // A channel reference "__CHANNEL__:<id>": the id.
   ArgResult<std::uint64_t> channel(std::string_view key) const;
 

@@ -63,6 +63,40 @@ TEST_F(AtomicWrite, FailsWithoutParentAndWhenTheDirectoryCannotBeMade) {
   EXPECT_FALSE(store::atomic_write(dir_ / "plain" / "record.json", as_bytes("x")).has_value());
 }
 
+std::size_t entries_in(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
+                                                std::filesystem::directory_iterator()));
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(AtomicWrite, ADocumentKeepsItsModeFollowsItsLinkAndSurvivesAFailure) {
+  const auto document = dir_ / "belge.pdf";
+  const mode_t umask = ::umask(022);
+  ASSERT_TRUE(store::atomic_write_document(document, as_bytes("new")).has_value());
+  EXPECT_EQ(mode_of(document), 0644u);
+  ASSERT_EQ(::chmod(document.c_str(), 0640), 0);
+  ASSERT_TRUE(store::atomic_write_document(document, as_bytes("replaced")).has_value());
+  EXPECT_EQ(mode_of(document), 0640u);
+  ::umask(umask);
+
+  const auto link = dir_ / "link.pdf";
+  std::filesystem::create_symlink(document, link);
+  EXPECT_EQ(store::atomic_write_document(link, as_bytes("through")).value(), document);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(as_text(*file::read_all(document)), "through");
+
+  // A directory in the way: the rename fails, nothing else changes.
+  std::filesystem::create_directory(dir_ / "folder.pdf");
+  ASSERT_TRUE(file::write_all(dir_ / "folder.pdf" / "inside", as_bytes("x")).has_value());
+  EXPECT_FALSE(store::atomic_write_document(dir_ / "folder.pdf", as_bytes("x")).has_value());
+  EXPECT_EQ(entries_in(dir_), 3u);
+  EXPECT_EQ(as_text(*file::read_all(document)), "through");
+}
+
 TEST(TemporaryPath, IsHiddenBesideTheTargetAndNamesThePid) {
   const auto p = store::temporary_path_for("/data/templates/t1.json");
   EXPECT_EQ(p.parent_path(), "/data/templates");

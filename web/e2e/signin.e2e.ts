@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { openApp, startHarness, type AppPage, type Harness } from "../test-support/browser";
-import type { MockRule } from "../test-support/mockBackend";
+import { openApp, secretLeaked, startHarness, type AppPage, type Harness } from "../test-support/browser";
+import { kCardReady, kSignedIn } from "../test-support/signInRules";
 
 let harness: Harness;
 beforeAll(async () => {
@@ -8,12 +8,7 @@ beforeAll(async () => {
 });
 afterAll(() => harness.close());
 
-const kCert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Kalvex Test Kök", valid_to: "2027-05-04T12:00:00" };
-const kCardReady: MockRule[] = [
-  { cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: true, cert_count: 1 } } },
-  { cmd: "list_certificates", answer: { ok: true, v: [kCert] } },
-];
-const kSignedIn = { logged_in: true, email: "ayse@ornek.com.tr", display_name: "Ayşe Yılmaz", is_admin: false, restore_hint: "none" };
+const kChallenge = { kind: "mfa_required", challenge_token: "c-1", masked_phone: "+90 5** *** ** 12", methods: ["phone_otp", "totp"], passkey_only: false, expires_at: null };
 
 const pinSection = (app: AppPage) => app.page.getByRole("region", { name: "PIN" });
 const dialog = (app: AppPage, name: string) => app.page.getByRole("dialog", { name });
@@ -65,7 +60,7 @@ describe("sign-in", () => {
       ...kCardReady,
       {
         cmd: "auth_login",
-        answer: { ok: true, v: { kind: "mfa_required", challenge_token: "c-1", masked_phone: "+90 5** *** ** 12", methods: ["phone_otp", "totp"], passkey_only: false, expires_at: null } },
+        answer: { ok: true, v: kChallenge },
       },
       { cmd: "auth_verify_mfa", when: { code: "111111" }, answer: { ok: false, v: "Doğrulama kodu hatalı." } },
       { cmd: "auth_verify_mfa", when: { code: "222222" }, answer: { ok: true, v: kSignedIn } },
@@ -86,7 +81,7 @@ describe("sign-in", () => {
 
     const calls = await app.calls();
     expect(calls.find((c) => c.cmd === "auth_login")?.args).toEqual({ email: "ayse@ornek.com.tr", password: "Parola-1", rememberMe: true, rememberDevice: false });
-    expect(calls.filter((c) => c.cmd === "log_client_error").some((c) => JSON.stringify(c.args).includes("Parola-1"))).toBe(false);
+    expect(await secretLeaked(app, "Parola-1")).toBe(false);
     expect(app.consoleErrors).toEqual([]);
   });
 
@@ -98,8 +93,75 @@ describe("sign-in", () => {
     await app.screenshot("login-setup-notice");
     await app.page.getByRole("button", { name: "Tarayıcıda tamamla" }).click();
     expect((await app.calls()).at(-1)).toEqual({ cmd: "open_external", args: { url: "https://kalvex.com.tr/hesap" } });
+    await app.page.mouse.click(5, 5);
+    expect(await dialog(app, "Kurulum gerekli").count()).toBe(1);
     await app.page.keyboard.press("Escape");
     await dialog(app, "Kurulum gerekli").waitFor({ state: "detached" });
+    expect(app.consoleErrors).toEqual([]);
+  });
+
+  test("Escape and the backdrop: registration and the two-factor step ignore the backdrop, Escape goes back, then closes", async () => {
+    const app = await openApp(harness, [...kCardReady, { cmd: "auth_login", answer: { ok: true, v: kChallenge } }]);
+    await typeLogin(app);
+    await dialog(app, "Giriş Yap").getByRole("button", { name: "Kayıt Ol" }).click();
+    await dialog(app, "Kayıt Ol").waitFor();
+    await app.page.mouse.click(5, 5);
+    await app.page.keyboard.press("Escape");
+    await dialog(app, "Giriş Yap").waitFor();
+    expect(await app.page.getByLabel("Şifre", { exact: true }).inputValue()).toBe("Parola-1");
+
+    await dialog(app, "Giriş Yap").getByRole("button", { name: "Giriş Yap" }).click();
+    await dialog(app, "Doğrulama").waitFor();
+    await app.page.mouse.click(5, 5);
+    expect(await dialog(app, "Doğrulama").count()).toBe(1);
+    await app.page.keyboard.press("Escape");
+    await dialog(app, "Giriş Yap").waitFor();
+    await app.page.keyboard.press("Escape");
+    await dialog(app, "Giriş Yap").waitFor({ state: "detached" });
+    expect(app.consoleErrors).toEqual([]);
+  });
+
+  test("an expired code disables Doğrula; resends cool down for 60 s, or for the answer's retry_after_seconds", async () => {
+    const start = Date.parse("2026-03-01T10:00:00Z");
+    const app = await openApp(
+      harness,
+      [
+        ...kCardReady,
+        { cmd: "auth_login", answer: { ok: true, v: { ...kChallenge, expires_at: "2026-03-01T10:05:00Z" } } },
+        { cmd: "auth_resend_otp", answer: { ok: true, v: { masked_phone: "+90 5** *** ** 12", retry_after_seconds: null } } },
+      ],
+      { clock: start },
+    );
+    await typeLogin(app);
+    await dialog(app, "Giriş Yap").getByRole("button", { name: "Giriş Yap" }).click();
+    const verify = app.page.getByRole("button", { name: "Doğrula", exact: true });
+    const resend = app.page.getByRole("button", { name: /^Kodu tekrar gönder/ });
+    await app.page.getByLabel("Doğrulama kodu").fill("123456");
+    await app.page.getByText(/^Kod geçerlilik süresi: 4:\d\d$/).waitFor();
+    expect(await verify.isEnabled()).toBe(true);
+
+    await app.page.clock.pauseAt(start + 10 * 60_000);
+    await app.page.getByText("Kodun süresi doldu. Yeni bir kod isteyin.").waitFor();
+    expect(await verify.isDisabled()).toBe(true);
+
+    await resend.click();
+    await app.page.getByRole("status").getByText("Yeni doğrulama kodu gönderildi.").waitFor();
+    expect(await resend.textContent()).toBe("Kodu tekrar gönder (60)");
+    expect(await app.page.getByText(/Kod geçerlilik süresi|Kodun süresi doldu/).count()).toBe(0);
+    await app.page.getByLabel("Doğrulama kodu").fill("123456");
+    expect(await verify.isEnabled()).toBe(true);
+    await app.page.clock.runFor(59_000);
+    await expect.poll(() => resend.textContent()).toBe("Kodu tekrar gönder (1)");
+    await app.page.clock.runFor(1_000);
+    await expect.poll(() => resend.isEnabled()).toBe(true);
+
+    await app.addRules([{ cmd: "auth_resend_otp", answer: { ok: true, v: { masked_phone: null, retry_after_seconds: 30 } } }]);
+    await resend.click();
+    await app.page.getByText("Kodu tekrar gönder (30)").waitFor();
+    await app.page.clock.runFor(29_000);
+    await expect.poll(() => resend.textContent()).toBe("Kodu tekrar gönder (1)");
+    await app.page.clock.runFor(1_000);
+    await expect.poll(() => resend.textContent()).toBe("Kodu tekrar gönder");
     expect(app.consoleErrors).toEqual([]);
   });
 

@@ -54,6 +54,7 @@ export const kQuietStart: MockRule[] = [
 export interface AppPage {
   page: Page;
   consoleErrors: string[];
+  consoleTexts: string[]; // every console message, of any level
   calls(): Promise<MockCall[]>;
   commands(): Promise<string[]>;
   addRules(rules: MockRule[]): Promise<void>;
@@ -64,12 +65,19 @@ export interface AppPage {
 export async function openApp(
   harness: Harness,
   rules: MockRule[],
-  options: { viewport?: { width: number; height: number }; storage?: Record<string, string> } = {},
+  options: {
+    viewport?: { width: number; height: number };
+    storage?: Record<string, string>;
+    clock?: number; // the page's fake clock starts here and runs until a test pauses it
+  } = {},
 ): Promise<AppPage> {
   const context = await harness.browser.newContext({ viewport: options.viewport ?? { width: 1280, height: 800 }, locale: "tr-TR" });
+  if (options.clock !== undefined) await context.clock.install({ time: options.clock });
   const page = await context.newPage();
   const consoleErrors: string[] = [];
+  const consoleTexts: string[] = [];
   page.on("console", (message) => {
+    consoleTexts.push(message.text());
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   page.on("pageerror", (error) => consoleErrors.push(`pageerror: ${error.message}`));
@@ -85,6 +93,7 @@ export async function openApp(
   return {
     page,
     consoleErrors,
+    consoleTexts,
     calls: () => page.evaluate(() => window.__KALVEX_MOCK_CONTROL__?.calls ?? []),
     commands: () => page.evaluate(() => (window.__KALVEX_MOCK_CONTROL__?.calls ?? []).map((c) => c.cmd)),
     addRules: (more) =>
@@ -100,4 +109,11 @@ export async function openApp(
       return path;
     },
   };
+}
+
+// Whether a secret the user typed shows up in a console message or in an
+// error report the page sent.
+export async function secretLeaked(app: AppPage, secret: string): Promise<boolean> {
+  const reports = (await app.calls()).filter((c) => c.cmd === "log_client_error");
+  return [...app.consoleTexts, ...reports.map((c) => JSON.stringify(c.args))].some((text) => text.includes(secret));
 }

@@ -37,9 +37,11 @@ declare global {
 export function installMockBackend(rules: MockRule[]): void {
   const listeners = new Map<number, string>();
   let nextListener = 1;
-  const deliver = (message: unknown) => {
-    setTimeout(() => window.__KALVEX_IPC__?.deliver(message), 0);
-  };
+  // Answers go out as tasks of a message channel rather than timers, so they
+  // still arrive while a test holds the page's clock.
+  const outbox = new MessageChannel();
+  outbox.port1.onmessage = (e: MessageEvent) => window.__KALVEX_IPC__?.deliver(e.data);
+  const deliver = (message: unknown) => outbox.port2.postMessage(message);
   const matches = (rule: MockRule, call: MockCall) =>
     rule.cmd === call.cmd &&
     Object.entries(rule.when ?? {}).every(([key, value]) => JSON.stringify(call.args[key]) === JSON.stringify(value));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/hex.hpp"
+#include "core/verify/dss/parse_dss.hpp"
 #include "core/verify/pdf/byte_ranges.hpp"
 #include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/coverage.hpp"
@@ -89,21 +90,32 @@ std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64
   return instance;
 }
 
+std::string count_note(std::size_t found) {
+  std::string note = "Dosyada ";
+  note += std::to_string(found);
+  note += " imza bulundu; yalnızca ilk 100 imza doğrulandı.";
+  return note;
+}
+
 }  // namespace
 
-std::vector<SignatureInstance> discover_signatures(ByteView pdf, const DssReader& read_dss) {
+PdfSignatures discover_signatures(ByteView pdf) {
   const std::string_view file = as_text(pdf);
   ContentsValues values(file);
   std::vector<SignatureInstance> instances;
   for (const auto& range : find_byteranges(file)) {
     if (auto instance = pair(pdf, range, values)) instances.push_back(std::move(*instance));
   }
-  assign_coverage(instances, pdf, read_dss);
-  return instances;
-}
-
-std::vector<SignatureInstance> discover_signatures(ByteView pdf) {
-  return discover_signatures(pdf, DssReader{});
+  PdfSignatures out;
+  out.dss = dss::parse_dss(pdf);
+  assign_coverage(instances, pdf, out.dss);
+  out.found = instances.size();
+  for (auto& instance : instances) {
+    if (out.entries.size() == kMaxEntries) break;
+    out.entries.emplace_back(std::move(instance));
+  }
+  if (out.found > kMaxEntries) out.note = count_note(out.found);
+  return out;
 }
 
 }  // namespace kalvex::verify::pdf

@@ -1,26 +1,37 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "core/verify/dss/dss_material.hpp"
 #include "core/verify/pdf/signature_instance.hpp"
 
 namespace kalvex::verify::pdf {
 
-// The signatures of a PDF, found by a byte scan that pairs each /ByteRange
-// array with the "/Contents <" value at its gap: candidates of the form
-// "/ByteRange [" in file order, then those of the form "/ByteRange[". A pair
-// whose ranges do not fit the file, overlap the value or point at anything
-// but hex digits is left out; the scan never fails and never reads outside
-// the file. The instances' signed content is a pair of views of `pdf`, which
-// must outlive them. `read_dss` is asked only when the signature(s) ending
-// furthest are followed by "/DSS", to tell a validation-data revision from
-// another change.
-std::vector<SignatureInstance> discover_signatures(ByteView pdf, const DssReader& read_dss);
+// At most this many entries of a file are kept, the first in order.
+inline constexpr std::size_t kMaxEntries = 100;
 
-// As above without a store reader: a signature followed only by a
-// validation-data revision counts as UnmanagedChange. For callers that do
-// not use `coverage`.
-std::vector<SignatureInstance> discover_signatures(ByteView pdf);
+// The signatures of one PDF and what verifying them needs of the file.
+struct PdfSignatures {
+  // The signatures found by the byte scan and the dictionaries that fail it,
+  // in file order, then the /V of every signature field that none of them
+  // stands for, in field-tree order; at most kMaxEntries.
+  std::vector<SignatureEntry> entries;
+  // How many entries there were before the cut.
+  std::size_t found = 0;
+  // "Dosyada {n} imza bulundu; yalnızca ilk 100 imza doğrulandı." when
+  // entries were cut; none otherwise.
+  std::optional<std::string> note;
+  // The document security store of the whole file.
+  dss::DssMaterial dss;
+};
+
+// Finds the signatures of a PDF. Never fails: unreadable parts give format
+// failure entries or none. The instances hold views of `pdf`, which must
+// outlive them.
+PdfSignatures discover_signatures(ByteView pdf);
 
 }  // namespace kalvex::verify::pdf

@@ -46,7 +46,7 @@ constexpr std::string_view kExpected[] = {
     "template_export_bundle sync templateId:text",
     "template_export_to_path async templateId:text",
     "template_get sync id:text",
-    "template_import_bundle sync bundleJson:text resolution:text allowChecksumMismatch:bool",
+    "template_import_bundle sync bundleJson:text resolution:choice allowChecksumMismatch:bool",
     "template_import_inspect sync bundleJson:text",
     "template_list sync",
     "template_resolve_placement sync templateId:text roleName:text signerSubjectDn:text "
@@ -98,8 +98,8 @@ constexpr std::string_view kExpected[] = {
 };
 
 std::string row_text(const Command& row) {
-  static constexpr std::string_view kTypes[] = {"text",  "bool",   "number", "u32",
-                                                "texts", "record", "channel"};
+  static constexpr std::string_view kTypes[] = {"text",  "bool",   "number",  "u32",
+                                                "texts", "record", "channel", "choice"};
   std::string out(row.name);
   out.append(row.mode == Mode::Sync ? " sync" : " async");
   for (const auto& spec : row.args) {

@@ -122,7 +122,7 @@ TEST_F(LongTerm, BtFileGainsAStoreWithTheChainItsOcspAnswersAndAVriKey) {
   // it when the CMS reader accepts the token).
   EXPECT_GE(count_refs(dss, "Certs"), 3) << dss;
   EXPECT_GE(count_refs(dss, "OCSPs"), 2) << dss;
-  const auto sigs = verify::pdf::discover_signatures(bt);
+  const auto sigs = verify::pdf::readable_instances(verify::pdf::discover_signatures(bt).entries);
   ASSERT_EQ(sigs.size(), 1u);
   const std::string key = vri_key(*sigs[0].cms_der);
   EXPECT_NE(dss.find("/VRI<</" + key + "<</Cert["), std::string::npos) << dss;
@@ -134,7 +134,7 @@ TEST_F(LongTerm, ArchiveTimestampCoversTheWholeFileAndOpensslAcceptsIt) {
   auto archive = tsp::HttpTsaClient::from_url(peers_->tsa_url()).value();
   auto lta = finalize_ltv_from_signed(bt, chain(), *fetcher_, &archive);
   ASSERT_TRUE(lta) << display(lta.error());
-  const auto sigs = verify::pdf::discover_signatures(*lta);
+  const auto sigs = verify::pdf::readable_instances(verify::pdf::discover_signatures(*lta).entries);
   ASSERT_EQ(sigs.size(), 2u);
   const auto& stamp = sigs[1];
   EXPECT_TRUE(stamp.is_doc_timestamp);
@@ -169,7 +169,7 @@ TEST_F(LongTerm, ASecondSignatureKeepsTheFirstStoreEntries) {
   for (std::sregex_iterator it(first.begin(), first.end(), ref), end; it != end; ++it) {
     EXPECT_NE(second.find(it->str()), std::string::npos) << it->str();
   }
-  const auto sigs = verify::pdf::discover_signatures(bt2);
+  const auto sigs = verify::pdf::readable_instances(verify::pdf::discover_signatures(bt2).entries);
   ASSERT_EQ(sigs.size(), 2u);
   for (const auto& sig : sigs) {
     EXPECT_NE(second.find('/' + vri_key(*sig.cms_der)), std::string::npos);

@@ -6,7 +6,6 @@
 // the setup step and the watchdog. Logs go to stderr and the data
 // directory, never to stdout.
 #include <iostream>
-#include <thread>
 
 #include "app/core_services/start.hpp"
 #include "app/startup/child_modes.hpp"
@@ -14,6 +13,7 @@
 #include "app/startup/service_address.hpp"
 #include "app/startup/shell_assembly.hpp"
 #include "platform/shell/headless/headless_shell.hpp"
+#include "platform/thread/start.hpp"
 #include "tests/tools/kalvex-ipc/ipc_session.hpp"
 
 int main(int argc, char** argv) {
@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
   // Never destroyed: tasks may still use the shell while the process ends.
   static auto* const headless = new shell::HeadlessShell(app_context->windows);
   static auto* const session = new ipc_tool::IpcSession(*headless, std::cout);
-  std::thread([] { session->feed(std::cin); }).detach();
+  thread::start([] { session->feed(std::cin); }).detach();
   return startup::run_shell(*headless, std::move(telemetry), app_context->package.version);
 }

@@ -118,8 +118,9 @@ TEST(KalvexIpcTemplates, AnExportedTemplateImportsIntoAnEmptyHomeUnchanged) {
                        call("template_import_bundle", {{"bundleJson", bundle_json},
                                                        {"resolution", "merge"},
                                                        {"allowChecksumMismatch", false}}),
+                       // The choice in its one-key object form.
                        call("template_import_bundle", {{"bundleJson", bundle_json},
-                                                       {"resolution", "copy-safe"},
+                                                       {"resolution", {{"copy-safe", nullptr}}},
                                                        {"allowChecksumMismatch", false}}),
                        call("template_get", {{"id", id}}), call("person_get", {{"id", "mudur"}})});
   ASSERT_EQ(imported.size(), 5u);

@@ -122,12 +122,48 @@ describe("LoginDialog", () => {
     ["form", null, "none"],
     ["two-factor step", kChallenge, "login"],
     ["set-up notice", { kind: "setup_required" }, "login"],
+    ["registration", "register", "login"],
   ])("a backdrop click in the %s leaves the dialog as %s", async (_mode, outcome, after) => {
     backend({ auth_login: outcome });
     await openDialog();
-    if (outcome) await signIn();
+    if (outcome === "register") fireEvent.click(screen.getByRole("button", { name: "Kayıt Ol" }));
+    else if (outcome) await signIn();
     fireEvent.pointerDown(document.querySelector(".dialog__backdrop")!);
     expect(dialogKind()).toBe(after);
+  });
+
+  test("Kayıt Ol clears the error and opens the registration; Escape leaves it and drops what was typed there", async () => {
+    backend({ auth_login: new Rejection("E-posta veya şifre hatalı.") });
+    await openDialog();
+    await signIn();
+    fireEvent.click(screen.getByRole("button", { name: "Kayıt Ol" }));
+    expect(title()).toBe("Kayıt Ol");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByLabelText("Ad"));
+    fireEvent.change(screen.getByLabelText("Ad"), { target: { value: "Ayşe" } });
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(title()).toBe("Giriş Yap");
+    expect(screen.getByLabelText("E-posta")).toHaveProperty("value", "ayse@ornek.com.tr");
+    fireEvent.click(screen.getByRole("button", { name: "Kayıt Ol" }));
+    expect(screen.getByLabelText("Ad")).toHaveProperty("value", "");
+    fireEvent.click(screen.getByRole("button", { name: "Vazgeç" }));
+    expect(title()).toBe("Giriş Yap");
+  });
+
+  test("a registration that signs in at once sets the session and closes", async () => {
+    backend({ auth_register: { kind: "authenticated", ...kSignedIn } });
+    await openDialog();
+    fireEvent.click(screen.getByRole("button", { name: "Kayıt Ol" }));
+    fireEvent.change(screen.getByLabelText("Ad"), { target: { value: "Ayşe" } });
+    fireEvent.change(screen.getByLabelText("Soyad"), { target: { value: "Yılmaz" } });
+    fireEvent.change(screen.getByLabelText("E-posta"), { target: { value: "ayse@ornek.com.tr" } });
+    fireEvent.change(screen.getByLabelText("Telefon numarası (+90)"), { target: { value: "5551234567" } });
+    fireEvent.change(screen.getByLabelText("Şifre"), { target: { value: "Parola1234" } });
+    fireEvent.click(screen.getByRole("checkbox", { name: /okudum ve kabul ediyorum/ }));
+    fireEvent.click(screen.getByRole("button", { name: "Kayıt Ol" }));
+    await settle();
+    expect(sessionStore.get()).toEqual(kSignedIn);
+    expect(dialogKind()).toBe("none");
   });
 
   test("saved accounts: labels, a failed renewal refreshes the list, forgetting replaces it", async () => {

@@ -1,5 +1,6 @@
 // The sign-in dialog: the e-mail and password form with the saved accounts,
-// the two-factor step and the notice for accounts whose set-up is unfinished.
+// the two-factor step, the registration and the notice for accounts whose
+// set-up is unfinished.
 import { useEffect, useState, type FormEvent } from "react";
 import { DialogFrame } from "../dialogs/DialogFrame";
 import { callCommand } from "../ipc/bridge";
@@ -7,6 +8,9 @@ import { ignoreFailure, openExternal } from "../ipc/commands";
 import { useStore } from "../lib/store";
 import { nav } from "../nav/navigation";
 import { kAccountWebUrl } from "../settings";
+import { AuthErrorLine } from "./AuthErrorLine";
+import { RegistrationForm } from "./RegistrationForm";
+import { RememberMeBox } from "./RememberMeBox";
 import {
   rejectionText,
   restoreSession,
@@ -17,6 +21,7 @@ import {
   toSession,
   type Challenge,
   type SavedAccount,
+  type SessionState,
 } from "./session";
 import { TwoFactorForm } from "./TwoFactorForm";
 
@@ -43,6 +48,7 @@ export function LoginDialog() {
   const [rememberDevice, setRememberDevice] = useState(false);
   const [challenge, setChallenge] = useState<Challenge | null>(null);
   const [setupRequired, setSetupRequired] = useState(false);
+  const [registering, setRegistering] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [accounts, setAccounts] = useState<SavedAccount[]>([]);
@@ -60,15 +66,21 @@ export function LoginDialog() {
     };
   }, []);
 
-  const mode = setupRequired ? "setup" : challenge ? "two-factor" : "form";
-  const title = { setup: "Kurulum gerekli", "two-factor": "Doğrulama", form: "Giriş Yap" }[mode];
+  const mode = setupRequired ? "setup" : challenge ? "two-factor" : registering ? "registration" : "form";
+  const title = { setup: "Kurulum gerekli", "two-factor": "Doğrulama", registration: "Kayıt Ol", form: "Giriş Yap" }[mode];
 
   const onEscape = () => {
     if (mode === "two-factor") setChallenge(null);
+    else if (mode === "registration") setRegistering(false);
     else nav.closeDialog();
   };
   const onBackdrop = () => {
     if (mode === "form") nav.closeDialog();
+  };
+
+  const signedIn = (state: SessionState) => {
+    setSession(state);
+    nav.closeDialog();
   };
 
   const onSubmit = async (e: FormEvent) => {
@@ -84,8 +96,7 @@ export function LoginDialog() {
         rememberDevice,
       });
       if (outcome?.kind === "authenticated") {
-        setSession(toSession(outcome));
-        nav.closeDialog();
+        signedIn(toSession(outcome));
       } else if (outcome?.kind === "mfa_required") {
         setChallenge(toChallenge(outcome));
       } else if (outcome?.kind === "setup_required") {
@@ -123,8 +134,7 @@ export function LoginDialog() {
       method,
       code,
     });
-    setSession(toSession(result));
-    nav.closeDialog();
+    signedIn(toSession(result));
   };
 
   return (
@@ -153,6 +163,7 @@ export function LoginDialog() {
       {mode === "two-factor" && challenge && (
         <TwoFactorForm challenge={challenge} verify={verify} cancel={() => setChallenge(null)} />
       )}
+      {mode === "registration" && <RegistrationForm success={signedIn} cancel={() => setRegistering(false)} />}
       {mode === "form" && (
         <form className="auth-form" aria-label="Giriş formu" onSubmit={onSubmit}>
           <label className="auth__field">
@@ -182,21 +193,8 @@ export function LoginDialog() {
               </button>
             </span>
           </label>
-          {error && (
-            <p className="auth__error" role="alert">
-              {error}
-            </p>
-          )}
-          <label className="auth__remember">
-            <input type="checkbox" checked={rememberMe} disabled={busy} onChange={(e) => setRememberMe(e.target.checked)} />
-            <span>
-              Beni hatırla
-              <small>
-                Oturum bu cihazın anahtar zincirinde saklanır; şifreniz bu cihazda saklanmaz. Ortak kullanılan
-                bilgisayarlarda işaretlemeyin.
-              </small>
-            </span>
-          </label>
+          <AuthErrorLine error={error} />
+          <RememberMeBox checked={rememberMe} disabled={busy} onChange={setRememberMe} />
           {!(session.restore_hint === "expired" && trusted) && (
             <label className="auth__remember">
               <input
@@ -244,6 +242,20 @@ export function LoginDialog() {
               ))}
             </div>
           )}
+          <p className="auth__hint">
+            Hesabın yok mu?{" "}
+            <button
+              type="button"
+              className="link-button"
+              disabled={busy}
+              onClick={() => {
+                setError(null);
+                setRegistering(true);
+              }}
+            >
+              Kayıt Ol
+            </button>
+          </p>
           <div className="dialog__actions">
             <button type="button" className="dialog__btn dialog__btn--ghost button" onClick={nav.closeDialog}>
               Kapat

@@ -2,6 +2,7 @@
 // countdown and the SMS resend with its cooldown. The owner verifies.
 import { useEffect, useState, type FormEvent } from "react";
 import { callCommand } from "../ipc/bridge";
+import { AuthErrorLine } from "./AuthErrorLine";
 import { rejectionText, type Challenge } from "./session";
 
 export const kCodeLength = 6;
@@ -160,11 +161,7 @@ export function TwoFactorForm({ challenge, verify, cancel, cancelLabel = "Vazge√
           {resendMessage && <p role="status">{resendMessage}</p>}
         </div>
       )}
-      {error && (
-        <p className="auth__error" role="alert">
-          {error}
-        </p>
-      )}
+      <AuthErrorLine error={error} />
       <div className="dialog__actions">
         <button type="button" className="dialog__btn dialog__btn--ghost button" onClick={cancel}>
           {cancelLabel}

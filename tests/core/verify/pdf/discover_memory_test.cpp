@@ -72,7 +72,7 @@ TEST(DiscoverSignatures, HoldsSignedBytesAsViewsWhateverNamesTheSameValue) {
   peak = before;
   budget = before + 2 * kLimit;
   std::size_t found = 0;
-  EXPECT_NO_THROW(found = discover_signatures(as_bytes(file)).size());
+  EXPECT_NO_THROW(found = discover_signatures(as_bytes(file)).found);
   budget = SIZE_MAX;
   EXPECT_EQ(found, kArrays);
   // The file itself was allocated before counting began.

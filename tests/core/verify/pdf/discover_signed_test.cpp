@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<SignatureInstance> instances(const Bytes& pdf) {
+  return readable_instances(discover_signatures(pdf).entries);
+}
+
 class DiscoverSignedPdf : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { dir_ = new fs::path(testing::temp_dir("verify-pdf")); }
@@ -40,7 +44,7 @@ class DiscoverSignedPdf : public ::testing::Test {
 
 TEST_F(DiscoverSignedPdf, FindsTheEnginesSignatureWithItsPaddedCms) {
   const Bytes pdf = sign(testing::pdf_fixtures() / "classic.pdf", "once.pdf");
-  const auto found = discover_signatures(pdf);
+  const auto found = instances(pdf);
   ASSERT_EQ(found.size(), 1u);
   const SignatureInstance& s = found[0];
   EXPECT_FALSE(s.is_doc_timestamp);
@@ -76,13 +80,13 @@ TEST_F(DiscoverSignedPdf, TellsSupersededAndChangedSignaturesApart) {
   const std::string annotation = "\n9 0 obj\n<< /Type /Annot /Subtype /Text >>\nendobj\n";
   appended.insert(appended.end(), annotation.begin(), annotation.end());
 
-  const auto two = discover_signatures(twice);
+  const auto two = instances(twice);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0].coverage, Coverage::Superseded);
   EXPECT_EQ(two[1].coverage, Coverage::CoversEof);
-  EXPECT_EQ(*two[0].cms_der, *discover_signatures(once).at(0).cms_der);
+  EXPECT_EQ(*two[0].cms_der, *instances(once).at(0).cms_der);
 
-  const auto changed = discover_signatures(appended);
+  const auto changed = instances(appended);
   ASSERT_EQ(changed.size(), 2u);
   EXPECT_EQ(changed[0].coverage, Coverage::Superseded);
   EXPECT_EQ(changed[1].coverage, Coverage::UnmanagedChange);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/hex.hpp"
-#include "core/verify/pdf/coverage.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
@@ -42,9 +41,14 @@ struct Expected {
   Coverage coverage = Coverage::CoversEof;
 };
 
-std::vector<Expected> summary(const std::vector<SignatureInstance>& instances) {
+// The entries of a file that read as signatures.
+std::vector<SignatureInstance> instances(std::string_view file) {
+  return readable_instances(discover_signatures(as_bytes(file)).entries);
+}
+
+std::vector<Expected> summary(const std::vector<SignatureInstance>& found) {
   std::vector<Expected> out;
-  for (const auto& s : instances) out.push_back({s.is_doc_timestamp, s.coverage});
+  for (const auto& s : found) out.push_back({s.is_doc_timestamp, s.coverage});
   return out;
 }
 
@@ -109,13 +113,13 @@ TEST(DiscoverSignatures, PairsValuesWithRangesAndClassifiesThem) {
       {"no signature at all", "%PDF-1.7\n1 0 obj << /Contents <00> >> endobj\n", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(summary(discover_signatures(as_bytes(c.file))), c.expected) << c.name;
+    EXPECT_EQ(summary(instances(c.file)), c.expected) << c.name;
   }
 }
 
 TEST(DiscoverSignatures, DecodesTheValueAndJoinsTheSignedRanges) {
   const std::string file = signature(kSig, "30030201050000");
-  const auto found = discover_signatures(as_bytes(file));
+  const auto found = instances(file);
   ASSERT_EQ(found.size(), 1u);
   const SignatureInstance& s = found[0];
   EXPECT_EQ(*s.cms_der, (Bytes{0x30, 0x03, 0x02, 0x01, 0x05, 0x00, 0x00}));
@@ -143,98 +147,8 @@ TEST(DiscoverSignatures, LeavesOutRangesThatDoNotFitTheFileOrTheirValue) {
       with_range("0 " + s + " 18446744073709551615 18446744073709551615"),  // c+d beyond 64 bits
       with_range("0 " + std::to_string(start + 1) + " " + after + " 1"),    // no value at a+b
   };
-  for (const std::string& c : cases) EXPECT_TRUE(discover_signatures(as_bytes(c)).empty()) << c;
-  EXPECT_EQ(discover_signatures(as_bytes(with_range("0 " + s + " " + after + " 3"))).size(), 1u);
-}
-
-// A stand-in certificate and a CRL that the shape checks accept.
-Bytes certificate_like() {
-  const std::string_view hex =
-      "302b"                                // Certificate
-      "3024"                                // TBSCertificate
-      "020101"                              // serialNumber
-      "3000"                                // signature
-      "300f310d300b06035504030c0474657374"  // issuer CN=test
-      "3000"                                // validity
-      "3000"                                // subject
-      "30083003060100030100"                // subjectPublicKeyInfo
-      "3000"                                // signatureAlgorithm
-      "030100";                             // signature
-  return *hex::decode(hex);
-}
-
-TEST(DiscoverSignatures, CountsAStoreRevisionOnlyWhenTheStoreHoldsAUsableItem) {
-  const std::string signed_once = signature(kSig);
-  const std::string with_store = signed_once + "9 0 obj\n<< /DSS 10 0 R >>\nendobj\n";
-  int reads = 0;
-  auto reader_of = [&reads](DssMaterial material) {
-    return DssReader([&reads, material](ByteView) {
-      ++reads;
-      return material;
-    });
-  };
-  Bytes padded = certificate_like();
-  padded.resize(padded.size() + 40, 0);
-  struct Case {
-    std::string name;
-    std::string file;
-    DssMaterial material;
-    Coverage coverage;
-    int reads;
-  };
-  const Case cases[] = {
-      {"a certificate", with_store, {{certificate_like()}, {}, {}}, Coverage::LtvRevision, 1},
-      {"a certificate behind zero padding",
-       with_store,
-       {{padded}, {}, {}},
-       Coverage::LtvRevision,
-       1},
-      {"only undecodable entries",
-       with_store,
-       {{{0x30, 0x00}}, {{0x04, 0x00}}, {{0x0A}}},
-       Coverage::UnmanagedChange,
-       1},
-      {"an empty store", with_store, {}, Coverage::UnmanagedChange, 1},
-      {"no /DSS after the signature",
-       signed_once + "% a comment\n",
-       {{certificate_like()}, {}, {}},
-       Coverage::UnmanagedChange,
-       0},
-  };
-  for (const Case& c : cases) {
-    reads = 0;
-    const auto found = discover_signatures(as_bytes(c.file), reader_of(c.material));
-    ASSERT_EQ(found.size(), 1u) << c.name;
-    EXPECT_EQ(found[0].coverage, c.coverage) << c.name;
-    EXPECT_EQ(reads, c.reads) << c.name;
-  }
-}
-
-TEST(HasUsableItem, DecodesEachListAsWhatItPromises) {
-  const Bytes cert = certificate_like();
-  // CertificateList: tbsCertList { signature, issuer, thisUpdate }, algorithm, signature.
-  const Bytes crl = {0x30, 0x1A, 0x30, 0x13, 0x30, 0x00, 0x30, 0x00, 0x17, 0x0D,
-                     '2',  '4',  '0',  '1',  '0',  '1',  '0',  '0',  '0',  '0',
-                     '0',  '0',  'Z',  0x30, 0x00, 0x03, 0x01, 0x00};
-  // OCSPResponse with status unauthorized (6), without responseBytes.
-  const Bytes ocsp = {0x30, 0x03, 0x0A, 0x01, 0x06};
-  // BasicOCSPResponse: tbsResponseData, signatureAlgorithm, signature.
-  const Bytes basic_ocsp = {0x30, 0x07, 0x30, 0x00, 0x30, 0x00, 0x03, 0x01, 0x00};
-  struct Case {
-    std::string name;
-    DssMaterial dss;
-    bool usable;
-  };
-  const Case cases[] = {
-      {"certificate", {{cert}, {}, {}}, true},
-      {"CRL", {{}, {crl}, {}}, true},
-      {"OCSP response", {{}, {}, {ocsp}}, true},
-      {"bare BasicOCSPResponse", {{}, {}, {basic_ocsp}}, true},
-      {"a CRL in the certificate list", {{crl}, {}, {}}, false},
-      {"a truncated certificate", {{Bytes(cert.begin(), cert.end() - 1)}, {}, {}}, false},
-      {"nothing", {}, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(has_usable_item(c.dss), c.usable) << c.name;
+  for (const std::string& c : cases) EXPECT_TRUE(instances(c).empty()) << c;
+  EXPECT_EQ(instances(with_range("0 " + s + " " + after + " 3")).size(), 1u);
 }
 
 }  // namespace

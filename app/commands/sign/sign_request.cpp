@@ -1,0 +1,105 @@
+#include "app/commands/sign/sign_request.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "core/appearance/policy_json.hpp"
+#include "core/templates/field_reader.hpp"
+#include "platform/log/log.hpp"
+
+namespace kalvex::commands::sign {
+namespace {
+
+constexpr log::Logger kLog{"kalvex_imza_devod::commands::sign"};
+
+constexpr std::array<std::string_view, 4> kLevelNames = {"B-B", "B-T", "B-LT", "B-LTA"};
+
+constexpr std::array<std::string_view, 11> kRequestKeys = {"pdf_path",
+                                                           "field",
+                                                           "appearance",
+                                                           "cert_thumbprint",
+                                                           "expected_sha256",
+                                                           "level",
+                                                           "archive_tsa_url",
+                                                           "timestamp_source",
+                                                           "confirm_final_try",
+                                                           "confirm_revocation_unavailable",
+                                                           "pin"};
+
+// The placement reader's error in the words of the request's other readers.
+std::string placement_error_text(const json::Error& e) {
+  if (e.kind == json::ErrorKind::MissingKey) return fmt::format("missing field `{}`", e.key);
+  return json::display(e);
+}
+
+bool flag(templates::FieldReader& reader, const json::Value& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return false;
+  if (!it->is_boolean()) {
+    reader.fail(templates::invalid_type(*it, "a boolean"));
+    return false;
+  }
+  return it->get<bool>();
+}
+
+}  // namespace
+
+std::string_view level_text(TargetLevel level) {
+  return kLevelNames[static_cast<std::size_t>(level)];
+}
+
+std::expected<TargetLevel, std::string> requested_level(const std::optional<std::string>& text) {
+  if (!text) return TargetLevel::Bb;
+  for (std::size_t i = 0; i < kLevelNames.size(); ++i) {
+    if (*text == kLevelNames[i]) return static_cast<TargetLevel>(i);
+  }
+  kLog.warn(fmt::format("unsupported requested level: {}", *text));
+  return std::unexpected("Bu imza türü henüz desteklenmiyor.");
+}
+
+std::expected<SignPdfRequest, std::string> read_sign_request(json::Value& value) {
+  templates::FieldReader reader(value, "SignPdfRequest", kRequestKeys);
+  SignPdfRequest request;
+  request.pdf_path = reader.text("pdf_path");
+  if (const json::Value* field = reader.required("field"); field && !reader.error()) {
+    auto placement = pades::read_placement_input(*field);
+    if (placement) {
+      request.field = std::move(*placement);
+    } else {
+      reader.fail({placement_error_text(placement.error())});
+    }
+  }
+  if (const json::Value* policy = reader.required("appearance"); policy && !reader.error()) {
+    auto read = appearance::policy_from_value(*policy);
+    if (read) {
+      request.appearance = std::move(*read);
+    } else {
+      reader.fail({appearance::display(read.error())});
+    }
+  }
+  request.cert_thumbprint = reader.text("cert_thumbprint");
+  request.expected_sha256 = reader.optional_text("expected_sha256");
+  request.level = reader.optional_text("level");
+  request.archive_tsa_url = reader.optional_text("archive_tsa_url");
+  if (const json::Value* source = reader.member("timestamp_source"); source && !source->is_null()) {
+    request.timestamp_source = *source;
+  }
+  if (value.is_object()) {
+    request.confirm_final_try = flag(reader, value, "confirm_final_try");
+    request.confirm_revocation_unavailable = flag(reader, value, "confirm_revocation_unavailable");
+  }
+  // The PIN moves into its buffer straight from the argument, which keeps
+  // an emptied string.
+  if (!value.is_object() || !value.contains("pin")) {
+    reader.required("pin");
+  } else if (json::Value& pin = value["pin"]; !pin.is_string()) {
+    reader.fail(templates::invalid_type(pin, "a string"));
+  } else {
+    request.pin = SecretBuffer::take(std::move(pin.get_ref<std::string&>()));
+  }
+  if (reader.error()) return std::unexpected(reader.error()->message);
+  return request;
+}
+
+}  // namespace kalvex::commands::sign

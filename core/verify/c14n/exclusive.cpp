@@ -1,0 +1,106 @@
+#include "core/verify/c14n/exclusive.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/verify/c14n/escape.hpp"
+#include "core/verify/c14n/form.hpp"
+#include "core/verify/c14n/scope.hpp"
+
+namespace kalvex::verify::c14n {
+namespace {
+
+// The prefixes an element uses itself: its own (empty included) and those of
+// its prefixed attributes, in byte order.
+std::vector<std::string_view> visibly_used(const Element& element) {
+  std::vector<std::string_view> used{element.prefix};
+  for (const auto& attribute : element.attributes) {
+    if (!attribute.prefix.empty()) used.push_back(attribute.prefix);
+  }
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  return used;
+}
+
+class ExclusiveWriter {
+ public:
+  ExclusiveWriter(std::string& out, const Element* omit) : out_(out), omit_(omit) {}
+
+  // `rendered` is what the output ancestors have declared; scopes are copied
+  // only where an element changes them.
+  void element(const Element& e, const NamespaceScope& inherited, const NamespaceScope& rendered) {
+    std::optional<NamespaceScope> own_scope;
+    if (!e.namespaces.empty()) {
+      own_scope.emplace(inherited);
+      apply_declarations(*own_scope, e);
+    }
+    const NamespaceScope& scope = own_scope ? *own_scope : inherited;
+
+    std::vector<Namespace> declarations;
+    std::optional<NamespaceScope> own_rendered;
+    const auto rendered_below = [&]() -> NamespaceScope& {
+      if (!own_rendered) own_rendered.emplace(rendered);
+      return *own_rendered;
+    };
+    for (const std::string_view prefix : visibly_used(e)) {
+      if (prefix == "xml") continue;
+      const auto bound = scope.find(prefix);
+      const auto shown = rendered.find(prefix);
+      if (bound != scope.end()) {
+        if (shown != rendered.end() && shown->second == bound->second) continue;
+        declarations.push_back({bound->first, bound->second});
+        rendered_below().insert_or_assign(bound->first, bound->second);
+      } else if (prefix.empty() && shown != rendered.end()) {
+        declarations.push_back({"", ""});
+        rendered_below().erase(std::string());
+      }
+    }
+
+    out_ += '<';
+    append_qname(out_, e.prefix, e.local);
+    append_declarations(out_, std::move(declarations));
+    append_attributes(out_, attributes_of(e), scope);
+    out_ += '>';
+    const NamespaceScope& rendered_for_children = own_rendered ? *own_rendered : rendered;
+    for (const auto& node : e.children) {
+      if (const auto* child = std::get_if<std::unique_ptr<Element>>(&node)) {
+        if (child->get() != omit_) element(**child, scope, rendered_for_children);
+      } else if (const auto* text = std::get_if<Text>(&node)) {
+        append_escaped_text(out_, text->content);
+      } else {
+        append_pi(out_, std::get<Pi>(node));
+      }
+    }
+    out_ += "</";
+    append_qname(out_, e.prefix, e.local);
+    out_ += '>';
+  }
+
+ private:
+  std::string& out_;
+  const Element* omit_;
+};
+
+}  // namespace
+
+std::string canonicalize_exclusive_subtree(const Element& apex, const Ancestors& ancestors) {
+  std::string out;
+  ExclusiveWriter(out, nullptr).element(apex, scope_from_ancestors(ancestors), {});
+  return out;
+}
+
+std::string canonicalize_exclusive_document(const Document& document, const Element* omit) {
+  std::string out;
+  for (const auto& pi : document.before_root) {
+    append_pi(out, pi);
+    out += '\n';
+  }
+  if (document.root.get() != omit) ExclusiveWriter(out, omit).element(*document.root, {}, {});
+  for (const auto& pi : document.after_root) {
+    out += '\n';
+    append_pi(out, pi);
+  }
+  return out;
+}
+
+}  // namespace kalvex::verify::c14n

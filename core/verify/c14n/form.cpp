@@ -1,0 +1,59 @@
+#include "core/verify/c14n/form.hpp"
+
+#include <algorithm>
+
+#include "core/verify/c14n/escape.hpp"
+
+namespace kalvex::verify::c14n {
+namespace {
+
+std::string_view namespace_of(const Attribute& attribute, const NamespaceScope& scope) {
+  if (attribute.prefix.empty()) return {};
+  if (attribute.prefix == "xml") return kXmlNamespace;
+  const auto found = scope.find(attribute.prefix);
+  return found == scope.end() ? std::string_view{} : std::string_view(found->second);
+}
+
+}  // namespace
+
+void append_declarations(std::string& out, std::vector<Namespace> declarations) {
+  std::stable_sort(declarations.begin(), declarations.end(),
+                   [](const Namespace& a, const Namespace& b) { return a.prefix < b.prefix; });
+  for (const auto& declaration : declarations) {
+    out += " xmlns";
+    if (!declaration.prefix.empty()) {
+      out += ':';
+      out += declaration.prefix;
+    }
+    out += "=\"";
+    append_escaped_attr(out, declaration.uri);
+    out += '"';
+  }
+}
+
+void append_attributes(std::string& out, const std::vector<const Attribute*>& attributes,
+                       const NamespaceScope& scope) {
+  std::vector<const Attribute*> sorted = attributes;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Attribute* a, const Attribute* b) {
+    const auto a_uri = namespace_of(*a, scope);
+    const auto b_uri = namespace_of(*b, scope);
+    if (a_uri != b_uri) return a_uri < b_uri;
+    return a->local < b->local;
+  });
+  for (const Attribute* attribute : sorted) {
+    out += ' ';
+    append_qname(out, attribute->prefix, attribute->local);
+    out += "=\"";
+    append_escaped_attr(out, attribute->value);
+    out += '"';
+  }
+}
+
+std::vector<const Attribute*> attributes_of(const Element& element) {
+  std::vector<const Attribute*> out;
+  out.reserve(element.attributes.size());
+  for (const auto& attribute : element.attributes) out.push_back(&attribute);
+  return out;
+}
+
+}  // namespace kalvex::verify::c14n

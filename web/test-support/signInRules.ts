@@ -1,0 +1,12 @@
+// Mock answers the sign-in scenarios share: a card with one certificate, so
+// the token panel offers its sign-in prompt, and a signed-in session.
+import type { MockRule } from "./mockBackend";
+
+export const kCert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Kalvex Test Kök", valid_to: "2027-05-04T12:00:00" };
+
+export const kCardReady: MockRule[] = [
+  { cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: true, cert_count: 1 } } },
+  { cmd: "list_certificates", answer: { ok: true, v: [kCert] } },
+];
+
+export const kSignedIn = { logged_in: true, email: "ayse@ornek.com.tr", display_name: "Ayşe Yılmaz", is_admin: false, restore_hint: "none" };
