@@ -8,11 +8,9 @@
 
 namespace kalvex::verify {
 
-// At most this many signatures of one file are evaluated and reported.
-inline constexpr std::size_t kMaxPdfSignatures = 100;
-
-// Every signature of a PDF, in the order found, with the levels the later
-// revisions give them.
+// Every signature of a PDF in the order found (at most the first 100), with
+// the levels the later revisions give them; the damaged signature
+// dictionaries as format failures.
 VerifyReport verify_pdf(ByteView file, const Trust& trust, std::int64_t at);
 
 }  // namespace kalvex::verify

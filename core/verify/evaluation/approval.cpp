@@ -120,7 +120,7 @@ RevocationOutcome revocation_outcome(RevocationStatus status, bool trusted_poe) 
 // A sound signature: the chain at the proved (or given) time, then its
 // revocation.
 void judge_chain(const Checked& checked, const std::optional<TimestampInfo>& timestamp,
-                 const Trust& trust, const pdf::DssMaterial& dss, std::int64_t at,
+                 const Trust& trust, const dss::DssMaterial& dss, std::int64_t at,
                  SignatureReport& report) {
   const bool trusted_timestamp = timestamp && timestamp->status == TimestampStatus::Trusted;
   const bool trusted_poe = trusted_timestamp && timestamp->poe_unix.has_value();
@@ -184,7 +184,7 @@ void apply_timestamp(const TimestampInfo& timestamp, SignatureReport& report) {
 }  // namespace
 
 SignatureReport evaluate_approval(const pdf::SignatureInstance& instance, const Trust& trust,
-                                  const pdf::DssMaterial& dss, std::int64_t at,
+                                  const dss::DssMaterial& dss, std::int64_t at,
                                   const LongTermFacts& long_term,
                                   const std::optional<CadesContext>& cades) {
   const Checked checked = check_signer(instance, cades);

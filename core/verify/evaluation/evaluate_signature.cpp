@@ -39,7 +39,7 @@ void apply_coverage(Coverage coverage, SignatureReport& report) {
 }  // namespace
 
 SignatureReport evaluate_signature(const pdf::SignatureInstance& instance, const Trust& trust,
-                                   const pdf::DssMaterial& dss, std::int64_t at,
+                                   const dss::DssMaterial& dss, std::int64_t at,
                                    const LongTermFacts& long_term,
                                    const std::optional<CadesContext>& cades) {
   SignatureReport report = instance.is_doc_timestamp

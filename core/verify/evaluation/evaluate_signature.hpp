@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/verify/dss/dss_material.hpp"
 #include "core/verify/evaluation/trust.hpp"
 #include "core/verify/pdf/signature_instance.hpp"
 #include "core/verify/report/report.hpp"
@@ -32,7 +33,7 @@ struct LongTermFacts {
 // seconds) and the revocation material of `dss`. A document timestamp is
 // judged as a timestamp of the signed content. Never fails.
 SignatureReport evaluate_signature(const pdf::SignatureInstance& instance, const Trust& trust,
-                                   const pdf::DssMaterial& dss, std::int64_t at,
+                                   const dss::DssMaterial& dss, std::int64_t at,
                                    const LongTermFacts& long_term,
                                    const std::optional<CadesContext>& cades);
 

@@ -11,6 +11,7 @@
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/roots/builtin.hpp"
 #include "core/verify/timestamp/gentime.hpp"
+#include "platform/asn1/der.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/timestamp_tokens.hpp"
 
@@ -85,6 +86,11 @@ class SignatureTimestampStatus : public ::testing::Test {
 
 TEST_F(SignatureTimestampStatus, JudgesEachTokenByIntegrityImprintAndAuthority) {
   const Bytes good = token(*signature_);
+  const Bytes other = token(as_bytes("other data"));
+  // The attributes are stored in DER order, so which token comes first
+  // depends on their bytes.
+  const bool other_first =
+      asn1::der_less(timestamp_attribute({other}), timestamp_attribute({good}));
   Bytes broken = good;
   broken.back() ^= 0x01;  // the last byte of the token's own signature
   struct Case {
@@ -127,10 +133,10 @@ TEST_F(SignatureTimestampStatus, JudgesEachTokenByIntegrityImprintAndAuthority) 
        true,
        true},
       {"two tokens: only the first counts",
-       {token(as_bytes("other data")), good},
+       {other, good},
        test_roots(),
-       TimestampStatus::NotBinding,
-       false,
+       other_first ? TimestampStatus::NotBinding : TimestampStatus::Trusted,
+       !other_first,
        true},
   };
   for (const Case& c : cases) {
