@@ -9,6 +9,7 @@
 #include "core/verify/chain/name_cn.hpp"
 #include "core/verify/roots/normalize.hpp"
 #include "platform/asn1/certificate.hpp"
+#include "platform/asn1/distribution_points.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
@@ -20,7 +21,6 @@ using asn1::Reader;
 
 constexpr log::Logger kLog{"pades::revocation_fetch"};
 constexpr std::string_view kAuthorityInfoAccess = "1.3.6.1.5.5.7.1.1";
-constexpr std::string_view kCrlDistributionPoints = "2.5.29.31";
 constexpr std::string_view kOcspMethod = "1.3.6.1.5.5.7.48.1";
 constexpr std::string_view kOcspBasic = "1.3.6.1.5.5.7.48.1.1";
 constexpr std::uint8_t kUri = 0x86;  // GeneralName uniformResourceIdentifier [6]
@@ -51,24 +51,11 @@ std::optional<std::string> ocsp_url(ByteView cert) {
 
 std::vector<std::string> crl_urls(ByteView cert) {
   std::vector<std::string> urls;
-  const auto value = ext_value(cert, kCrlDistributionPoints);
-  if (!value) return urls;
-  auto list = asn1::read_one(*value);
-  if (!list || list->tag != tag::kSequence) return urls;
-  Reader points(list->content);
-  while (!points.at_end()) {
-    auto point = points.next(tag::kSequence);
-    if (!point) return urls;
-    Reader fields(point->content);
-    auto name = fields.next_if(tag::context(0));  // distributionPoint
-    if (!name) continue;
-    auto full_name = asn1::read_one(name->content);
-    if (!full_name || full_name->tag != tag::context(0)) continue;  // fullName
-    Reader general_names(full_name->content);
-    while (!general_names.at_end()) {
-      auto general_name = general_names.next();
-      if (!general_name) break;
-      if (general_name->tag == kUri) urls.emplace_back(as_text(general_name->content));
+  const auto fields = asn1::parse_certificate(cert);
+  if (!fields) return urls;
+  for (const asn1::DistributionPointName& point : asn1::crl_distribution_points(*fields)) {
+    for (const asn1::Element& general_name : point.full_name) {
+      if (general_name.tag == kUri) urls.emplace_back(as_text(general_name.content));
     }
   }
   return urls;
@@ -244,12 +231,8 @@ std::optional<Bytes> build_ocsp_request(ByteView cert, ByteView issuer) {
   auto leaf = asn1::parse_certificate(cert);
   auto ca = asn1::parse_certificate(issuer);
   if (!leaf || !ca) return std::nullopt;
-  auto spki = asn1::read_one(ca->spki);
-  if (!spki) return std::nullopt;
-  Reader parts(spki->content);
-  auto algorithm = parts.next(tag::kSequence);
-  auto key = parts.next(tag::kBitString);
-  if (!algorithm || !key || key->content.empty() || key->content[0] != 0) return std::nullopt;
+  const auto key = asn1::subject_public_key(ca->spki);
+  if (!key || key->content.empty() || key->content[0] != 0) return std::nullopt;
   const auto name_hash = crypto::sha1(ca->subject);
   const auto key_hash = crypto::sha1(key->content.subspan(1));
   const Bytes sha1 = asn1::sequence({*asn1::oid("1.3.14.3.2.26"), asn1::null_value()});

@@ -61,6 +61,19 @@ Result<CertificateFields> parse_certificate(ByteView der) {
   return fields;
 }
 
+Result<Element> subject_public_key(ByteView spki) {
+  auto info = read_one(spki);
+  if (!info) return info;
+  if (info->tag != tag::kSequence)
+    return std::unexpected(Error::structure("SPKI is not a SEQUENCE"));
+  Reader parts(info->content);
+  auto algorithm = parts.next(tag::kSequence);
+  if (!algorithm) return std::unexpected(algorithm.error());
+  auto key = parts.next(tag::kBitString);
+  if (key && !parts.at_end()) return std::unexpected(Error::structure("trailing fields in SPKI"));
+  return key;
+}
+
 std::optional<Extension> find_extension(const CertificateFields& cert, std::string_view oid) {
   Reader list(cert.extensions);
   while (!list.at_end()) {

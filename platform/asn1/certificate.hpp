@@ -27,6 +27,9 @@ struct Extension {
 // The extension of type `oid` (dotted), or none.
 std::optional<Extension> find_extension(const CertificateFields& cert, std::string_view oid);
 
+// The subjectPublicKey BIT STRING of a SubjectPublicKeyInfo (whole element).
+Result<Element> subject_public_key(ByteView spki);
+
 // `der` must hold exactly one certificate.
 Result<CertificateFields> parse_certificate(ByteView der);
 

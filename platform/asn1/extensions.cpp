@@ -1,5 +1,6 @@
 #include "platform/asn1/extensions.hpp"
 
+#include "platform/asn1/oid_match.hpp"
 #include "platform/asn1/oids.hpp"
 
 namespace kalvex::asn1 {
@@ -46,6 +47,43 @@ std::optional<std::uint16_t> key_usage(const CertificateFields& cert) {
 bool key_usage_allows(const CertificateFields& cert, KeyUsageBit bit) {
   const auto usage = key_usage(cert);
   return !usage || (*usage & (1u << static_cast<unsigned>(bit))) != 0;
+}
+
+std::optional<std::vector<ByteView>> extended_key_usage(const CertificateFields& cert) {
+  const auto extensions = read_extensions(cert.extensions);
+  if (!extensions) return std::nullopt;
+  for (const ExtensionEntry& extension : *extensions) {
+    if (!oid_is(extension.oid, oids::kExtendedKeyUsage)) continue;
+    auto list = read_one(extension.value);
+    if (!list || list->tag != tag::kSequence) continue;
+    std::vector<ByteView> purposes;
+    Reader members(list->content);
+    while (!members.at_end()) {
+      auto purpose = members.next(tag::kOid);
+      if (!purpose) break;
+      purposes.push_back(purpose->content);
+    }
+    if (members.at_end() && !purposes.empty()) return purposes;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<ExtensionEntry>> read_extensions(ByteView list_content) {
+  std::vector<ExtensionEntry> out;
+  Reader list(list_content);
+  while (!list.at_end()) {
+    auto extension = list.next(tag::kSequence);
+    if (!extension) return std::nullopt;
+    Reader parts(extension->content);
+    auto type = parts.next(tag::kOid);
+    if (!type) return std::nullopt;
+    const auto critical = parts.next_if(tag::kBoolean);
+    auto value = parts.next(tag::kOctetString);
+    if (!value || !parts.at_end()) return std::nullopt;
+    const bool is_critical = critical && critical->content.size() == 1 && critical->content[0] != 0;
+    out.push_back({type->content, is_critical, value->content});
+  }
+  return out;
 }
 
 std::vector<std::string> critical_extension_oids(const CertificateFields& cert) {

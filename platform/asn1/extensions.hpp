@@ -33,6 +33,21 @@ std::optional<std::uint16_t> key_usage(const CertificateFields& cert);
 // has that bit.
 bool key_usage_allows(const CertificateFields& cert, KeyUsageBit bit);
 
+// The key purposes (OBJECT IDENTIFIER content octets) of the first
+// extendedKeyUsage extension that decodes; none when there is none.
+std::optional<std::vector<ByteView>> extended_key_usage(const CertificateFields& cert);
+
+// One member of a SEQUENCE OF Extension, as stored.
+struct ExtensionEntry {
+  ByteView oid;  // OBJECT IDENTIFIER content octets
+  bool critical = false;
+  ByteView value;  // content of extnValue
+};
+
+// The members of a SEQUENCE OF Extension (its content octets), in order; none
+// when one of them does not read.
+std::optional<std::vector<ExtensionEntry>> read_extensions(ByteView list_content);
+
 // The dotted OIDs of the extensions marked critical, in stored order; an
 // extension that cannot be read is listed as "".
 std::vector<std::string> critical_extension_oids(const CertificateFields& cert);

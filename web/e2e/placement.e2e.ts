@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { openApp, startHarness, type AppPage, type Harness } from "../test-support/browser";
+import { drag, layerOrigin } from "../test-support/drawing";
 import { openPdfReply } from "../test-support/pdfFixture";
 
 let harness: Harness;
@@ -25,20 +26,6 @@ async function openPage(): Promise<AppPage> {
   await app.page.getByRole("button", { name: "Aç", exact: true }).click();
   await app.page.getByLabel("Sayfa 1", { exact: true }).waitFor();
   return app;
-}
-
-async function layerOrigin(app: AppPage) {
-  const box = (await app.page.getByRole("application", { name: "Alan yerleştirme katmanı" }).boundingBox())!;
-  return { x: box.x, y: box.y, width: box.width, height: box.height };
-}
-
-// Drags between two points given in page fractions.
-async function drag(app: AppPage, from: [number, number], to: [number, number], button: "left" = "left") {
-  const o = await layerOrigin(app);
-  await app.page.mouse.move(o.x + from[0] * o.width, o.y + from[1] * o.height);
-  await app.page.mouse.down({ button });
-  await app.page.mouse.move(o.x + to[0] * o.width, o.y + to[1] * o.height, { steps: 4 });
-  await app.page.mouse.up({ button });
 }
 
 async function fields(app: AppPage): Promise<Fraction[]> {

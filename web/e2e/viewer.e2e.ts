@@ -43,7 +43,7 @@ describe("document viewer", () => {
     await app.page.getByRole("button", { name: "Yakınlaştır" }).click();
     expect(await app.page.locator(".toolbar__zoom-value").textContent()).toBe("%110");
     await enterPage(app, "3x");
-    expect(await pageField(app).inputValue()).toBe("3");
+    await expect.poll(() => pageField(app).inputValue()).toBe("3");
     await expect.poll(() => app.page.locator("[data-current]").getAttribute("data-page-index")).toBe("2");
     // The field shows the current page again once the commit has rendered.
     await enterPage(app, "0");

@@ -5,7 +5,7 @@ import { delimiter, join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
 
 export type { Page };
-import { installMockBackend, type MockCall, type MockRule } from "./mockBackend";
+import { installMockBackend, type MockAnswer, type MockCall, type MockRule } from "./mockBackend";
 import { startPageServer, type PageServer } from "./pageServer";
 
 export const kScreenshotDir = resolve(import.meta.dirname, "../test-output/screenshots");
@@ -59,6 +59,8 @@ export interface AppPage {
   commands(): Promise<string[]>;
   addRules(rules: MockRule[]): Promise<void>;
   emit(name: string, payload?: unknown): Promise<boolean>;
+  progress(cmd: string, arg: string, index: number, message: unknown): Promise<boolean>;
+  settle(cmd: string, answer: MockAnswer): Promise<boolean>;
   screenshot(name: string): Promise<string>;
 }
 
@@ -101,6 +103,13 @@ export async function openApp(
         window.__KALVEX_MOCK_CONTROL__?.rules.unshift(...r);
       }, more),
     emit: (name, payload) => page.evaluate(([n, p]) => window.__KALVEX_MOCK_CONTROL__?.emit(n as string, p) ?? false, [name, payload] as const),
+    progress: (cmd, arg, index, message) =>
+      page.evaluate(
+        ([c, a, i, m]) => window.__KALVEX_MOCK_CONTROL__?.progress(c as string, a as string, i as number, m) ?? false,
+        [cmd, arg, index, message] as const,
+      ),
+    settle: (cmd, answer) =>
+      page.evaluate(([c, a]) => window.__KALVEX_MOCK_CONTROL__?.settle(c, a) ?? false, [cmd, answer] as const),
     async screenshot(name) {
       mkdirSync(kScreenshotDir, { recursive: true });
       const path = join(kScreenshotDir, `${name}.png`);

@@ -82,8 +82,10 @@ std::expected<SignPdfRequest, std::string> read_sign_request(json::Value& value)
   request.expected_sha256 = reader.optional_text("expected_sha256");
   request.level = reader.optional_text("level");
   request.archive_tsa_url = reader.optional_text("archive_tsa_url");
-  if (const json::Value* source = reader.member("timestamp_source"); source && !source->is_null()) {
-    request.timestamp_source = *source;
+  if (auto source = timestamp::deserialize_timestamp_source(reader.member("timestamp_source"))) {
+    request.timestamp_source = std::move(*source);
+  } else {
+    reader.fail({std::move(source.error())});
   }
   if (value.is_object()) {
     request.confirm_final_try = flag(reader, value, "confirm_final_try");

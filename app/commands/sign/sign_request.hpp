@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands/timestamp/timestamp_source.hpp"
 #include "base/json.hpp"
 #include "base/secret_buffer.hpp"
 #include "core/appearance/policy.hpp"
@@ -33,8 +34,7 @@ struct SignPdfRequest {
   std::optional<std::string> expected_sha256;
   std::optional<std::string> level;
   std::optional<std::string> archive_tsa_url;
-  // Read by the timestamp stage with its own reader; kept as sent.
-  std::optional<json::Value> timestamp_source;
+  std::optional<timestamp::TimestampSource> timestamp_source;  // none: the service's proxy
   bool confirm_final_try = false;
   bool confirm_revocation_unavailable = false;
   SecretBuffer pin;

@@ -2,6 +2,8 @@
 // belongs to the signing, verification and appearance screens stand empty
 // under their titles until those screens fill them.
 import type { ReactNode } from "react";
+import { FieldList } from "../signing/FieldList";
+import { LevelSelector } from "../signing/LevelSelector";
 import { TokenPanel } from "../signing/TokenPanel";
 
 function Section({ title, children }: { title: string; children?: ReactNode }) {
@@ -37,8 +39,12 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
       {kind === "other" && (
         <>
           <Section title="İmza Paneli" />
-          <Section title="İmza Alanları" />
-          <Section title="İmza Seviyesi" />
+          <Section title="İmza Alanları">
+            <FieldList />
+          </Section>
+          <Section title="İmza Seviyesi">
+            <LevelSelector />
+          </Section>
           <Section title="PIN">
             <TokenPanel />
           </Section>

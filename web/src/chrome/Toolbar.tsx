@@ -1,15 +1,14 @@
 // The toolbar: the screens on every view, the document controls on home
 // and document views.
+import { writeClipboard } from "../lib/clipboard";
 import { useStore } from "../lib/store";
 import { nav, navigationStore } from "../nav/navigation";
+import { openPinDialog, signingStore, useSignBlocker } from "../signing/signingStore";
 import { openDocument } from "../viewer/openDocument";
 import { useActiveWorkspace, workspaces } from "../viewer/workspaceStore";
 import { PageNumberInput } from "./PageNumberInput";
 import { ToolbarButton } from "./ToolbarButton";
 
-// Signing from the page is not connected yet: with nobody signed in, this is
-// the first reason the sign button gives.
-const kSignBlocker = "İmzalamak için giriş yapın.";
 const kNoOutputHint = "İmzalı çıktı imzalama sırasında kaydedilir. Önce belgeyi imzalayın.";
 
 function Separator() {
@@ -23,6 +22,8 @@ function openFromToolbar() {
 
 function DocumentGroup() {
   const ws = useActiveWorkspace();
+  const { lastOutputPath } = useStore(signingStore);
+  const blocker = useSignBlocker();
   const count = ws.pdf?.pages.length ?? 0;
   const noPages = count === 0;
   const single = ws.viewMode === "single";
@@ -30,7 +31,15 @@ function DocumentGroup() {
   return (
     <>
       <Separator />
-      <ToolbarButton label="Kaydet" icon="save" hint={kNoOutputHint} disabled onClick={() => undefined} />
+      <ToolbarButton
+        label="Kaydet"
+        icon="save"
+        hint={lastOutputPath === null ? kNoOutputHint : `İmzalı çıktı kaydedildi (tıklayın: yolu kopyalar): ${lastOutputPath}`}
+        disabled={lastOutputPath === null}
+        onClick={() => {
+          if (lastOutputPath !== null) void writeClipboard(lastOutputPath);
+        }}
+      />
       <Separator />
       <ToolbarButton
         label="Önceki"
@@ -91,7 +100,13 @@ function DocumentGroup() {
         onClick={() => workspaces.setFitMode("height")}
       />
       <Separator />
-      <ToolbarButton label="İmzala" icon="sign" hint={kSignBlocker} disabled onClick={() => undefined} />
+      <ToolbarButton
+        label="İmzala"
+        icon="sign"
+        hint={blocker ?? "Seçili alana imzanız atılacak"}
+        disabled={blocker !== null}
+        onClick={openPinDialog}
+      />
     </>
   );
 }

@@ -14,3 +14,22 @@ export function writeLocal(key: string, value: string): void {
     // Storage full or refused: the page goes on without it.
   }
 }
+
+export function removeLocal(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // As above.
+  }
+}
+
+// The stored JSON value of a key, or undefined when it is missing or not JSON.
+export function readLocalJson(key: string): unknown {
+  const text = readLocal(key);
+  if (text === null) return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
+}

@@ -2,8 +2,9 @@
 // menu's events and the profile menu's settings entry.
 import { exitApp, ignoreFailure, openExternal, openLogDir } from "../ipc/commands";
 import { kHelpPageUrl } from "../settings";
+import { openPinDialog } from "../signing/signingStore";
 import { openDocument } from "../viewer/openDocument";
-import { nav } from "./navigation";
+import { nav, navigationStore } from "./navigation";
 import { setupWizard } from "./setupWizard";
 
 export function dispatchMenuCommand(id: string): void {
@@ -28,8 +29,12 @@ export function dispatchMenuCommand(id: string): void {
     case "yardim.gunluk":
       void openLogDir();
       return;
+    case "imza.at":
+      // The shown document's workspace is the active one; other views have
+      // no document to sign.
+      if (navigationStore.get().view.kind === "document") openPinDialog();
+      return;
     default:
-      // "imza.at" opens the PIN dialog once signing from the page exists.
       nav.routeMenuId(id);
   }
 }

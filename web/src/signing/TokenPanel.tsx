@@ -1,18 +1,25 @@
 // The "PIN" section of the side panel: the token's state, the certificate
-// choice and the way to sign in.
+// choice, the way to sign in, the sign button and the PIN dialog.
 import { useEffect } from "react";
 import { useStore } from "../lib/store";
 import { nav } from "../nav/navigation";
 import { setupWizard } from "../nav/setupWizard";
 import { sessionStore } from "../session/session";
+import { openDocument } from "../viewer/openDocument";
+import { useActiveWorkspace } from "../viewer/workspaceStore";
+import { PinDialog } from "./PinDialog";
+import { SignSuccessNotice } from "./SignSuccessNotice";
+import { signTarget } from "./signBlocker";
+import { clearPin, openPinDialog, signingStore, useSignBlocker } from "./signingStore";
 import { formatCertDate, refreshToken, selectCertificate, tokenStateStore } from "./tokenState";
 
-function RefreshButton({ small = false }: { small?: boolean }) {
+function RefreshButton({ small = false, disabled = false }: { small?: boolean; disabled?: boolean }) {
   return (
     <button
       type="button"
       className={small ? "button token-panel__refresh" : "button"}
       title={small ? "Kartı yeniden algıla (USB değiştirdiyseniz)" : undefined}
+      disabled={disabled}
       onClick={() => void refreshToken()}
     >
       Yenile
@@ -20,11 +27,42 @@ function RefreshButton({ small = false }: { small?: boolean }) {
   );
 }
 
+// Opening the signed output or signing, with where the signature goes.
+function SignActions() {
+  const signing = useStore(signingStore);
+  const ws = useActiveWorkspace();
+  const blocker = useSignBlocker();
+  if (ws.signedOutputPath !== null) {
+    const output = ws.signedOutputPath;
+    return (
+      <button type="button" className="button button--primary" onClick={() => void openDocument(output)}>
+        İmzalı Çıktıyı Aç
+      </button>
+    );
+  }
+  return (
+    <>
+      <button
+        type="button"
+        className="button button--primary"
+        title={blocker ?? "Bu alana imzanız atılacak"}
+        disabled={blocker !== null || signing.pinModalOpen}
+        onClick={openPinDialog}
+      >
+        İmzala
+      </button>
+      {signTarget(ws) !== null && <p className="side-panel__note">Bu alana imzanız atılacak.</p>}
+    </>
+  );
+}
+
 export function TokenPanel() {
   const token = useStore(tokenStateStore);
   const session = useStore(sessionStore);
+  const { signing, notice, pinModalOpen } = useStore(signingStore);
   useEffect(() => {
     void refreshToken();
+    return clearPin;
   }, []);
 
   if (token.phase === "idle" || token.phase === "loading") {
@@ -65,7 +103,7 @@ export function TokenPanel() {
       {status.middleware && (
         <p className="token-panel__driver">
           <span>{status.middleware}</span>
-          <RefreshButton small />
+          <RefreshButton small disabled={signing} />
         </p>
       )}
       <label className="token-panel__field">
@@ -82,11 +120,14 @@ export function TokenPanel() {
           ))}
         </select>
       </label>
+      <SignSuccessNotice notice={notice} />
       {!session.logged_in && (
         <button type="button" className="button button--primary" onClick={() => nav.openDialog("login")}>
           İmzalamak için giriş yapın
         </button>
       )}
+      <SignActions />
+      {pinModalOpen && <PinDialog />}
     </div>
   );
 }

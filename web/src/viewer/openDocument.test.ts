@@ -1,14 +1,16 @@
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 import { recordCalls } from "../../test-support/wire";
 import { initialNavState, navigationStore, tabKey } from "../nav/navigation";
+import { initialSigningState, signingStore } from "../signing/signingStore";
 import { openDocument } from "./openDocument";
 import { recentFilesStore } from "./recentFiles";
-import { activeWorkspace, workspacesStore } from "./workspaceStore";
+import { activeWorkspace, activeWorkspaceKey, workspaces, workspacesStore } from "./workspaceStore";
 
 const kPage = { wm: 595, hm: 842, rotate: 0, llx: 0, lly: 0, base_width: 595, base_height: 842 };
 const reply = (path: string) => ({ path, bytes_base64: btoa("%PDF-1.7 fixture"), pages: [kPage] });
 
 beforeEach(() => {
+  signingStore.set(initialSigningState);
   navigationStore.set(initialNavState());
   workspacesStore.set({ order: [], byKey: {}, active: null });
   recentFilesStore.set([]);
@@ -57,5 +59,57 @@ describe("openDocument", () => {
     await expect(openDocument("/b/yok.pdf")).resolves.toBe("error");
     expect(activeWorkspace().openError).toBe(shown);
     expect(navigationStore.get().tabs).toHaveLength(1);
+  });
+});
+
+describe("signing state across opens", () => {
+  const field = { id: "f1", page: 0, fraction: { x: 0, y: 0, w: 0.1, h: 0.1 }, state: "signed" as const };
+  const afterSignature = {
+    ...initialSigningState,
+    notice: { kind: "success" as const, outputPath: "/b/a.pdf", achievedLevel: "B-B", timestampDegraded: null },
+    lastOutputPath: "/b/a.pdf",
+    needsLockoutConfirm: true,
+    writtenPaths: ["/b/a.pdf"],
+  };
+
+  test("a loaded document resets the page-wide signing state; another workspace keeps its signed output", async () => {
+    recordCalls((call) => reply(String(call.args.path)));
+    await openDocument("/b/a.pdf");
+    const signedKey = activeWorkspaceKey()!;
+    workspaces.addField(field);
+    workspaces.recordSignature(signedKey, "f1", "/b/a_imzali.pdf");
+    signingStore.set(afterSignature);
+    await openDocument("/b/b.pdf");
+    expect(signingStore.get()).toMatchObject({ notice: null, lastOutputPath: null, needsLockoutConfirm: false, writtenPaths: ["/b/a.pdf"] });
+    expect(workspacesStore.get().byKey[signedKey]?.signedOutputPath).toBe("/b/a_imzali.pdf");
+  });
+
+  test("the tab of a path a signature wrote is reloaded in place; any other open tab is only shown", async () => {
+    let bytes = "%PDF-1.7 unsigned";
+    recordCalls((call) => ({ ...reply(String(call.args.path)), bytes_base64: btoa(bytes) }));
+    await openDocument("/b/a.pdf");
+    const key = activeWorkspaceKey()!;
+    workspaces.addField(field);
+    workspaces.recordSignature(key, "f1", "/b/a.pdf");
+    const unsignedHash = activeWorkspace().pdf?.sha256;
+    await openDocument("/b/b.pdf");
+    signingStore.set({ ...afterSignature, writtenPaths: [] });
+
+    bytes = "%PDF-1.7 signed over the source";
+    await openDocument("/b/a.pdf");
+    expect(tabKey(navigationStore.get().view)).toBe(`doc:${key}`);
+    expect(signingStore.get().notice).not.toBeNull();
+    expect(workspacesStore.get().byKey[key]).toMatchObject({ signedOutputPath: "/b/a.pdf", pdf: { sha256: unsignedHash } });
+
+    signingStore.set(afterSignature);
+    await openDocument("/b/a.pdf");
+    const ws = workspacesStore.get().byKey[key]!;
+    expect(activeWorkspaceKey()).toBe(key);
+    expect(new TextDecoder().decode(ws.pdf?.bytes)).toBe("%PDF-1.7 signed over the source");
+    expect(ws).toMatchObject({ fields: [], signedOutputPath: null });
+    expect(ws.pdf?.sha256).toMatch(/^[0-9a-f]{64}$/);
+    expect(ws.pdf?.sha256).not.toBe(unsignedHash);
+    expect(signingStore.get()).toMatchObject({ notice: null, lastOutputPath: null });
+    expect(navigationStore.get().tabs).toHaveLength(3);
   });
 });

@@ -2,7 +2,8 @@
 import { callCommand } from "../ipc/bridge";
 import { decodeBase64 } from "../lib/base64";
 import { baseName } from "../lib/fileName";
-import { nav } from "../nav/navigation";
+import { nav, navigationStore } from "../nav/navigation";
+import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
 import { recentFiles } from "./recentFiles";
 import { workspaces, type OpenedPdf } from "./workspaceStore";
 
@@ -78,16 +79,23 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
     pdf = toOpenedPdf(dto);
     if (newTab) {
       const open = nav.findDocumentTab(pdf.path);
+      // A tab already showing the path is only brought forward, unless a
+      // signature wrote that file since: then the tab shows the new bytes.
       if (open !== null) {
         nav.activateTab(open);
-        return "loaded";
+        if (!wasWrittenBySignature(pdf.path)) return "loaded";
+        const shown = navigationStore.get().view;
+        if (shown.kind === "document") workspaces.activate(shown.docId);
+        workspaces.loadPdf(pdf);
+      } else {
+        const key = workspaces.create();
+        workspaces.loadPdf(pdf);
+        nav.openDocumentTab(key, baseName(pdf.path), pdf.path);
       }
-      const key = workspaces.create();
-      workspaces.loadPdf(pdf);
-      nav.openDocumentTab(key, baseName(pdf.path), pdf.path);
     } else {
       workspaces.loadPdf(pdf);
     }
+    resetSigning();
     recentFiles.add(pdf.path);
   } catch (reason) {
     workspaces.setOpenError(failureText(reason));

@@ -37,7 +37,7 @@ export interface SignatureField {
   page: number;
   fraction: FractionRect;
   state: "empty" | "signed" | "locked" | "form";
-  level: SignatureLevel;
+  level?: SignatureLevel;
   label?: string;
 }
 
@@ -72,6 +72,9 @@ export interface DocumentWorkspace {
   currentPage: number;
   fitMode: "width" | "height" | null;
   openError: string | null;
+  // The output a signature of this document wrote: until the workspace loads
+  // a PDF again, a further signature needs that output opened first.
+  signedOutputPath: string | null;
 }
 
 export const kMinZoom = 0.1;
@@ -97,6 +100,7 @@ export const kInitialWorkspace: DocumentWorkspace = {
   currentPage: 0,
   fitMode: null,
   openError: null,
+  signedOutputPath: null,
 };
 
 interface Workspaces {
@@ -120,6 +124,8 @@ function withKey(state: Workspaces, key: string, value: DocumentWorkspace): Work
 function newDocKey(): string {
   return `doc-${docCounter++}`;
 }
+
+export const activeWorkspaceKey = (): string | null => workspacesStore.get().active;
 
 export function activeWorkspace(): DocumentWorkspace {
   const state = workspacesStore.get();
@@ -182,7 +188,16 @@ export const workspaces = {
     workspacesStore.set({ order, byKey, active });
   },
   loadPdf: (pdf: OpenedPdf) =>
-    change((ws) => ({ ...ws, pdf, fields: [], selectedId: null, currentPage: 0, previewPng: null, openError: null })),
+    change((ws) => ({
+      ...ws,
+      pdf,
+      fields: [],
+      selectedId: null,
+      currentPage: 0,
+      previewPng: null,
+      openError: null,
+      signedOutputPath: null,
+    })),
   setOpenError: (text: string | null) => patch({ openError: text }),
   setHash(path: string, hash: string): void {
     change((ws) => (ws.pdf && ws.pdf.path === path && ws.pdf.sha256 !== hash ? { ...ws, pdf: { ...ws.pdf, sha256: hash } } : ws));
@@ -201,6 +216,15 @@ export const workspaces = {
       const fields = ws.fields.filter((f) => f.id !== id);
       return { ...ws, fields, selectedId: ws.selectedId === id ? null : ws.selectedId };
     });
+  },
+  // A signature of the workspace `key` was written: its field is signed there,
+  // whichever workspace is active now. Nothing when the workspace is gone.
+  recordSignature(key: string, fieldId: string, outputPath: string): void {
+    const state = workspacesStore.get();
+    const ws = state.byKey[key];
+    if (!ws) return;
+    const fields = ws.fields.map((f) => (f.id === fieldId ? { ...f, state: "signed" as const } : f));
+    workspacesStore.set({ ...state, byKey: { ...state.byKey, [key]: { ...ws, fields, signedOutputPath: outputPath } } });
   },
   selectField: (id: string | null) => patch({ selectedId: id }),
   setPolicy: (policy: AppearancePolicy) => patch({ policy }),

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/bytes.hpp"
+#include "core/appearance/resolved_appearance.hpp"
+#include "core/pades/error.hpp"
+#include "core/pades/placement.hpp"
+#include "core/pades/tbs.hpp"
+
+// The small checks and conversions of one signature, each with the user's
+// text for its failure.
+namespace kalvex::commands::sign {
+
+std::expected<void, std::string> ensure_logged_in(bool logged_in);
+
+// An absent hash skips the check; otherwise the file's SHA-256 in hex must
+// equal the expected text trimmed of white space, ignoring ASCII case.
+std::expected<void, std::string> verify_document_unchanged(
+    ByteView pdf, const std::optional<std::string>& expected_sha256);
+
+// Logs the engine's English text at ERROR and gives the user's sentence.
+std::string pades_error_tr(const pades::PadesError& error);
+
+std::expected<pades::Tbs, std::string> prepare_for_sign(
+    ByteView pdf, const pades::PlacementInput& field,
+    const appearance::ResolvedAppearance& resolved, ByteView signer_der,
+    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp);
+
+// "<stem>_imzali.pdf" for the source: the stem of its file name ("belge.pdf"
+// when it has none or it is not UTF-8), "belge" for a stem that is missing,
+// not UTF-8 or blank.
+std::string default_output_name(const std::filesystem::path& source);
+
+}  // namespace kalvex::commands::sign

@@ -1,0 +1,103 @@
+// The modal dialog in which the PIN is typed, the native side's
+// confirmations are given and the progress of the signature is shown.
+import { createPortal } from "react-dom";
+import { DialogFrame } from "../dialogs/DialogFrame";
+import { useStore } from "../lib/store";
+import { useActiveWorkspace } from "../viewer/workspaceStore";
+import { PinNotice } from "./PinNotice";
+import { isGateDisabled, RevocationConfirmation } from "./RevocationConfirmation";
+import { SignStepList } from "./SignStepList";
+import { signTarget } from "./signBlocker";
+import { signDocument } from "./signDocument";
+import { levelOf } from "./signatureLevels";
+import { clearPin, closePinDialog, setPin, signingStore, type SigningState } from "./signingStore";
+import { stepsForLevel } from "./signSteps";
+import { tokenStateStore } from "./tokenState";
+
+const kFinalTryText =
+  "SON deneme hakkınız. Yanlış PIN kartınızı kilitler. PIN'inizi dikkatlice yeniden girip devam edin.";
+const kAssumedFinalTryText =
+  "Kartın deneme hakkı okunamadı (sürücü hatası) — gerçek durum bilinmiyor, olası son deneme gibi davranıyoruz. PIN'inizi dikkatlice yeniden girip devam edin.";
+
+export function signButtonLabel(s: SigningState): string {
+  if (s.signing) return "İmzalanıyor…";
+  if (s.needsRevocationConfirm) {
+    return isGateDisabled(s.notice) ? "Kontrol yapmadan imzala" : "İptal durumunu doğrulamadan imzala";
+  }
+  return s.needsLockoutConfirm ? "Yine de dene" : "İmzala";
+}
+
+function Keypad({ pin, signing }: { pin: string; signing: boolean }) {
+  const digit = (d: string) => (
+    <button key={d} type="button" className="pin-modal__key" disabled={signing} onClick={() => setPin(signingStore.get().pin + d)}>
+      {d}
+    </button>
+  );
+  const empty = pin === "";
+  return (
+    <div className="pin-modal__keypad" role="group" aria-label="Sayısal tuş takımı">
+      {["1", "2", "3", "4", "5", "6", "7", "8", "9"].map(digit)}
+      <button type="button" className="pin-modal__key" disabled={signing || empty} onClick={clearPin}>
+        Temizle
+      </button>
+      {digit("0")}
+      <button
+        type="button"
+        className="pin-modal__key"
+        aria-label="Sil"
+        disabled={signing || empty}
+        onClick={() => setPin(Array.from(signingStore.get().pin).slice(0, -1).join(""))}
+      >
+        ⌫
+      </button>
+    </div>
+  );
+}
+
+export function PinDialog() {
+  const s = useStore(signingStore);
+  const token = useStore(tokenStateStore);
+  const level = levelOf(signTarget(useActiveWorkspace()));
+  const cert = token.certs.find((c) => c.thumbprint === token.selectedThumbprint);
+  const sign = () => void signDocument(s.needsLockoutConfirm, s.needsRevocationConfirm);
+
+  const actions = (
+    <>
+      <button type="button" className="button" onClick={closePinDialog}>
+        Vazgeç
+      </button>
+      <button type="button" className="button button--primary" disabled={s.pin === "" || s.signing} onClick={sign}>
+        {signButtonLabel(s)}
+      </button>
+    </>
+  );
+  return createPortal(
+    <DialogFrame title={cert?.subject_cn ?? "Sertifika"} label="PIN girişi" onDismiss={closePinDialog} onBackdrop={() => undefined} actions={actions}>
+      <div className="pin-modal">
+        {s.needsRevocationConfirm && <RevocationConfirmation notice={s.notice} level={level} />}
+        {s.needsLockoutConfirm && (
+          <p className="token-panel__notice token-panel__notice--final" role="alert">
+            {s.lockoutConfirmed ? kFinalTryText : kAssumedFinalTryText}
+          </p>
+        )}
+        <label className="pin-modal__field">
+          <span>PIN</span>
+          <input
+            type="password"
+            inputMode="numeric"
+            autoComplete="off"
+            value={s.pin}
+            disabled={s.signing}
+            onChange={(e) => setPin(e.target.value)}
+          />
+        </label>
+        <Keypad pin={s.pin} signing={s.signing} />
+        {(s.signing || s.revocationSkippedStep !== null) && (
+          <SignStepList steps={stepsForLevel(level)} current={s.currentStep} skipped={s.revocationSkippedStep} />
+        )}
+        <PinNotice notice={s.notice} />
+      </div>
+    </DialogFrame>,
+    document.body,
+  );
+}
