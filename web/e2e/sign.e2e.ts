@@ -278,7 +278,14 @@ describe("outcomes in the dialog", () => {
     await typePin(app, "864200");
     await sendAttempt(app, "İmzala");
     await app.settle("sign_pdf", outcome({ status: "revocation_unavailable_confirm_required", message_tr: "", code: "GATE_DISABLED", recent_override_count: 0 }));
-    await confirmation.first().getByText("Sertifika kontrolü kapalı: imzanız doğrulanmadan atılacak").waitFor();
+    const gateOffHeading = confirmation.first().getByText("Sertifika kontrolü kapalı: imzanız doğrulanmadan atılacak");
+    await gateOffHeading.waitFor();
+    // A wrong PIN meanwhile keeps the question as it was asked.
+    await typePin(app, "864200");
+    await sendAttempt(app, "Kontrol yapmadan imzala");
+    await app.settle("sign_pdf", outcome({ status: "pin_incorrect", remaining_hint: 2, final_try: false, count_low: false }));
+    await pinDialog(app).getByText("PIN hatalı. Lütfen kontrol edip tekrar deneyin. Kalan deneme: 2.").waitFor();
+    expect(await gateOffHeading.count()).toBe(1);
     await typePin(app, "864200");
     const gateOff = await sendAttempt(app, "Kontrol yapmadan imzala");
     expect(gateOff.confirm_revocation_unavailable).toBe(true);
