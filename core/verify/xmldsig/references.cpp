@@ -167,7 +167,7 @@ std::optional<Refusal> verify_signed_properties(const SignatureContext& context,
     }
   }
   if (auto refused = compare_element_digest(reference, candidate)) return refused;
-  coverage.signed_properties = candidate.element;
+  coverage.signed_properties = &candidate;
   return std::nullopt;
 }
 
