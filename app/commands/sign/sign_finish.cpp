@@ -7,6 +7,7 @@
 #include "app/commands/sign/sign_steps.hpp"
 #include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "base/atomic_write.hpp"
+#include "base/file.hpp"
 #include "core/pades/chain_build.hpp"
 #include "core/pades/level.hpp"
 #include "core/pades/lta.hpp"
@@ -140,8 +141,22 @@ runtime::TaskResult<std::expected<Bytes, std::string>> long_term_step(const Atte
       });
 }
 
+// The file to save: the whole of it in memory, or the source's file
+// followed by what the signature appended.
+struct Output {
+  Bytes bytes;
+  bool after_source = false;
+};
+
+IoResult<void> write_output(const Attempt& a, const Output& output, int fd) {
+  if (output.after_source) {
+    if (auto copied = a.source_pdf->copy_into(fd); !copied) return copied;
+  }
+  return file::write_fd(fd, output.bytes);
+}
+
 // E. Asks where to save and writes the file whole.
-Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achieved,
+Result save(const Attempt& a, const Output& output, const std::string& achieved,
             const std::optional<Degrade>& degrade) {
   a.progress(SignStep::Saving);
   auto answer = a.services.save_dialog(default_output_name(a.source));
@@ -151,7 +166,10 @@ Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achiev
     return Cancelled{};
   }
   const std::filesystem::path chosen = std::move(**answer);
-  if (!store::atomic_write_document(chosen, signed_pdf)) {
+  const auto written = store::atomic_write_document(
+      chosen, [&a, &output](int fd) { return write_output(a, output, fd); });
+  if (!written) {
+    kLog.warn(fmt::format("signed file not written: {}", written.error().text));
     return std::unexpected("İmzalı dosya yazılamadı. Klasör izinlerini kontrol edin.");
   }
   std::optional<std::string_view> code;
@@ -190,11 +208,15 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
   std::optional<Degrade> degrade = degrade_of(finalized->degrade_reason, failure);
   if (want_timestamp && !timestamped) return refuse_untimestamped(a, degrade, achieved);
 
-  Bytes signed_pdf = std::move(finalized->signed_pdf);
+  Output output{std::move(finalized->signed_pdf), true};
   if (timestamped && a.level >= TargetLevel::Blt) {
+    // The long-term step reads the whole signed file.
+    Bytes signed_pdf = std::move(*a.source_pdf).take_bytes();
+    signed_pdf.insert(signed_pdf.end(), output.bytes.begin(), output.bytes.end());
+    output = {std::move(signed_pdf), false};
     ArchiveChoice choice = archive_choice(a);
     const bool no_archive = std::holds_alternative<NoArchive>(choice);
-    auto step = long_term_step(a, signed_pdf, std::move(choice));
+    auto step = long_term_step(a, output.bytes, std::move(choice));
     if (!step) {
       kLog.error("LTV/LTA task ended unexpectedly, keeping B-T");
       degrade = Degrade{"LTV_TASK_FAILED",
@@ -206,7 +228,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
                         "Uzun-dönem doğrulama bilgisi eklenemedi; belge zaman damgalı imza "
                         "olarak korundu."};
     } else {
-      signed_pdf = std::move(**step);
+      output.bytes = std::move(**step);
       achieved = std::string(level_text(a.level));
       degrade.reset();
       if (a.level == TargetLevel::Blta && no_archive) {
@@ -217,7 +239,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
       }
     }
   }
-  return save(a, signed_pdf, achieved, degrade);
+  return save(a, output, achieved, degrade);
 }
 
 }  // namespace kalvex::commands::sign

@@ -11,6 +11,7 @@
 #include "app/telemetry/client.hpp"
 #include "core/appearance/cert_view.hpp"
 #include "core/templates/clock.hpp"
+#include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
 namespace kalvex::commands::sign {
@@ -170,9 +171,15 @@ Result run(Attempt& a) {
   auto level = requested_level(a.request.level);
   if (!level) return std::unexpected(level.error());
   a.level = *level;
-  auto pdf = read_pdf_file(a.source);
-  if (!pdf) return std::unexpected(pdf.error());
-  if (auto same = verify_document_unchanged(*pdf, a.request.expected_sha256); !same) {
+  auto source = open_source_pdf(a.source);
+  if (!source) return std::unexpected(source.error());
+  const Bytes& pdf = a.source_pdf.emplace(std::move(*source)).bytes();
+  // One pass over the source: its hash state both answers the document
+  // check and starts the byte-range digest.
+  crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
+  source_hash.update(pdf);
+  if (auto same = verify_document_unchanged(source_hash.copy().finish(), a.request.expected_sha256);
+      !same) {
     a.audit("DOCUMENT_CHANGED", false, std::nullopt, Attempt::Carries::Role);
     return std::unexpected(same.error());
   }
@@ -190,10 +197,12 @@ Result run(Attempt& a) {
   if (Exit exit = certificate_gate(a, gate)) return std::move(*exit);
   const auto resolved = resolve_appearance(a, gate);
   if (Exit exit = pin_precheck(a, *token)) return std::move(*exit);
-  auto tbs = prepare_for_sign(*pdf, a.request.field, resolved, a.certificate.der, {},
-                              a.signing_time, a.wants_timestamp());
+  auto tbs = prepare_for_sign(pdf, std::move(source_hash), a.request.field, resolved,
+                              a.certificate.der, {}, a.signing_time, a.wants_timestamp());
   if (!tbs) return std::unexpected(tbs.error());
-  Bytes().swap(*pdf);
+  // The output takes the source from its file; only the long-term step
+  // needs its bytes again.
+  if (a.level < TargetLevel::Blt) a.source_pdf->release_bytes();
 
   a.progress(SignStep::PinAndSign);
   auto signature = token->sign(a.certificate, tbs->hash, std::move(a.request.pin));
