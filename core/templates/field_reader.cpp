@@ -122,6 +122,16 @@ double FieldReader::f64_or(std::string_view key, double fallback) {
   return f64(key);
 }
 
+bool FieldReader::flag(std::string_view key) {
+  const json::Value* v = present(key, true);
+  if (v == nullptr) return false;
+  if (!v->is_boolean()) {
+    fail(invalid_type(*v, "a boolean"));
+    return false;
+  }
+  return v->get<bool>();
+}
+
 void FieldReader::array(std::string_view key, const std::function<void(const json::Value&)>& each) {
   const json::Value* v = member(key);
   if (v == nullptr) return;
@@ -144,6 +154,40 @@ Extra FieldReader::extra() const {
     }
   }
   return kept;
+}
+
+RecordResult<std::size_t> read_unit_variant(const json::Value& value, std::string_view enum_name,
+                                            std::span<const std::string_view> names) {
+  std::string name;
+  if (value.is_string()) {
+    name = value.get<std::string>();
+  } else if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
+    name = value.begin().key();
+  } else {
+    return std::unexpected(invalid_type(value, fmt::format("enum {}", enum_name)));
+  }
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found != names.end()) return static_cast<std::size_t>(found - names.begin());
+  std::string expected;
+  for (const std::string_view known : names) {
+    if (!expected.empty()) expected += ", ";
+    expected += fmt::format("`{}`", known);
+  }
+  return std::unexpected(
+      RecordError{fmt::format("unknown variant `{}`, expected one of {}", name, expected)});
+}
+
+SecretBuffer take_secret_text(FieldReader& reader, json::Value& object, std::string_view key) {
+  if (!object.is_object() || !object.contains(key)) {
+    reader.required(key);
+    return {};
+  }
+  json::Value& member = object[std::string(key)];
+  if (!member.is_string()) {
+    reader.fail(invalid_type(member, "a string"));
+    return {};
+  }
+  return SecretBuffer::take(std::move(member.get_ref<std::string&>()));
 }
 
 }  // namespace kalvex::templates

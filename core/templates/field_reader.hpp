@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/secret_buffer.hpp"
 
 namespace kalvex::templates {
 
@@ -52,6 +53,8 @@ class FieldReader {
   std::uint32_t u32_or(std::string_view key, std::uint32_t fallback);
   double f64(std::string_view key);
   double f64_or(std::string_view key, double fallback);
+  // A boolean member; absent and null give false.
+  bool flag(std::string_view key);
   // Calls `each` for every element of an array member; absent is empty.
   void array(std::string_view key, const std::function<void(const json::Value&)>& each);
   // A required member of any type, or null after recording it missing.
@@ -78,5 +81,16 @@ class FieldReader {
   std::span<const std::string_view> known_keys_;
   std::optional<RecordError> error_;
 };
+
+// A choice among names, written as the bare name or as an object with that
+// one key and a null value. The index of the name in `names`, or the
+// reader's message ("unknown variant `merge`, expected one of `a`, `b`").
+RecordResult<std::size_t> read_unit_variant(const json::Value& value, std::string_view enum_name,
+                                            std::span<const std::string_view> names);
+
+// A required text member of `object` (the one `reader` reads) moved into a
+// secret buffer: the member keeps an emptied, wiped string, so the secret
+// lives in one place only.
+SecretBuffer take_secret_text(FieldReader& reader, json::Value& object, std::string_view key);
 
 }  // namespace kalvex::templates

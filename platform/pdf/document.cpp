@@ -9,14 +9,18 @@ namespace kalvex::pdf {
 Document::Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer)
     : reader_(std::move(reader)), trailer_(std::move(trailer)) {}
 
-Result<Document> Document::parse(ByteView bytes) { return open(bytes, false); }
+Result<Document> Document::parse(ByteView bytes) {
+  return open(bytes, false, ObjectRepair::Allowed);
+}
 
-Result<Document> Document::parse_borrowed(ByteView bytes) { return open(bytes, true); }
+Result<Document> Document::parse_borrowed(ByteView bytes, ObjectRepair repair) {
+  return open(bytes, true, repair);
+}
 
-Result<Document> Document::open(ByteView bytes, bool borrow) {
+Result<Document> Document::open(ByteView bytes, bool borrow, ObjectRepair repair) {
   std::string error;
-  std::shared_ptr<const detail::QpdfReader> reader =
-      detail::QpdfReader::open(bytes.data(), bytes.size(), borrow, error);
+  std::shared_ptr<const detail::QpdfReader> reader = detail::QpdfReader::open(
+      bytes.data(), bytes.size(), borrow, repair == ObjectRepair::Allowed, error);
   if (!reader) return std::unexpected(Error{ErrorKind::Parse, std::move(error)});
   Dict trailer;
   if (!reader->trailer(trailer, error)) {
@@ -26,6 +30,10 @@ Result<Document> Document::open(ByteView bytes, bool borrow) {
 }
 
 bool Document::is_encrypted() const { return reader_->encrypted(); }
+
+bool Document::repaired() const { return reader_->repaired(); }
+
+const std::vector<XrefEntry>& Document::xref() const { return reader_->xref(); }
 
 std::uint32_t Document::highest_object_number() const { return reader_->highest_object_number(); }
 

@@ -32,6 +32,11 @@ namespace detail {
 class QpdfReader;
 }
 
+// Whether objects of a file that loaded without repair are repaired when
+// they cannot be read as the cross-reference says. A file that loads only
+// with repair is always repaired (see `repaired`).
+enum class ObjectRepair { Allowed, Refused };
+
 // A parsed PDF, read only. Objects are converted on request, so a large file
 // costs little more than its bytes until its objects are asked for.
 class Document {
@@ -39,9 +44,15 @@ class Document {
   static Result<Document> parse(ByteView bytes);
   // Parses without a copy; the bytes must outlive the document and every
   // copy of it. For short-lived documents over large inputs.
-  static Result<Document> parse_borrowed(ByteView bytes);
+  // A prefix of a file loads as the document it was when it ended there.
+  static Result<Document> parse_borrowed(ByteView bytes,
+                                         ObjectRepair repair = ObjectRepair::Allowed);
 
   bool is_encrypted() const;
+  // Whether the file loaded only after its cross-reference was rebuilt.
+  bool repaired() const;
+  // The cross-reference entries in use as the file loaded, by object number.
+  const std::vector<XrefEntry>& xref() const;
   std::uint32_t highest_object_number() const;
   const Dict& trailer() const { return trailer_; }
   // The page objects in page order.
@@ -56,7 +67,7 @@ class Document {
   Value resolve(const Value& value, int max_hops = 16) const;
 
  private:
-  static Result<Document> open(ByteView bytes, bool borrow);
+  static Result<Document> open(ByteView bytes, bool borrow, ObjectRepair repair);
   explicit Document(std::shared_ptr<const detail::QpdfReader> reader, Dict trailer);
   std::shared_ptr<const detail::QpdfReader> reader_;
   Dict trailer_;

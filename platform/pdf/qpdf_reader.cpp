@@ -97,15 +97,60 @@ bool pipe_decoded(QPDFObjectHandle& stream, CappedSink& sink) {
 }  // namespace
 
 struct QpdfReader::Impl {
-  std::string bytes;
-  QPDF qpdf;
+  std::string bytes;  // the copy read, unless borrowed
+  std::unique_ptr<QPDF> qpdf;
+  bool repaired = false;
+  std::vector<XrefEntry> xref;
 };
+
+namespace {
+
+std::vector<XrefEntry> xref_entries(QPDF& qpdf) {
+  std::vector<XrefEntry> entries;
+  for (const auto& [id, entry] : qpdf.getXRefTable()) {
+    XrefEntry out;
+    out.ref = Ref{static_cast<std::uint32_t>(id.getObj()), static_cast<std::uint16_t>(id.getGen())};
+    if (entry.getType() == 2) {
+      out.kind = XrefKind::Compressed;
+      out.stream_number = static_cast<std::uint32_t>(entry.getObjStreamNumber());
+      out.stream_index = static_cast<std::uint32_t>(entry.getObjStreamIndex());
+    } else {
+      out.offset = static_cast<std::uint64_t>(entry.getOffset());
+    }
+    entries.push_back(out);
+  }
+  return entries;
+}
+
+std::unique_ptr<QPDF> process(const char* bytes, std::size_t size, bool recover) {
+  auto qpdf = std::make_unique<QPDF>();
+  qpdf->setSuppressWarnings(true);
+  qpdf->setAttemptRecovery(recover);
+  qpdf->processMemoryFile("input.pdf", bytes, size);
+  return qpdf;
+}
+
+// Loads the file, without repair when it can be read so; `repaired` tells.
+std::unique_ptr<QPDF> load(const char* bytes, std::size_t size, bool repair_objects,
+                           bool& repaired) {
+  try {
+    auto qpdf = process(bytes, size, false);
+    qpdf->setAttemptRecovery(repair_objects);
+    repaired = false;
+    return qpdf;
+  } catch (const std::exception&) {
+    repaired = true;
+    return process(bytes, size, true);
+  }
+}
+
+}  // namespace
 
 QpdfReader::QpdfReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 QpdfReader::~QpdfReader() = default;
 
 std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size_t size,
-                                             bool borrow, std::string& error) {
+                                             bool borrow, bool repair_objects, std::string& error) {
   try {
     auto impl = std::make_unique<Impl>();
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -113,8 +158,8 @@ std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size
       impl->bytes.assign(bytes, size);
       bytes = impl->bytes.data();
     }
-    impl->qpdf.setSuppressWarnings(true);
-    impl->qpdf.processMemoryFile("input.pdf", bytes, size);
+    impl->qpdf = load(bytes, size, repair_objects, impl->repaired);
+    impl->xref = xref_entries(*impl->qpdf);
     return std::unique_ptr<QpdfReader>(new QpdfReader(std::move(impl)));
   } catch (const std::exception& e) {
     error = e.what();
@@ -124,11 +169,15 @@ std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size
   return nullptr;
 }
 
-bool QpdfReader::encrypted() const { return impl_->qpdf.isEncrypted(); }
+bool QpdfReader::encrypted() const { return impl_->qpdf->isEncrypted(); }
+
+bool QpdfReader::repaired() const { return impl_->repaired; }
+
+const std::vector<XrefEntry>& QpdfReader::xref() const { return impl_->xref; }
 
 std::uint32_t QpdfReader::highest_object_number() const {
   try {
-    return static_cast<std::uint32_t>(impl_->qpdf.getObjectCount());
+    return static_cast<std::uint32_t>(impl_->qpdf->getObjectCount());
   } catch (...) {
     return 0;
   }
@@ -136,7 +185,7 @@ std::uint32_t QpdfReader::highest_object_number() const {
 
 bool QpdfReader::trailer(Dict& out, std::string& error) const {
   try {
-    out = convert_dict(impl_->qpdf.getTrailer(), 1);
+    out = convert_dict(impl_->qpdf->getTrailer(), 1);
     return true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -147,7 +196,7 @@ bool QpdfReader::trailer(Dict& out, std::string& error) const {
 bool QpdfReader::object(Ref ref, Value& out, std::string& error) const {
   try {
     QPDFObjectHandle object =
-        impl_->qpdf.getObjectByID(static_cast<int>(ref.number), ref.generation);
+        impl_->qpdf->getObjectByID(static_cast<int>(ref.number), ref.generation);
     out = convert(object, 0);
     return true;
   } catch (const std::exception& e) {
@@ -159,7 +208,7 @@ bool QpdfReader::object(Ref ref, Value& out, std::string& error) const {
 bool QpdfReader::pages(std::vector<Ref>& out, std::string& error) const {
   try {
     out.clear();
-    for (const QPDFObjectHandle& page : impl_->qpdf.getAllPages()) {
+    for (const QPDFObjectHandle& page : impl_->qpdf->getAllPages()) {
       out.push_back(Ref{static_cast<std::uint32_t>(page.getObjectID()),
                         static_cast<std::uint16_t>(page.getGeneration())});
     }
@@ -176,7 +225,7 @@ QpdfReader::StreamRead QpdfReader::stream_data(Ref ref, std::size_t max_size,
   out.clear();
   try {
     QPDFObjectHandle object =
-        impl_->qpdf.getObjectByID(static_cast<int>(ref.number), ref.generation);
+        impl_->qpdf->getObjectByID(static_cast<int>(ref.number), ref.generation);
     if (!object.isStream()) {
       error = "not a stream";
       return StreamRead::Failed;

@@ -16,12 +16,18 @@ namespace kalvex::pdf::detail {
 class QpdfReader {
  public:
   // Parses the bytes, copying them unless `borrow` is set, in which case they
-  // must outlive the reader. Never throws.
+  // must outlive the reader. The file is first read without repair; only when
+  // that fails is its cross-reference rebuilt (`repaired`). With
+  // `repair_objects` unset, a file that loaded without repair reads its
+  // objects without repair too. Never throws.
   static std::unique_ptr<QpdfReader> open(const std::uint8_t* data, std::size_t size, bool borrow,
-                                          std::string& error);
+                                          bool repair_objects, std::string& error);
   ~QpdfReader();
 
   bool encrypted() const;
+  bool repaired() const;
+  // The entries in use as the file loaded, by object number.
+  const std::vector<XrefEntry>& xref() const;
   std::uint32_t highest_object_number() const;
   bool trailer(Dict& out, std::string& error) const;
   // The object as stored; references inside it stay references.

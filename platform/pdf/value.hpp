@@ -32,6 +32,23 @@ struct Ref {
   std::uint16_t generation = 0;
 };
 
+// Where the cross-reference section puts an object in use.
+enum class XrefKind { Uncompressed, Compressed };
+
+struct XrefEntry {
+  Ref ref;
+  XrefKind kind = XrefKind::Uncompressed;
+  std::uint64_t offset = 0;         // Uncompressed: the file offset of "N G obj"
+  std::uint32_t stream_number = 0;  // Compressed: the object stream holding it
+  std::uint32_t stream_index = 0;   // Compressed: its place in that stream
+};
+
+inline bool operator==(const XrefEntry& a, const XrefEntry& b) {
+  return a.ref.number == b.ref.number && a.ref.generation == b.ref.generation && a.kind == b.kind &&
+         a.offset == b.offset && a.stream_number == b.stream_number &&
+         a.stream_index == b.stream_index;
+}
+
 using Array = std::vector<Value>;
 
 // Keeps insertion order. Setting an existing key replaces its value in place,

@@ -7,11 +7,12 @@ namespace kalvex::zlib {
 
 enum class ErrorKind {
   Stream,  // the library refused the stream or its parameters
+  Data,    // the compressed bytes are not a whole DEFLATE stream
 };
 
 struct Error {
   ErrorKind kind;
-  std::string text;  // "deflate: <the library's message>"
+  std::string text;  // "deflate: <the library's message>" or "inflate: <...>"
 };
 
 inline const std::string& display(const Error& e) { return e.text; }

@@ -105,6 +105,13 @@ describe("the sign button's hint", () => {
     await app.page.getByRole("option", { name: /^Alan 1/ }).click();
     await expect.poll(hint).toBe("Seçili alana imzanız atılacak");
     await pinSection(app).getByText("Bu alana imzanız atılacak.").waitFor();
+
+    // Escape closes the PIN dialog and gives the focus back.
+    await toolbarSign(app).click();
+    await pinDialog(app).waitFor();
+    await app.page.keyboard.press("Escape");
+    await pinDialog(app).waitFor({ state: "detached" });
+    expect(await app.page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("İmzala");
     expect(app.consoleErrors).toEqual([]);
   });
 });
@@ -183,6 +190,8 @@ describe("signing at B-T", () => {
     expect(await fieldRows(app)).toEqual(["Alan 1 · İmzalı ✓"]);
     expect(await app.page.getByRole("status", { name: "Durum çubuğu" }).getByRole("button").textContent()).toBe(`İmzalı çıktı: ${kOutput}`);
     expect(await toolbarSign(app).getAttribute("title")).toBe(`Yeni imza eklemek için imzalı çıktıyı açın: ${kOutput}`);
+    const save = app.page.getByRole("button", { name: "Kaydet" });
+    expect([await save.isDisabled(), await save.getAttribute("title")]).toEqual([false, `İmzalı çıktı kaydedildi (tıklayın: yolu kopyalar): ${kOutput}`]);
     await panel.getByRole("button", { name: "İmzalı Çıktıyı Aç" }).waitFor();
     expect(await panel.getByText("Bu alana imzanız atılacak.").count()).toBe(0);
     await app.screenshot("signed-panel");
@@ -269,7 +278,14 @@ describe("outcomes in the dialog", () => {
     await typePin(app, "864200");
     await sendAttempt(app, "İmzala");
     await app.settle("sign_pdf", outcome({ status: "revocation_unavailable_confirm_required", message_tr: "", code: "GATE_DISABLED", recent_override_count: 0 }));
-    await confirmation.first().getByText("Sertifika kontrolü kapalı: imzanız doğrulanmadan atılacak").waitFor();
+    const gateOffHeading = confirmation.first().getByText("Sertifika kontrolü kapalı: imzanız doğrulanmadan atılacak");
+    await gateOffHeading.waitFor();
+    // A wrong PIN meanwhile keeps the question as it was asked.
+    await typePin(app, "864200");
+    await sendAttempt(app, "Kontrol yapmadan imzala");
+    await app.settle("sign_pdf", outcome({ status: "pin_incorrect", remaining_hint: 2, final_try: false, count_low: false }));
+    await pinDialog(app).getByText("PIN hatalı. Lütfen kontrol edip tekrar deneyin. Kalan deneme: 2.").waitFor();
+    expect(await gateOffHeading.count()).toBe(1);
     await typePin(app, "864200");
     const gateOff = await sendAttempt(app, "Kontrol yapmadan imzala");
     expect(gateOff.confirm_revocation_unavailable).toBe(true);
@@ -283,14 +299,16 @@ describe("outcomes in the dialog", () => {
 
   test("Vazgeç while signing leaves the signature running; its success shows in the panel", async () => {
     const app = await start([kSignedInStart, { cmd: "sign_pdf", answer: { pending: true } }]);
-    await app.page.getByRole("button", { name: "Aç", exact: true }).click();
-    await app.page.getByLabel("Sayfa 1", { exact: true }).waitFor();
-    await app.page.getByRole("menuitem", { name: "İmza", exact: true }).click();
-    await app.page.getByRole("menuitem", { name: "İmza At" }).click();
+    await openWithField(app);
+    const signFromMenu = async () => {
+      await app.page.getByRole("menuitem", { name: "İmza", exact: true }).click();
+      await app.page.getByRole("menuitem", { name: "İmza At" }).click();
+    };
+    await app.page.getByRole("tab", { name: "Başlangıç" }).click();
+    await signFromMenu();
     expect(await pinDialog(app).count()).toBe(0);
-    await drag(app, [0.1, 0.1], [0.3, 0.2]);
-    await app.page.getByRole("menuitem", { name: "İmza", exact: true }).click();
-    await app.page.getByRole("menuitem", { name: "İmza At" }).click();
+    await app.page.getByRole("tab", { name: "sozlesme.pdf" }).click();
+    await signFromMenu();
     await typePin(app, "112358");
     await sendAttempt(app, "İmzala");
     expect(await dialogButton(app, "Vazgeç").isDisabled()).toBe(false);

@@ -21,11 +21,9 @@ namespace {
 namespace core = kalvex::templates;
 namespace bundle = kalvex::templates::bundle;
 
-constexpr std::array<std::pair<std::string_view, ResolutionChoice>, 3> kChoices = {{
-    {"copy-safe", ResolutionChoice::CopySafe},
-    {"overwrite", ResolutionChoice::Overwrite},
-    {"skip", ResolutionChoice::Skip},
-}};
+constexpr std::array<std::string_view, 3> kChoiceNames = {"copy-safe", "overwrite", "skip"};
+constexpr std::array<ResolutionChoice, 3> kChoices = {
+    ResolutionChoice::CopySafe, ResolutionChoice::Overwrite, ResolutionChoice::Skip};
 
 struct ImportCounts {
   std::uint32_t persons_added = 0;
@@ -137,19 +135,9 @@ std::optional<std::string> first_unsafe_id(const bundle::Bundle& b) {
 }  // namespace
 
 std::expected<ResolutionChoice, std::string> read_resolution_choice(const json::Value& value) {
-  std::string name;
-  if (value.is_string()) {
-    name = value.get<std::string>();
-  } else if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
-    name = value.begin().key();
-  } else {
-    return std::unexpected(core::invalid_type(value, "enum ResolutionChoice").message);
-  }
-  for (const auto& [text, choice] : kChoices) {
-    if (text == name) return choice;
-  }
-  return std::unexpected(
-      fmt::format("unknown variant `{}`, expected one of `copy-safe`, `overwrite`, `skip`", name));
+  const auto index = core::read_unit_variant(value, "ResolutionChoice", kChoiceNames);
+  if (!index) return std::unexpected(index.error().message);
+  return kChoices[*index];
 }
 
 Reply template_import_inspect(std::string_view bundle_json) {

@@ -12,7 +12,8 @@ struct ContentsWindow {
   std::size_t end = 0;
 };
 
-// Every "/Contents <" value of the file, in file order; they never overlap.
+// Every "/Contents" followed by PDF white space, or none, and a '<', in file
+// order; they never overlap.
 std::vector<ContentsWindow> contents_windows(std::string_view file);
 
 }  // namespace kalvex::verify::pdf

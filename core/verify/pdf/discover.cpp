@@ -1,94 +1,16 @@
 #include "core/verify/pdf/discover.hpp"
 
-#include <algorithm>
-#include <limits>
-#include <optional>
-#include <string_view>
+#include <map>
+#include <set>
+#include <string>
 
-#include "base/hex.hpp"
 #include "core/verify/dss/parse_dss.hpp"
-#include "core/verify/pdf/byte_ranges.hpp"
-#include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/coverage.hpp"
-#include "core/verify/pdf/signature_dictionary.hpp"
+#include "core/verify/pdf/scan.hpp"
+#include "core/verify/pdf/signature_fields.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
-
-std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
-  if (a > std::numeric_limits<std::uint64_t>::max() - b) return std::nullopt;
-  return a + b;
-}
-
-// The /Contents values of a file and what is known of each. Any number of
-// /ByteRange arrays may name the same value, so each is decoded at most once
-// and its bytes are shared; the values never overlap, so all of them
-// together hold at most half the file.
-class ContentsValues {
- public:
-  explicit ContentsValues(std::string_view file)
-      : file_(file),
-        windows_(contents_windows(file)),
-        doc_timestamps_(doc_timestamp_flags(file, windows_)),
-        decoded_(windows_.size()) {}
-
-  // The value whose '<' is at `start`. `windows_` are in file order, so a
-  // crafted file with many arrays and many values costs a binary search per
-  // array, not a pass over all.
-  std::optional<std::size_t> at(std::uint64_t start) const {
-    const auto it = std::ranges::lower_bound(windows_, start, {}, &ContentsWindow::start);
-    if (it == windows_.end() || it->start != start) return std::nullopt;
-    return static_cast<std::size_t>(it - windows_.begin());
-  }
-
-  const ContentsWindow& window(std::size_t index) const { return windows_[index]; }
-  bool is_doc_timestamp(std::size_t index) const { return doc_timestamps_[index]; }
-
-  // The hex digits decoded; null when they do not decode.
-  const std::shared_ptr<const Bytes>& decoded(std::size_t index) {
-    Decoded& value = decoded_[index];
-    if (!value.tried) {
-      value.tried = true;
-      const ContentsWindow& w = windows_[index];
-      if (auto bytes = hex::decode(file_.substr(w.start + 1, w.end - w.start - 1))) {
-        value.bytes = std::make_shared<const Bytes>(std::move(*bytes));
-      }
-    }
-    return value.bytes;
-  }
-
- private:
-  struct Decoded {
-    bool tried = false;
-    std::shared_ptr<const Bytes> bytes;
-  };
-  std::string_view file_;
-  std::vector<ContentsWindow> windows_;
-  std::vector<bool> doc_timestamps_;
-  std::vector<Decoded> decoded_;
-};
-
-std::optional<SignatureInstance> pair(ByteView pdf, const std::array<std::uint64_t, 4>& range,
-                                      ContentsValues& values) {
-  const auto [a, b, c, d] = range;
-  const auto first_end = checked_sum(a, b);
-  const auto second_end = checked_sum(c, d);
-  if (!first_end || !second_end) return std::nullopt;
-  const std::optional<std::size_t> index = values.at(*first_end);
-  if (!index) return std::nullopt;
-  if (*first_end > pdf.size() || *second_end > pdf.size() || c < values.window(*index).end) {
-    return std::nullopt;
-  }
-  const std::shared_ptr<const Bytes>& cms = values.decoded(*index);
-  if (!cms) return std::nullopt;
-
-  SignatureInstance instance;
-  instance.byte_range = range;
-  instance.cms_der = cms;
-  instance.signed_content = {pdf.subspan(a, b), pdf.subspan(c, d)};
-  instance.is_doc_timestamp = values.is_doc_timestamp(*index);
-  return instance;
-}
 
 std::string count_note(std::size_t found) {
   std::string note = "Dosyada ";
@@ -97,24 +19,83 @@ std::string count_note(std::size_t found) {
   return note;
 }
 
+// For each field, the scanned signature that stands for its /V: the same
+// /ByteRange numbers and /Contents bytes.
+std::vector<std::optional<std::size_t>> match_fields(const std::vector<SignatureField>& fields,
+                                                     const std::vector<ScannedSignature>& scanned) {
+  std::multimap<std::array<std::uint64_t, 4>, std::size_t> by_range;
+  for (std::size_t k = 0; k < scanned.size(); ++k) by_range.emplace(scanned[k].byte_range, k);
+  std::vector<std::optional<std::size_t>> matches(fields.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (!fields[f].byte_range || !fields[f].contents) continue;
+    const auto [first, last] = by_range.equal_range(*fields[f].byte_range);
+    for (auto it = first; it != last; ++it) {
+      if (*scanned[it->second].contents == *fields[f].contents) {
+        matches[f] = it->second;
+        break;
+      }
+    }
+  }
+  return matches;
+}
+
+SignatureEntry entry_of(const ScannedSignature& scanned, ByteView pdf) {
+  if (!scanned.well_formed) return UnreadableSignature{scanned.is_doc_timestamp};
+  const auto [a, b, c, d] = scanned.byte_range;
+  SignatureInstance instance;
+  instance.byte_range = scanned.byte_range;
+  instance.cms_der = scanned.contents;
+  instance.signed_content = {pdf.subspan(a, b), pdf.subspan(c, d)};
+  instance.is_doc_timestamp = scanned.is_doc_timestamp;
+  return instance;
+}
+
 }  // namespace
 
 PdfSignatures discover_signatures(ByteView pdf) {
-  const std::string_view file = as_text(pdf);
-  ContentsValues values(file);
-  std::vector<SignatureInstance> instances;
-  for (const auto& range : find_byteranges(file)) {
-    if (auto instance = pair(pdf, range, values)) instances.push_back(std::move(*instance));
+  std::vector<ScannedSignature> scanned = scan_signatures(pdf);
+  // The whole file is loaded once: for its form fields, its store and as
+  // what every signed revision is compared with.
+  auto whole = kalvex::pdf::Document::parse_borrowed(pdf, kalvex::pdf::ObjectRepair::Refused);
+  const std::vector<SignatureField> fields =
+      whole ? signature_fields(*whole) : std::vector<SignatureField>{};
+  const auto matches = match_fields(fields, scanned);
+
+  // The dictionary names the kind of the signatures that are a field's /V.
+  std::vector<std::vector<const SignatureField*>> fields_of(scanned.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (!matches[f]) continue;
+    scanned[*matches[f]].is_doc_timestamp = fields[f].is_doc_timestamp;
+    fields_of[*matches[f]].push_back(&fields[f]);
   }
+
+  std::vector<SignatureEntry> entries;
+  std::vector<FoundSignature> signatures;
+  for (std::size_t k = 0; k < scanned.size(); ++k) {
+    entries.push_back(entry_of(scanned[k], pdf));
+    if (scanned[k].well_formed) {
+      signatures.push_back({scanned[k].byte_range[2] + scanned[k].byte_range[3], fields_of[k]});
+    }
+  }
+  // A signature field whose value no scanned signature stands for still
+  // shows that the file was signed.
+  std::set<std::uint32_t> values_reported;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (matches[f]) continue;
+    if (fields[f].value && !values_reported.insert(fields[f].value->number).second) continue;
+    entries.push_back(UnreadableSignature{fields[f].is_doc_timestamp});
+  }
+
   PdfSignatures out;
-  out.dss = dss::parse_dss(pdf);
-  assign_coverage(instances, pdf, out.dss);
-  out.found = instances.size();
-  for (auto& instance : instances) {
-    if (out.entries.size() == kMaxEntries) break;
-    out.entries.emplace_back(std::move(instance));
+  out.found = entries.size();
+  if (entries.size() > kMaxEntries) {
+    entries.resize(kMaxEntries);
+    out.note = count_note(out.found);
   }
-  if (out.found > kMaxEntries) out.note = count_note(out.found);
+  out.entries = std::move(entries);
+  out.dss = whole ? dss::parse_dss(*whole) : dss::DssMaterial{};
+  assign_coverage(out.entries, pdf, whole ? &*whole : nullptr, signatures,
+                  dss::has_usable_item(out.dss));
   return out;
 }
 

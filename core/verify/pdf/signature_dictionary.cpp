@@ -69,6 +69,29 @@ bool pair_at(std::string_view file, std::size_t i, char bracket) {
   return i + 1 < file.size() && file[i] == bracket && file[i + 1] == bracket;
 }
 
+// The next '<' or '>' at or after a position that never decreases: the walk
+// below moves over everything else one byte at a time, so it may skip there
+// at the speed of a byte search.
+class Brackets {
+ public:
+  explicit Brackets(std::string_view file) : file_(file) {}
+
+  std::size_t next_from(std::size_t from) {
+    if (open_ < from) open_ = found(file_.find('<', from));
+    if (close_ < from) close_ = found(file_.find('>', from));
+    return std::min(open_, close_);
+  }
+
+ private:
+  std::size_t found(std::size_t at) const {
+    return at == std::string_view::npos ? file_.size() : at;
+  }
+
+  std::string_view file_;
+  std::size_t open_ = 0;
+  std::size_t close_ = 0;
+};
+
 // Where each value's tail walk begins on the walk from the start of the
 // file. A walk takes two equal brackets together and every other byte alone,
 // so two walks agree from the first byte that starts a run of equal bytes:
@@ -97,6 +120,7 @@ std::vector<std::size_t> tail_ends(std::string_view file, std::span<const Conten
     std::size_t window;
   };
   std::vector<OpenDictionary> open;
+  Brackets brackets(file);
   std::size_t next = 0;
   std::int64_t depth = 0;
   std::size_t i = 0;
@@ -114,7 +138,7 @@ std::vector<std::size_t> tail_ends(std::string_view file, std::span<const Conten
       }
       i += 2;
     } else {
-      ++i;
+      i = brackets.next_from(i + 1);
     }
   }
   return ends;

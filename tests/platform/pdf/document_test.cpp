@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <variant>
 
 #include "tests/support/fixtures.hpp"
@@ -136,6 +139,76 @@ TEST(PdfDocument, StreamDataRefusesAnInflatingStreamAtTheLimit) {
   const auto data = doc->stream_data(Ref{3, 0}, std::size_t{16} << 20);
   ASSERT_FALSE(data);
   EXPECT_EQ(data.error().kind, ErrorKind::TooLarge);
+}
+
+// `base` with one more section that redefines object 2 as `body`.
+std::string with_revision(const std::string& base, const std::string& body) {
+  const std::size_t prev = std::stoul(base.substr(base.rfind("startxref") + 10));
+  const std::size_t at = base.size();
+  std::string out = base + "2 0 obj\n" + body + "\nendobj\n";
+  const std::size_t xref_at = out.size();
+  char row[32];
+  std::snprintf(row, sizeof(row), "%010zu 00000 n \n", at);
+  out += "xref\n2 1\n" + std::string(row) + "trailer\n<</Size 4/Root 1 0 R/Prev " +
+         std::to_string(prev) + ">>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+  return out;
+}
+
+TEST(PdfDocument, GivesCrossReferenceEntriesAndLoadsAPrefixAsItsEarlierRevision) {
+  const std::string base = testing::build_pdf(
+      {"<</Type/Catalog/Pages 3 0 R>>", "(first)", "<</Type/Pages/Kids[]/Count 0>>"});
+  const std::string file = with_revision(base, "(second)");
+  auto whole = Document::parse_borrowed(as_bytes(file));
+  auto signed_part = Document::parse_borrowed(as_bytes(file).first(base.size()));
+  ASSERT_TRUE(whole && signed_part);
+  EXPECT_EQ(whole->object(Ref{2, 0})->get<String>()->bytes, "second");
+  EXPECT_EQ(signed_part->object(Ref{2, 0})->get<String>()->bytes, "first");
+  for (const auto* doc : {&*whole, &*signed_part}) {
+    ASSERT_EQ(doc->xref().size(), 3u);
+    for (const XrefEntry& entry : doc->xref()) {
+      EXPECT_EQ(entry.kind, XrefKind::Uncompressed);
+      const std::string head = std::to_string(entry.ref.number) + " 0 obj";
+      EXPECT_EQ(file.substr(entry.offset, head.size()), head);
+    }
+  }
+  EXPECT_NE(whole->xref()[1], signed_part->xref()[1]);
+  EXPECT_EQ(whole->xref()[0], signed_part->xref()[0]);
+
+  const Document streams = parse_file("xref-stream.pdf");
+  EXPECT_TRUE(std::ranges::any_of(streams.xref(), [](const XrefEntry& e) {
+    return e.kind == XrefKind::Compressed && e.stream_number != 0;
+  }));
+}
+
+TEST(PdfDocument, SaysWhenLoadingNeededRepairAndRefusesObjectRepairWhenAsked) {
+  const std::string sound = testing::build_pdf(
+      {"<</Type/Catalog/Pages 3 0 R>>", "(first)", "<</Type/Pages/Kids[]/Count 0>>"});
+  EXPECT_FALSE(Document::parse(as_bytes(sound))->repaired());
+
+  std::string bad_startxref = sound;
+  bad_startxref.replace(bad_startxref.rfind("startxref") + 10, 3, "999");
+  auto repaired = Document::parse(as_bytes(bad_startxref));
+  ASSERT_TRUE(repaired) << repaired.error().text;
+  EXPECT_TRUE(repaired->repaired());
+  EXPECT_EQ(repaired->object(Ref{2, 0})->get<String>()->bytes, "first");
+
+  // Object 2's entry points one byte past its start: only a repair finds it.
+  std::string moved = sound;
+  const std::size_t row = moved.find("\n", moved.find("xref\n0 4\n") + 9 + 20) + 1;
+  const std::size_t offset = std::stoul(moved.substr(row, 10));
+  char shifted[11];
+  std::snprintf(shifted, sizeof shifted, "%010zu", offset + 1);
+  moved.replace(row, 10, shifted);
+  auto allowed = Document::parse_borrowed(as_bytes(moved));
+  auto refused = Document::parse_borrowed(as_bytes(moved), ObjectRepair::Refused);
+  ASSERT_TRUE(allowed && refused);
+  EXPECT_FALSE(refused->repaired());
+  auto found = allowed->object(Ref{2, 0});
+  ASSERT_TRUE(found && found->get<String>());
+  EXPECT_EQ(found->get<String>()->bytes, "first");
+  // Unrepaired, the object reads as nothing at all.
+  auto unread = refused->object(Ref{2, 0});
+  EXPECT_TRUE(!unread || unread->get<Null>());
 }
 
 }  // namespace

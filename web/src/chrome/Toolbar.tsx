@@ -36,7 +36,9 @@ function DocumentGroup() {
         icon="save"
         hint={lastOutputPath === null ? kNoOutputHint : `İmzalı çıktı kaydedildi (tıklayın: yolu kopyalar): ${lastOutputPath}`}
         disabled={lastOutputPath === null}
-        onClick={() => lastOutputPath !== null && void writeClipboard(lastOutputPath)}
+        onClick={() => {
+          if (lastOutputPath !== null) void writeClipboard(lastOutputPath);
+        }}
       />
       <Separator />
       <ToolbarButton

@@ -22,7 +22,7 @@ const kAssumedFinalTryText =
 export function signButtonLabel(s: SigningState): string {
   if (s.signing) return "İmzalanıyor…";
   if (s.needsRevocationConfirm) {
-    return isGateDisabled(s.notice) ? "Kontrol yapmadan imzala" : "İptal durumunu doğrulamadan imzala";
+    return isGateDisabled(s.revocationQuestion) ? "Kontrol yapmadan imzala" : "İptal durumunu doğrulamadan imzala";
   }
   return s.needsLockoutConfirm ? "Yine de dene" : "İmzala";
 }
@@ -74,7 +74,7 @@ export function PinDialog() {
   return createPortal(
     <DialogFrame title={cert?.subject_cn ?? "Sertifika"} label="PIN girişi" onDismiss={closePinDialog} onBackdrop={() => undefined} actions={actions}>
       <div className="pin-modal">
-        {s.needsRevocationConfirm && <RevocationConfirmation notice={s.notice} level={level} />}
+        {s.needsRevocationConfirm && <RevocationConfirmation question={s.revocationQuestion} level={level} />}
         {s.needsLockoutConfirm && (
           <p className="token-panel__notice token-panel__notice--final" role="alert">
             {s.lockoutConfirmed ? kFinalTryText : kAssumedFinalTryText}

@@ -1,15 +1,14 @@
 // The warning shown when the native side asks to sign without a complete
 // certificate check: why, what it means for the signature, and what to try.
 import type { SignatureLevel } from "../viewer/workspaceStore";
-import type { SigningNotice } from "./signingStore";
+import type { RevocationQuestion } from "./signingStore";
 
 interface Props {
-  notice: SigningNotice | null;
+  question: RevocationQuestion | null;
   level: SignatureLevel;
 }
 
-export const isGateDisabled = (notice: SigningNotice | null): boolean =>
-  notice?.kind === "revocation-unavailable" && notice.code === "GATE_DISABLED";
+export const isGateDisabled = (question: RevocationQuestion | null): boolean => question?.code === "GATE_DISABLED";
 
 function GateOffText() {
   return (
@@ -57,12 +56,11 @@ function UnverifiedText({ detail }: { detail: string }) {
   );
 }
 
-export function RevocationConfirmation({ notice, level }: Props) {
-  const unavailable = notice?.kind === "revocation-unavailable" ? notice : null;
-  const count = unavailable?.recentOverrides ?? 0;
+export function RevocationConfirmation({ question, level }: Props) {
+  const count = question?.recentOverrides ?? 0;
   return (
     <div className="token-panel__notice token-panel__notice--final" role="alert">
-      {isGateDisabled(notice) ? <GateOffText /> : <UnverifiedText detail={unavailable?.message ?? ""} />}
+      {isGateDisabled(question) ? <GateOffText /> : <UnverifiedText detail={question?.message ?? ""} />}
       {level === "B-B" ? (
         <p>
           <strong>Öneri:</strong> Bu imzada zaman damgası yok. Zaman damgası, imzanın sertifikanız iptal edilmeden önce

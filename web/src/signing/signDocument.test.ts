@@ -114,14 +114,16 @@ describe("preconditions", () => {
 
 describe("outcomes", () => {
   // Both confirmations pending before the attempt, which confirms both.
+  const question = { kind: "revocation-unavailable" as const, message: "", code: "GATE_DISABLED", recentOverrides: 4 };
   const pending: Partial<SigningState> = {
     needsLockoutConfirm: true,
     lockoutConfirmed: false,
     needsRevocationConfirm: true,
-    notice: { kind: "revocation-unavailable", message: "", code: "UNVERIFIABLE", recentOverrides: 0 },
+    revocationQuestion: question,
+    notice: question,
   };
-  const kept = { needsLockoutConfirm: true, lockoutConfirmed: false, needsRevocationConfirm: true, pinModalOpen: true };
-  const dropped = { needsLockoutConfirm: false, lockoutConfirmed: true, needsRevocationConfirm: false, pinModalOpen: true };
+  const kept = { needsLockoutConfirm: true, lockoutConfirmed: false, needsRevocationConfirm: true, revocationQuestion: question, pinModalOpen: true };
+  const dropped = { needsLockoutConfirm: false, lockoutConfirmed: true, needsRevocationConfirm: false, revocationQuestion: null, pinModalOpen: true };
   test.each<[string, unknown, Partial<SigningState>]>([
     [
       "signed closes the dialog",
@@ -132,6 +134,7 @@ describe("outcomes", () => {
         writtenPaths: ["/b/sozlesme_imzali.pdf"],
         needsLockoutConfirm: false,
         needsRevocationConfirm: false,
+        revocationQuestion: null,
         pinModalOpen: false,
       },
     ],
@@ -139,12 +142,12 @@ describe("outcomes", () => {
     [
       "pin_incorrect at the final try",
       { status: "pin_incorrect", remaining_hint: 1, final_try: true, count_low: true },
-      { notice: { kind: "pin-incorrect", remainingHint: 1, finalTry: true, countLow: true }, needsLockoutConfirm: true, lockoutConfirmed: true, needsRevocationConfirm: true },
+      { notice: { kind: "pin-incorrect", remainingHint: 1, finalTry: true, countLow: true }, needsLockoutConfirm: true, lockoutConfirmed: true, needsRevocationConfirm: true, revocationQuestion: question },
     ],
     [
       "pin_incorrect with tries left",
       { status: "pin_incorrect", remaining_hint: "iki", final_try: false, count_low: false },
-      { notice: { kind: "pin-incorrect", remainingHint: null, finalTry: false, countLow: false }, needsLockoutConfirm: false, lockoutConfirmed: true, needsRevocationConfirm: true },
+      { notice: { kind: "pin-incorrect", remainingHint: null, finalTry: false, countLow: false }, needsLockoutConfirm: false, lockoutConfirmed: true, needsRevocationConfirm: true, revocationQuestion: question },
     ],
     [
       "final_try_confirm_required, only assumed",
@@ -160,7 +163,11 @@ describe("outcomes", () => {
     [
       "revocation_unavailable keeps the final-try confirmation",
       { status: "revocation_unavailable_confirm_required", message_tr: "OCSP yanıt vermedi", code: "UNVERIFIABLE" },
-      { ...kept, notice: { kind: "revocation-unavailable", message: "OCSP yanıt vermedi", code: "UNVERIFIABLE", recentOverrides: 0 } },
+      {
+        ...kept,
+        notice: { kind: "revocation-unavailable", message: "OCSP yanıt vermedi", code: "UNVERIFIABLE", recentOverrides: 0 },
+        revocationQuestion: { kind: "revocation-unavailable", message: "OCSP yanıt vermedi", code: "UNVERIFIABLE", recentOverrides: 0 },
+      },
     ],
     ["a reply of no known status", { status: "bilinmiyor" }, { ...kept, notice: { kind: "error", message: "İmzalama tamamlanamadı. Lütfen tekrar deneyin." } }],
     ["a blank rejection", new Rejection("   "), { ...kept, notice: { kind: "error", message: "İmzalama tamamlanamadı. Lütfen tekrar deneyin." } }],

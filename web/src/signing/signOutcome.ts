@@ -63,7 +63,12 @@ export function signFailureText(reason: unknown): string {
   return typeof reason === "string" && reason.trim() !== "" ? reason : kSignFailedText;
 }
 
-const kNoConfirmations = { needsLockoutConfirm: false, needsRevocationConfirm: false, lockoutConfirmed: true };
+const kNoConfirmations = {
+  needsLockoutConfirm: false,
+  needsRevocationConfirm: false,
+  revocationQuestion: null,
+  lockoutConfirmed: true,
+};
 
 // Both pending confirmations stay pending through the other confirmation's
 // outcome, so one press of the dialog's button can give both.
@@ -85,6 +90,7 @@ export function signingChangesFor(state: SigningState, outcome: SignOutcome): Pa
           : [...state.writtenPaths, outcome.outputPath],
         needsLockoutConfirm: false,
         needsRevocationConfirm: false,
+        revocationQuestion: null,
         pinModalOpen: false,
       };
     case "cancelled":
@@ -112,16 +118,14 @@ export function signingChangesFor(state: SigningState, outcome: SignOutcome): Pa
       return { ...ended, ...kNoConfirmations, notice: { kind: "error", message: kTokenLockedText } };
     case "cert_invalid":
       return { ...ended, ...kNoConfirmations, notice: { kind: "error", message: outcome.message || kSignFailedText } };
-    case "revocation_unavailable_confirm_required":
-      return {
-        ...ended,
-        notice: {
-          kind: "revocation-unavailable",
-          message: outcome.message,
-          code: outcome.code,
-          recentOverrides: outcome.recentOverrides,
-        },
-        needsRevocationConfirm: true,
+    case "revocation_unavailable_confirm_required": {
+      const question = {
+        kind: "revocation-unavailable" as const,
+        message: outcome.message,
+        code: outcome.code,
+        recentOverrides: outcome.recentOverrides,
       };
+      return { ...ended, notice: question, needsRevocationConfirm: true, revocationQuestion: question };
+    }
   }
 }

@@ -16,6 +16,8 @@ export type SigningNotice =
   | { kind: "lockout-precheck" }
   | { kind: "revocation-unavailable"; message: string; code: string; recentOverrides: number };
 
+export type RevocationQuestion = Extract<SigningNotice, { kind: "revocation-unavailable" }>;
+
 export interface SigningState {
   pin: string;
   signing: boolean;
@@ -25,6 +27,9 @@ export interface SigningState {
   // False when the card's PIN state was unreadable and a final try is only assumed.
   lockoutConfirmed: boolean;
   needsRevocationConfirm: boolean;
+  // The native side's question while its confirmation is pending; later
+  // notices (a wrong PIN) replace `notice` but must not change its wording.
+  revocationQuestion: RevocationQuestion | null;
   revocationSkippedStep: string | null;
   pinModalOpen: boolean;
   currentStep: string | null;
@@ -40,6 +45,7 @@ export const initialSigningState: SigningState = {
   needsLockoutConfirm: false,
   lockoutConfirmed: true,
   needsRevocationConfirm: false,
+  revocationQuestion: null,
   revocationSkippedStep: null,
   pinModalOpen: false,
   currentStep: null,
@@ -64,6 +70,7 @@ export function resetSigning(): void {
     lastOutputPath: null,
     needsLockoutConfirm: false,
     needsRevocationConfirm: false,
+    revocationQuestion: null,
     revocationSkippedStep: null,
     lockoutConfirmed: true,
     pinModalOpen: false,
@@ -72,7 +79,7 @@ export function resetSigning(): void {
   });
 }
 
-export function currentSignBlocker(): string | null {
+function currentSignBlocker(): string | null {
   return signBlocker(sessionStore.get(), activeWorkspace(), tokenStateStore.get(), signingStore.get());
 }
 

@@ -4,7 +4,7 @@ import { signButtonLabel } from "./PinDialog";
 import { PinNotice } from "./PinNotice";
 import { RevocationConfirmation } from "./RevocationConfirmation";
 import { SignSuccessNotice } from "./SignSuccessNotice";
-import { initialSigningState, type SigningNotice } from "./signingStore";
+import { initialSigningState, type RevocationQuestion, type SigningNotice } from "./signingStore";
 
 const text = (node: React.ReactElement) => render(node).container.textContent;
 const paragraphs = (node: React.ReactElement) =>
@@ -48,7 +48,7 @@ describe("SignSuccessNotice", () => {
 });
 
 describe("RevocationConfirmation", () => {
-  const unavailable = (code: string, message: string, recentOverrides: number): SigningNotice => ({
+  const unavailable = (code: string, message: string, recentOverrides: number): RevocationQuestion => ({
     kind: "revocation-unavailable",
     code,
     message,
@@ -66,11 +66,11 @@ describe("RevocationConfirmation", () => {
   ];
 
   test("UNVERIFIABLE, no message, B-T, 2 overrides: no warning of repetition", () => {
-    expect(paragraphs(<RevocationConfirmation notice={unavailable("UNVERIFIABLE", "", 2)} level="B-T" />)).toEqual([...kUnverified, kTimestamped, kClosing]);
+    expect(paragraphs(<RevocationConfirmation question={unavailable("UNVERIFIABLE", "", 2)} level="B-T" />)).toEqual([...kUnverified, kTimestamped, kClosing]);
   });
 
   test("with a message and 3 overrides the detail and the repetition warning are added", () => {
-    const shown = paragraphs(<RevocationConfirmation notice={unavailable("UNVERIFIABLE", "OCSP yanıt vermedi", 3)} level="B-T" />);
+    const shown = paragraphs(<RevocationConfirmation question={unavailable("UNVERIFIABLE", "OCSP yanıt vermedi", 3)} level="B-T" />);
     expect(shown[1]).toMatch(/bilgisi: OCSP yanıt vermedi$/);
     expect(shown.slice(5)).toEqual([
       kTimestamped,
@@ -80,7 +80,7 @@ describe("RevocationConfirmation", () => {
   });
 
   test("the check switched off, at B-B", () => {
-    expect(paragraphs(<RevocationConfirmation notice={unavailable("GATE_DISABLED", "yok sayılır", 0)} level="B-B" />)).toEqual([
+    expect(paragraphs(<RevocationConfirmation question={unavailable("GATE_DISABLED", "yok sayılır", 0)} level="B-B" />)).toEqual([
       "Sertifika kontrolü kapalı: imzanız doğrulanmadan atılacak",
       "Uygulamada imza öncesi sertifika kontrolü şu anda kapalı. Bu nedenle e-imza sertifikanızın zinciri, geçerlilik tarihleri ve iptal durumu kontrol edilmedi.",
       "Bu kontroller yapılmadan imzalarsanız: sertifikanız gerçekten geçerliyse imzanız geçerli olmaya devam eder. Ancak süresi dolmuş ya da iptal edilmiş bir sertifikayla imzalamanız hâlinde imzanız güvenli elektronik imza sayılmayabilir ve karşı taraf itiraz edebilir. Uygulama bu durumu şu anda sizin adınıza kontrol edemiyor.",
@@ -92,11 +92,15 @@ describe("RevocationConfirmation", () => {
 });
 
 describe("the PIN dialog's button", () => {
-  const gateOff: SigningNotice = { kind: "revocation-unavailable", code: "GATE_DISABLED", message: "", recentOverrides: 0 };
+  const gateOff: RevocationQuestion = { kind: "revocation-unavailable", code: "GATE_DISABLED", message: "", recentOverrides: 0 };
   test.each([
     ["while signing", { signing: true, needsRevocationConfirm: true }, "İmzalanıyor…"],
-    ["the check switched off", { needsRevocationConfirm: true, needsLockoutConfirm: true, notice: gateOff }, "Kontrol yapmadan imzala"],
-    ["revocation not established", { needsRevocationConfirm: true, notice: null }, "İptal durumunu doğrulamadan imzala"],
+    [
+      "the check switched off, also after a wrong PIN",
+      { needsRevocationConfirm: true, needsLockoutConfirm: true, revocationQuestion: gateOff, notice: { kind: "lockout-precheck" as const } },
+      "Kontrol yapmadan imzala",
+    ],
+    ["revocation not established", { needsRevocationConfirm: true, revocationQuestion: { ...gateOff, code: "UNVERIFIABLE" } }, "İptal durumunu doğrulamadan imzala"],
     ["a final try", { needsLockoutConfirm: true }, "Yine de dene"],
     ["otherwise", {}, "İmzala"],
   ])("%s", (_name, changes, label) => {

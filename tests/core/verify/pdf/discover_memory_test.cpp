@@ -48,7 +48,7 @@ namespace kalvex::verify::pdf {
 namespace {
 
 // One signature dictionary and `arrays` /ByteRange arrays after it, each
-// naming its value and covering the whole file around it.
+// naming its value and a second range of its own length.
 std::string many_ranges_over_one_value(std::size_t arrays) {
   std::string file =
       "%PDF-1.7\n1 0 obj\n<< /Type /Sig /Contents <" + std::string(16384, '0') + "> >>\nendobj\n";
@@ -58,9 +58,11 @@ std::string many_ranges_over_one_value(std::size_t arrays) {
       sizeof("/ByteRange [0 0000000000 0000000000 0000000000]\n") - 1;
   const std::size_t total = file.size() + arrays * kArraySize;
   char array[kArraySize + 1];
-  std::snprintf(array, sizeof array, "/ByteRange [0 %010zu %010zu %010zu]\n", start, after,
-                total - after);
-  for (std::size_t i = 0; i < arrays; ++i) file += array;
+  for (std::size_t i = 0; i < arrays; ++i) {
+    std::snprintf(array, sizeof array, "/ByteRange [0 %010zu %010zu %010zu]\n", start, after,
+                  total - after - i);
+    file += array;
+  }
   return file;
 }
 
@@ -71,10 +73,11 @@ TEST(DiscoverSignatures, HoldsSignedBytesAsViewsWhateverNamesTheSameValue) {
   const std::size_t before = allocated;
   peak = before;
   budget = before + 2 * kLimit;
-  std::size_t found = 0;
-  EXPECT_NO_THROW(found = discover_signatures(as_bytes(file)).found);
+  PdfSignatures found;
+  EXPECT_NO_THROW(found = discover_signatures(as_bytes(file)));
   budget = SIZE_MAX;
-  EXPECT_EQ(found, kArrays);
+  EXPECT_EQ(found.found, kArrays);
+  EXPECT_EQ(found.entries.size(), kMaxEntries);
   // The file itself was allocated before counting began.
   EXPECT_LT(peak - before, kLimit) << "for a file of " << file.size() << " bytes";
 }

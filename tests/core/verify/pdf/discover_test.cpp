@@ -6,149 +6,167 @@
 #include <ostream>
 #include <string>
 
-#include "base/hex.hpp"
-
 namespace kalvex::verify::pdf {
 namespace {
 
 constexpr std::string_view kRangeSlot = "0000000000 0000000000 0000000000 0000000000";
+constexpr std::string_view kSig = "/Type /Sig /SubFilter /ETSI.CAdES.detached";
+constexpr std::string_view kCms = "3003020105";
 
-// Appends a signature dictionary to `file` whose /ByteRange covers the whole
-// result around its /Contents value.
-std::string with_signature(std::string file, std::string_view head, std::string_view hex,
-                           std::string_view tail = "") {
-  file += "\n7 0 obj\n<< " + std::string(head) + " /ByteRange [" + std::string(kRangeSlot) +
-          "] /Contents <" + std::string(hex) + "> " + std::string(tail) + ">>\nendobj\n";
+// What a signature dictionary appended to a file looks like around its value.
+struct Dictionary {
+  std::string_view head = kSig;
+  std::string_view hex = kCms;
+  std::string_view tail = "";
+  std::string_view key = "/Contents <";
+  std::string_view eof = "%%EOF\n";  // after the dictionary
+};
+
+// Appends a signature dictionary whose /ByteRange signs the result from its
+// first byte around the value; `adjust` may change the four numbers.
+std::string append_signature(std::string file, const Dictionary& d = {},
+                             void (*adjust)(std::size_t (&)[4]) = nullptr) {
+  file += "\n7 0 obj\n<< " + std::string(d.head) + " /ByteRange [" + std::string(kRangeSlot) +
+          "] " + std::string(d.key) + std::string(d.hex) + "> " + std::string(d.tail) +
+          ">>\nendobj\n" + std::string(d.eof);
   const std::size_t slot = file.rfind(kRangeSlot);
-  const std::size_t start = file.rfind("/Contents <") + 10;
+  const std::size_t start = file.find('<', slot + kRangeSlot.size());
   const std::size_t end = file.find('>', start);
-  char range[kRangeSlot.size() + 1];
-  std::snprintf(range, sizeof range, "%010zu %010zu %010zu %010zu", std::size_t{0}, start, end + 1,
-                file.size() - end - 1);
-  file.replace(slot, kRangeSlot.size(), range);
+  std::size_t range[4] = {0, start, end + 1, file.size() - end - 1};
+  if (adjust) adjust(range);
+  char text[kRangeSlot.size() + 1];
+  std::snprintf(text, sizeof text, "%010zu %010zu %010zu %010zu", range[0], range[1], range[2],
+                range[3]);
+  file.replace(slot, kRangeSlot.size(), text);
   return file;
 }
 
-std::string signature(std::string_view head, std::string_view hex = "3003020105",
-                      std::string_view tail = "") {
-  return with_signature("%PDF-1.7\n", head, hex, tail);
+std::string signed_file(const Dictionary& d = {}, void (*adjust)(std::size_t (&)[4]) = nullptr) {
+  return append_signature("%PDF-1.7\n", d, adjust);
 }
-
-constexpr std::string_view kSig = "/Type /Sig /SubFilter /ETSI.CAdES.detached";
 
 struct Expected {
+  bool readable = true;
   bool is_doc_timestamp = false;
-  Coverage coverage = Coverage::CoversEof;
+  bool operator==(const Expected&) const = default;
 };
 
-// The entries of a file that read as signatures.
-std::vector<SignatureInstance> instances(std::string_view file) {
-  return readable_instances(discover_signatures(as_bytes(file)).entries);
+void PrintTo(const Expected& e, std::ostream* os) {
+  *os << "{readable=" << e.readable << " ts=" << e.is_doc_timestamp << "}";
 }
 
-std::vector<Expected> summary(const std::vector<SignatureInstance>& found) {
+std::vector<Expected> summary(std::string_view file) {
   std::vector<Expected> out;
-  for (const auto& s : found) out.push_back({s.is_doc_timestamp, s.coverage});
+  for (const SignatureEntry& entry : discover_signatures(as_bytes(file)).entries) {
+    if (const auto* s = std::get_if<SignatureInstance>(&entry)) {
+      out.push_back({true, s->is_doc_timestamp});
+    } else {
+      out.push_back({false, std::get<UnreadableSignature>(entry).is_doc_timestamp});
+    }
+  }
   return out;
 }
 
-bool operator==(const Expected& a, const Expected& b) {
-  return a.is_doc_timestamp == b.is_doc_timestamp && a.coverage == b.coverage;
-}
-
-void PrintTo(const Expected& e, std::ostream* os) {
-  *os << "{ts=" << e.is_doc_timestamp << " coverage=" << static_cast<int>(e.coverage) << "}";
-}
-
-TEST(DiscoverSignatures, PairsValuesWithRangesAndClassifiesThem) {
+TEST(DiscoverSignatures, PairsValuesWithRangesAndTellsWhichSignTheirRevision) {
+  const Expected signature{true, false};
+  const Expected stamp{true, true};
+  const Expected unreadable{false, false};
   struct Case {
     std::string name;
     std::string file;
     std::vector<Expected> expected;
   };
-  const std::string once = signature(kSig);
+  const std::string once = signed_file();
   const Case cases[] = {
-      {"one signature over the whole file", once, {{false, Coverage::CoversEof}}},
+      {"one signature over the whole file", once, {signature}},
+      {"no blank before the value", signed_file({.key = "/Contents<"}), {signature}},
+      {"a line break and a tab before the value",
+       signed_file({.key = "/Contents\r\n\t<"}),
+       {signature}},
+      {"upper-case hex and zero padding", signed_file({.hex = "30030201AB0000"}), {signature}},
+      {"the end of file marker with CR LF", signed_file({.eof = "%%EOF\r\n"}), {signature}},
+      {"the end of file marker with CR", signed_file({.eof = "%%EOF\r"}), {signature}},
       {"document timestamp named before the value",
-       signature("/Type /DocTimeStamp /SubFilter /ETSI.RFC3161"),
-       {{true, Coverage::CoversEof}}},
+       signed_file({.head = "/Type /DocTimeStamp /SubFilter /ETSI.RFC3161"}),
+       {stamp}},
       {"document timestamp named after the value",
-       signature("/Type /Sig", "3003020105", "/SubFilter /ETSI.RFC3161 "),
-       {{true, Coverage::CoversEof}}},
+       signed_file({.head = "/Type /Sig", .tail = "/SubFilter /ETSI.RFC3161 "}),
+       {stamp}},
       {"named after a nested dictionary",
-       signature("/Type /Sig", "3003020105",
-                 "/Prop_Build << /App << /Name /X >> >> /DocTimeStamp "),
-       {{true, Coverage::CoversEof}}},
+       signed_file(
+           {.head = "/Type /Sig", .tail = "/Prop_Build << /App << /Name /X >> >> /DocTimeStamp "}),
+       {stamp}},
       {"named only in an earlier dictionary",
-       with_signature("%PDF-1.7\n<< /Type /DocTimeStamp >>\n", kSig, "3003020105"),
-       {{false, Coverage::CoversEof}}},
-      {"named only after the dictionary closes",
-       with_signature("%PDF-1.7\n", kSig, "3003020105") + "<< /Type /DocTimeStamp >>",
-       {{false, Coverage::UnmanagedChange}}},
-      {"upper-case hex and an empty value",
-       with_signature(signature(kSig, "ABcd"), kSig, ""),
-       {{false, Coverage::Superseded}, {false, Coverage::CoversEof}}},
-      {"a later signature covers the earlier",
-       with_signature(once, kSig, "3003020105"),
-       {{false, Coverage::Superseded}, {false, Coverage::CoversEof}}},
-      {"an annotation revision after the signature",
-       once + "8 0 obj\n<< /Type /Annot >>\n",
-       {{false, Coverage::UnmanagedChange}}},
-      {"three bytes after the signature", once + "\n\n\n", {{false, Coverage::UnmanagedChange}}},
-      {"/DSS after the signature but no store reader",
-       once + "<< /DSS 9 0 R >>",
-       {{false, Coverage::UnmanagedChange}}},
-      {"the same range array twice",
+       append_signature("%PDF-1.7\n<< /Type /DocTimeStamp >>\n"),
+       {signature}},
+      {"a later signature", append_signature(once), {signature, signature}},
+      {"the same array twice is one signature",
        once + once.substr(once.find("/ByteRange")),
-       {{false, Coverage::UnmanagedChange}, {false, Coverage::UnmanagedChange}}},
-      {"a space in the hex digits", signature(kSig, "3003 020105"), {}},
-      {"a line break in the hex digits", signature(kSig, "300302\n0105"), {}},
-      {"an odd number of hex digits", signature(kSig, "300302010"), {}},
-      {"no space before the value",
-       [&] {
-         std::string f = once;
-         return f.replace(f.find("/Contents <"), 11, "/Contents<");
-       }(),
+       {signature}},
+      {"bytes behind the CMS that are not zero",
+       signed_file({.hex = "300302010500ff"}),
+       {unreadable}},
+      {"a value that is not a SEQUENCE", signed_file({.hex = "0000000000"}), {unreadable}},
+      {"an empty value", signed_file({.hex = ""}), {unreadable}},
+      {"a truncated CMS", signed_file({.hex = "30050201"}), {unreadable}},
+      {"no end of file marker at the end of the range", signed_file({.eof = ""}), {unreadable}},
+      {"the first range does not start at 0",
+       signed_file({}, [](std::size_t(&r)[4]) { r[0] = 1, r[1] -= 1; }),
+       {unreadable}},
+      {"the second range starts after a gap",
+       signed_file({}, [](std::size_t(&r)[4]) { r[2] += 1, r[3] -= 1; }),
+       {unreadable}},
+      {"a space in the hex digits", signed_file({.hex = "3003 020105"}), {}},
+      {"a line break in the hex digits", signed_file({.hex = "300302\n0105"}), {}},
+      {"an odd number of hex digits", signed_file({.hex = "300302010"}), {}},
+      {"no value where the first range ends",
+       signed_file({}, [](std::size_t(&r)[4]) { r[1] += 1; }),
+       {}},
+      {"a second range past the end of the file",
+       signed_file({}, [](std::size_t(&r)[4]) { r[3] += 1; }),
+       {}},
+      {"a second range inside the value",
+       signed_file({}, [](std::size_t(&r)[4]) { r[2] -= 2; }),
+       {}},
+      {"a second range beyond 64 bits",
+       signed_file({}, [](std::size_t(&r)[4]) { r[3] = SIZE_MAX; }),
        {}},
       {"no signature at all", "%PDF-1.7\n1 0 obj << /Contents <00> >> endobj\n", {}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(summary(instances(c.file)), c.expected) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(summary(c.file), c.expected) << c.name;
 }
 
-TEST(DiscoverSignatures, DecodesTheValueAndJoinsTheSignedRanges) {
-  const std::string file = signature(kSig, "30030201050000");
-  const auto found = instances(file);
-  ASSERT_EQ(found.size(), 1u);
-  const SignatureInstance& s = found[0];
+TEST(DiscoverSignatures, HoldsTheDecodedValueAndTheSignedRangesAsViews) {
+  const std::string file = signed_file({.hex = "30030201050000"});
+  const PdfSignatures found = discover_signatures(as_bytes(file));
+  ASSERT_EQ(found.entries.size(), 1u);
+  const auto& s = std::get<SignatureInstance>(found.entries[0]);
   EXPECT_EQ(*s.cms_der, (Bytes{0x30, 0x03, 0x02, 0x01, 0x05, 0x00, 0x00}));
   const std::size_t start = file.find("/Contents <") + 10;
   const std::size_t after = file.find('>', start) + 1;
   EXPECT_EQ(s.byte_range, (std::array<std::uint64_t, 4>{0, start, after, file.size() - after}));
+  EXPECT_EQ(s.signed_content[0].data(), as_bytes(file).data());
   EXPECT_EQ(as_text(s.signed_content[0]), file.substr(0, start));
   EXPECT_EQ(as_text(s.signed_content[1]), file.substr(after));
+  EXPECT_EQ(s.coverage, Coverage::CoversEof);
 }
 
-// Ranges are checked against the file and the value before anything is cut.
-TEST(DiscoverSignatures, LeavesOutRangesThatDoNotFitTheFileOrTheirValue) {
-  const std::string value = "/Contents <3003020105>";
-  const std::string file = "%PDF-1.7\n<< " + value + " /ByteRange [";
-  const std::size_t start = file.find('<', file.find("/Contents"));
-  const std::size_t end = file.find('>', start);
-  const std::string prefix = file;
-  auto with_range = [&](std::string range) { return prefix + range + "] >>\n"; };
-  const std::string s = std::to_string(start);
-  const std::string after = std::to_string(end + 1);
-  const std::string cases[] = {
-      with_range("0 " + s + " " + after + " 999999"),               // past the end
-      with_range("0 " + s + " " + std::to_string(end - 1) + " 1"),  // starts inside the value
-      with_range("1 18446744073709551615 " + after + " 1"),         // a+b beyond 64 bits
-      with_range("0 " + s + " 18446744073709551615 18446744073709551615"),  // c+d beyond 64 bits
-      with_range("0 " + std::to_string(start + 1) + " " + after + " 1"),    // no value at a+b
-  };
-  for (const std::string& c : cases) EXPECT_TRUE(instances(c).empty()) << c;
-  EXPECT_EQ(instances(with_range("0 " + s + " " + after + " 3")).size(), 1u);
+TEST(DiscoverSignatures, KeepsTheFirstHundredEntriesAndSaysHowManyThereWere) {
+  std::string file = "%PDF-1.7\n";
+  for (int i = 0; i < 150; ++i) file = append_signature(std::move(file));
+  const PdfSignatures found = discover_signatures(as_bytes(file));
+  EXPECT_EQ(found.found, 150u);
+  ASSERT_EQ(found.entries.size(), kMaxEntries);
+  EXPECT_EQ(found.note, "Dosyada 150 imza bulundu; yalnızca ilk 100 imza doğrulandı.");
+  // The file does not load, so no revision before the end can be compared.
+  EXPECT_EQ(std::get<SignatureInstance>(found.entries[0]).coverage, Coverage::UnmanagedChange);
+
+  std::string hundred = "%PDF-1.7\n";
+  for (int i = 0; i < 100; ++i) hundred = append_signature(std::move(hundred));
+  const PdfSignatures all = discover_signatures(as_bytes(hundred));
+  EXPECT_EQ(all.entries.size(), 100u);
+  EXPECT_FALSE(all.note);
+  EXPECT_EQ(std::get<SignatureInstance>(all.entries[99]).coverage, Coverage::CoversEof);
 }
 
 }  // namespace

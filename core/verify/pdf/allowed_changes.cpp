@@ -1,0 +1,343 @@
+#include "core/verify/pdf/allowed_changes.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "core/verify/pdf/value_compare.hpp"
+
+namespace kalvex::verify::pdf {
+namespace {
+
+using Numbers = std::set<std::uint32_t>;
+
+// Bounds for walking what new objects reference.
+constexpr std::size_t kMaxReachable = 100000;
+constexpr int kMaxValueDepth = 64;
+
+std::optional<doc::Ref> ref_at(const doc::Dict* dict, std::string_view key) {
+  const doc::Value* value = dict ? dict->find(key) : nullptr;
+  const doc::Ref* ref = value ? value->get<doc::Ref>() : nullptr;
+  if (!ref) return std::nullopt;
+  return *ref;
+}
+
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth = 0) {
+  if (depth > kMaxValueDepth) return;
+  if (const doc::Ref* ref = value.get<doc::Ref>()) {
+    out.push_back(*ref);
+  } else if (const doc::Array* array = value.get<doc::Array>()) {
+    for (const doc::Value& item : *array) collect_refs(item, out, depth + 1);
+  } else if (const doc::Dict* dict = value.dict()) {
+    for (const doc::DictEntry& entry : dict->entries()) collect_refs(entry.value, out, depth + 1);
+  }
+}
+
+// `roots` and the new objects reachable from them through new objects only:
+// an object the signed revision has is judged on its own, not as a part.
+Numbers with_new_reachable(const doc::Document& whole, Numbers roots, const Numbers& added) {
+  std::deque<std::uint32_t> queue(roots.begin(), roots.end());
+  Numbers out = std::move(roots);
+  while (!queue.empty() && out.size() < kMaxReachable) {
+    const std::uint32_t number = queue.front();
+    queue.pop_front();
+    auto object = whole.object(doc::Ref{number, 0});
+    if (!object) continue;
+    std::vector<doc::Ref> refs;
+    collect_refs(*object, refs);
+    for (const doc::Ref& ref : refs) {
+      if (added.contains(ref.number) && out.insert(ref.number).second) queue.push_back(ref.number);
+    }
+  }
+  return out;
+}
+
+// The streams a store list names, and the list itself when it is an object.
+void add_list(const doc::Document& document, const doc::Dict* dict, std::string_view key,
+              Numbers& out) {
+  if (auto ref = ref_at(dict, key)) out.insert(ref->number);
+  const doc::Value list = value_at(document, dict, key);
+  const doc::Array* items = list.get<doc::Array>();
+  if (!items) return;
+  for (const doc::Value& item : *items) {
+    const doc::Ref* ref = item.get<doc::Ref>();
+    if (ref && fetch(document, item).get<doc::Stream>()) out.insert(ref->number);
+  }
+}
+
+// The validation data of a document: its /DSS dictionary, the lists and
+// streams of /Certs, /CRLs and /OCSPs, its /VRI dictionary and entries with
+// their lists and timestamp streams.
+Numbers validation_data(const doc::Document& document) {
+  Numbers out;
+  const doc::Value catalog = catalog_of(document);
+  if (auto ref = ref_at(catalog.dict(), "DSS")) out.insert(ref->number);
+  const doc::Value dss = value_at(document, catalog.dict(), "DSS");
+  for (std::string_view key : {"Certs", "CRLs", "OCSPs"}) add_list(document, dss.dict(), key, out);
+  if (auto ref = ref_at(dss.dict(), "VRI")) out.insert(ref->number);
+  const doc::Value vri = value_at(document, dss.dict(), "VRI");
+  if (!vri.dict()) return out;
+  for (const doc::DictEntry& entry : vri.dict()->entries()) {
+    if (const doc::Ref* ref = entry.value.get<doc::Ref>()) out.insert(ref->number);
+    const doc::Value item = fetch(document, entry.value);
+    for (std::string_view key : {"Cert", "CRL", "OCSP"}) add_list(document, item.dict(), key, out);
+    if (auto ts = ref_at(item.dict(), "TS")) out.insert(ts->number);
+  }
+  return out;
+}
+
+// A rule for one key of a dictionary: its verdict, or none for "compare the
+// values". Either side may be missing.
+using KeyRule = std::function<std::optional<bool>(std::string_view key, const doc::Value* before,
+                                                  const doc::Value* after)>;
+
+class Judge {
+ public:
+  Judge(const doc::Document& signed_revision, const doc::Document& whole,
+        const RevisionChanges& changes, const std::vector<const SignatureField*>& later)
+      : before_(signed_revision),
+        after_(whole),
+        changes_(changes),
+        compare_(signed_revision, whole, ValueComparer::SameNumber::Equal) {
+    const Numbers before_data = validation_data(signed_revision);
+    for (std::uint32_t number : with_new_reachable(whole, validation_data(whole), changes.added)) {
+      if (changes.added.contains(number) || before_data.contains(number)) {
+        validation_.insert(number);
+      }
+    }
+    collect_later(later);
+    catalog_ = ref_at(&whole.trailer(), "Root");
+    const doc::Value catalog = catalog_of(whole);
+    acroform_ = ref_at(catalog.dict(), "AcroForm");
+    dests_ = ref_at(catalog.dict(), "Dests");
+    fields_array_ = ref_at(value_at(whole, catalog.dict(), "AcroForm").dict(), "Fields");
+    if (auto pages = signed_revision.pages()) {
+      for (const doc::Ref& page : *pages) {
+        pages_.insert(page.number);
+        auto after = whole.object(page);
+        if (auto annots = ref_at(after ? after->dict() : nullptr, "Annots")) {
+          annots_arrays_.emplace(annots->number, page);
+        }
+      }
+    }
+  }
+
+  ChangeVerdict verdict() {
+    bool signatures = false;
+    bool validation = false;
+    for (std::uint32_t number : changes_.objects) {
+      const doc::Ref ref{number, 0};
+      if (!changes_.added.contains(number) && compare_.equal_objects(ref, ref)) continue;
+      if (validation_.contains(number)) {
+        validation = true;
+      } else if (later_objects_.contains(number)) {
+        signatures = true;
+      } else if (!form_change_allowed(number)) {
+        return ChangeVerdict::Other;
+      }
+    }
+    if (!changes_.trailer_kept) return ChangeVerdict::Other;
+    if (signatures) return ChangeVerdict::SignaturesAdded;
+    return validation ? ChangeVerdict::ValidationData : ChangeVerdict::Other;
+  }
+
+ private:
+  bool added(doc::Ref ref) const { return changes_.added.contains(ref.number); }
+
+  // Whether an object the signed revision has differs only under `keys`.
+  bool differs_only_by(doc::Ref ref, std::initializer_list<std::string_view> keys) {
+    if (added(ref)) return false;
+    auto before = before_.object(ref);
+    auto after = after_.object(ref);
+    if (!before || !after) return false;
+    return dicts_allowed(
+        before->dict(), after->dict(),
+        [keys](std::string_view key, const doc::Value*, const doc::Value*) -> std::optional<bool> {
+          if (std::ranges::find(keys, key) != keys.end()) return true;
+          return std::nullopt;
+        });
+  }
+
+  void add_appearances(const doc::Dict* widget, Numbers& roots) {
+    const doc::Value appearance = value_at(after_, widget, "AP");
+    for (std::string_view key : {"N", "R", "D"}) {
+      if (auto ref = ref_at(appearance.dict(), key); ref && added(*ref)) roots.insert(ref->number);
+      const doc::Value states = value_at(after_, appearance.dict(), key);
+      if (!states.get<doc::Dict>()) continue;
+      for (const doc::DictEntry& state : states.get<doc::Dict>()->entries()) {
+        const doc::Ref* ref = state.value.get<doc::Ref>();
+        if (ref && added(*ref)) roots.insert(ref->number);
+      }
+    }
+  }
+
+  // The parts of the later signatures: a new signature dictionary; its field,
+  // new or an empty signature field of the signed revision that gained /V
+  // and /AP; its widgets, new or gaining /AP; their new appearance streams;
+  // and what only those reach.
+  void collect_later(const std::vector<const SignatureField*>& later) {
+    Numbers roots;
+    for (const SignatureField* field : later) {
+      if (field->value && added(*field->value)) roots.insert(field->value->number);
+      const bool field_new = added(field->field);
+      auto before = before_.object(field->field);
+      const bool was_empty = before && before->dict() && !before->dict()->find("V");
+      if (field_new || (was_empty && differs_only_by(field->field, {"V", "AP"}))) {
+        roots.insert(field->field.number);
+        fields_.insert(field->field.number);
+      }
+      for (const doc::Ref& widget : field->widgets) {
+        if (widget.number != field->field.number && !added(widget) &&
+            !differs_only_by(widget, {"AP"})) {
+          continue;
+        }
+        if (widget.number == field->field.number && !fields_.contains(widget.number)) continue;
+        roots.insert(widget.number);
+        widgets_.insert(widget.number);
+        auto object = after_.object(widget);
+        if (object) add_appearances(object->dict(), roots);
+      }
+    }
+    later_objects_ = with_new_reachable(after_, std::move(roots), changes_.added);
+  }
+
+  // Every key of either dictionary passes `rule` or compares equal; an entry
+  // under the empty name may go.
+  bool dicts_allowed(const doc::Dict* before, const doc::Dict* after, const KeyRule& rule) {
+    if (!before || !after) return false;
+    auto allowed = [&](std::string_view key) {
+      const doc::Value* a = before->find(key);
+      const doc::Value* b = after->find(key);
+      if (key.empty() && !b) return true;
+      if (auto verdict = rule(key, a, b)) return *verdict;
+      return a && b && compare_.equal(*a, *b);
+    };
+    return std::ranges::all_of(before->entries(),
+                               [&](const doc::DictEntry& e) { return allowed(e.key); }) &&
+           std::ranges::all_of(after->entries(),
+                               [&](const doc::DictEntry& e) { return allowed(e.key); });
+  }
+
+  // An array that kept its earlier entries in order and grew only by
+  // references to `allowed` objects; a missing array counts as empty.
+  bool grown(const doc::Value* before, const doc::Value* after, const Numbers& allowed) {
+    if (!after) return false;
+    if (before && compare_.equal(*before, *after)) return true;
+    const doc::Value old_list = before ? fetch(before_, *before) : doc::Value{doc::Array{}};
+    const doc::Value new_list = fetch(after_, *after);
+    const doc::Array* old_items = old_list.get<doc::Array>();
+    const doc::Array* new_items = new_list.get<doc::Array>();
+    if (!old_items || !new_items || new_items->size() < old_items->size()) return false;
+    for (std::size_t i = 0; i < new_items->size(); ++i) {
+      if (i < old_items->size()) {
+        if (!compare_.equal((*old_items)[i], (*new_items)[i])) return false;
+        continue;
+      }
+      const doc::Ref* ref = (*new_items)[i].get<doc::Ref>();
+      if (!ref || !allowed.contains(ref->number)) return false;
+    }
+    return true;
+  }
+
+  // An AcroForm added, or one whose /Fields grew by the later fields and
+  // whose /SigFlags changed.
+  bool acroform_allowed(const doc::Value* before, const doc::Value* after) {
+    if (!after) return false;
+    if (before && compare_.equal(*before, *after)) return true;
+    const doc::Value old_form = before ? fetch(before_, *before) : doc::Value{doc::Dict{}};
+    const doc::Value new_form = fetch(after_, *after);
+    return dicts_allowed(old_form.get<doc::Dict>(), new_form.get<doc::Dict>(),
+                         [this](std::string_view key, const doc::Value* a,
+                                const doc::Value* b) -> std::optional<bool> {
+                           if (key == "SigFlags") return true;
+                           if (key == "Fields") return grown(a, b, fields_);
+                           return std::nullopt;
+                         });
+  }
+
+  bool catalog_allowed(doc::Ref ref) {
+    auto before = before_.object(ref);
+    auto after = after_.object(ref);
+    if (!before || !after) return false;
+    return dicts_allowed(before->dict(), after->dict(),
+                         [this](std::string_view key, const doc::Value* a,
+                                const doc::Value* b) -> std::optional<bool> {
+                           if (key == "DSS") return true;
+                           if (key == "AcroForm") return acroform_allowed(a, b);
+                           return std::nullopt;
+                         });
+  }
+
+  bool page_allowed(doc::Ref ref) {
+    auto before = before_.object(ref);
+    auto after = after_.object(ref);
+    if (!before || !after) return false;
+    return dicts_allowed(before->dict(), after->dict(),
+                         [this](std::string_view key, const doc::Value* a,
+                                const doc::Value* b) -> std::optional<bool> {
+                           if (key == "Annots") return grown(a, b, widgets_);
+                           return std::nullopt;
+                         });
+  }
+
+  // The signed revision's value under `key` of its catalog (or of its
+  // AcroForm), for objects that may have moved to another number.
+  doc::Value signed_catalog_value(std::string_view key) {
+    return value_at(before_, catalog_of(before_).dict(), key);
+  }
+
+  bool form_change_allowed(std::uint32_t number) {
+    const doc::Ref ref{number, 0};
+    const doc::Value object{ref};
+    if (catalog_ && catalog_->number == number) return !added(ref) && catalog_allowed(ref);
+    if (acroform_ && acroform_->number == number) {
+      const doc::Value before = signed_catalog_value("AcroForm");
+      return acroform_allowed(before.get<doc::Dict>() ? &before : nullptr, &object);
+    }
+    if (dests_ && dests_->number == number) {
+      const doc::Value before = signed_catalog_value("Dests");
+      return dicts_allowed(before.dict(), fetch(after_, object).dict(),
+                           [](std::string_view, const doc::Value*, const doc::Value*) {
+                             return std::optional<bool>{};
+                           });
+    }
+    if (fields_array_ && fields_array_->number == number) {
+      const doc::Value form = signed_catalog_value("AcroForm");
+      const doc::Value fields = value_at(before_, form.dict(), "Fields");
+      return grown(fields.get<doc::Array>() ? &fields : nullptr, &object, fields_);
+    }
+    if (pages_.contains(number)) return !added(ref) && page_allowed(ref);
+    if (const auto page = annots_arrays_.find(number); page != annots_arrays_.end()) {
+      auto before = before_.object(page->second);
+      const doc::Value annots = value_at(before_, before ? before->dict() : nullptr, "Annots");
+      return grown(annots.get<doc::Array>() ? &annots : nullptr, &object, widgets_);
+    }
+    return false;
+  }
+
+  const doc::Document& before_;
+  const doc::Document& after_;
+  const RevisionChanges& changes_;
+  ValueComparer compare_;
+  Numbers validation_;
+  Numbers later_objects_;
+  Numbers fields_;
+  Numbers widgets_;
+  std::optional<doc::Ref> catalog_, acroform_, dests_, fields_array_;
+  Numbers pages_;                                    // of the signed revision
+  std::map<std::uint32_t, doc::Ref> annots_arrays_;  // an /Annots array object -> its page
+};
+
+}  // namespace
+
+ChangeVerdict judge_changes(const doc::Document& signed_revision, const doc::Document& whole,
+                            const RevisionChanges& changes,
+                            const std::vector<const SignatureField*>& later) {
+  return Judge(signed_revision, whole, changes, later).verdict();
+}
+
+}  // namespace kalvex::verify::pdf

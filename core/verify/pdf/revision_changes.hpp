@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "platform/pdf/document.hpp"
+
+namespace kalvex::verify::pdf {
+
+// What the sections after a signed revision change, by cross-reference.
+struct RevisionChanges {
+  // The object numbers whose entry differs between the signed revision and
+  // the whole file: added, redefined, freed or pointed at other bytes. The
+  // later sections' own cross-reference and object streams are left out
+  // (their members have entries of their own).
+  std::set<std::uint32_t> objects;
+  // The numbers among `objects` that the signed revision does not use.
+  std::set<std::uint32_t> added;
+  // Whether the trailer differs only where a new section must: /Size, /Prev,
+  // /ID, the keys that describe a cross-reference stream, and a direct /Info
+  // that went. References are compared by number.
+  bool trailer_kept = false;
+};
+
+RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
+                                 const kalvex::pdf::Document& whole);
+
+}  // namespace kalvex::verify::pdf

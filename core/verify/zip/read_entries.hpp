@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/bytes.hpp"
+#include "core/verify/zip/error.hpp"
+
+namespace kalvex::verify::zip {
+
+struct Entry {
+  std::string name;  // the stored name as UTF-8, ill-formed sequences replaced by U+FFFD
+  Bytes data;        // uncompressed
+};
+
+// Every entry of a ZIP archive held in memory, in central-directory order.
+// What is read is what any unzip tool extracts: all headers are checked
+// before anything is inflated, the declared sizes against the limits and a
+// ratio cap, the local headers against the central ones, the layout for
+// hidden or shared bytes, and each entry's data against its CRC-32. The first
+// failing check gives the error.
+Result<std::vector<Entry>> read_entries(ByteView file);
+
+}  // namespace kalvex::verify::zip
