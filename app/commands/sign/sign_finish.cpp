@@ -5,12 +5,17 @@
 #include "app/commands/sign/attempt.hpp"
 #include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_steps.hpp"
+#include "app/revocation_proxy/http_revocation_fetcher.hpp"
+#include "app/tsa_config/url_rule.hpp"
+#include "app/tsa_credential/credential.hpp"
+#include "app/tsa_direct/direct_exchange.hpp"
 #include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "base/atomic_write.hpp"
 #include "base/file.hpp"
 #include "core/pades/chain_build.hpp"
 #include "core/pades/level.hpp"
 #include "core/pades/lta.hpp"
+#include "core/verify/roots/builtin.hpp"
 #include "platform/log/log.hpp"
 #include "platform/runtime/tasks.hpp"
 
@@ -32,15 +37,22 @@ struct Degrade {
 TsrFetch fetch_signature_timestamp(const Attempt& a, ByteView signature) {
   const auto& source = a.request.timestamp_source;
   if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
-    return a.services.fetch_direct_tsr(direct->url, signature, direct->use_stored_credential);
+    std::optional<tsa_credential::TsaCredential> credential;
+    if (direct->use_stored_credential) {
+      auto stored = tsa_credential::load_credential(direct->url);
+      if (stored) credential = std::move(*stored);  // a failed read sends none
+    }
+    auto fetched = tsa_direct::fetch_direct_tsr(direct->url, signature, credential);
+    if (!fetched) return std::unexpected(TsFetchFailure::from_direct(std::move(fetched.error())));
+    return std::move(*fetched);
   }
   const auto token = a.services.access_token();
   if (!token) return std::unexpected(TsFetchFailure{"TSA_UNAUTHORIZED", "Oturum doğrulanamadı."});
-  auto fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *token, signature);
+  auto fetched = a.services.fetch_proxy_tsr(a.services.service, *token, signature);
   if (!fetched && fetched.error().code == "TSA_UNAUTHORIZED") {
     if (const auto fresh = a.services.refresh_access_token()) {
       kLog.info("B-T proxy: access token expired — refreshed, retrying once");
-      fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *fresh, signature);
+      fetched = a.services.fetch_proxy_tsr(a.services.service, *fresh, signature);
     }
   }
   if (!fetched) {
@@ -107,17 +119,17 @@ Result refuse_untimestamped(const Attempt& a, const std::optional<Degrade>& degr
 
 // D.2. Where the archive timestamp of a B-LTA run comes from.
 ArchiveChoice archive_choice(const Attempt& a) {
-  if (a.level != TargetLevel::Blta) return NoArchive{};
+  if (a.level != TargetLevel::Blta) return timestamp::NoArchive{};
   const auto& url = a.request.archive_tsa_url;
-  if (url && a.services.is_valid_tsa_url(*url)) return DirectArchive{*url};
   const auto& source = a.request.timestamp_source;
+  if (url && tsa_config::is_valid_tsa_url(*url)) return timestamp::direct_archive(*url, source);
   if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
-    return DirectArchive{direct->url};
+    return timestamp::direct_archive(direct->url, source);
   }
   auto token = a.services.access_token();
   if (!token) token = a.services.refresh_access_token();
-  if (!token) return NoArchive{};
-  return ProxyArchive{a.services.api_base_url, std::move(*token)};
+  if (!token) return timestamp::NoArchive{};
+  return timestamp::ProxyArchive{a.services.service, std::move(*token)};
 }
 
 // D.3. The long-term revisions, on a blocking task; the error is the text
@@ -126,16 +138,18 @@ runtime::TaskResult<std::expected<Bytes, std::string>> long_term_step(const Atte
                                                                       const Bytes& signed_pdf,
                                                                       ArchiveChoice choice) {
   std::vector<Bytes> pool = a.pool;
-  for (Bytes& root : a.services.trusted_root_ders()) pool.push_back(std::move(root));
+  for (Bytes& root : verify::roots::all_trusted_root_ders()) pool.push_back(std::move(root));
   auto chain = pades::chain_build::build_signer_chain(a.certificate.der, pool);
+  // The task gets copies: a task the pool runs late must not reach into
+  // this attempt.
   return runtime::run_blocking(
-      [&services = a.services, pdf = signed_pdf, chain = std::move(chain),
+      [pdf = signed_pdf, chain = std::move(chain),
        choice = std::move(choice)]() mutable -> std::expected<Bytes, std::string> {
-        auto fetcher = services.revocation_fetcher();
-        if (!fetcher) return std::unexpected(std::move(fetcher.error()));
-        auto client = services.archive_client(std::move(choice));
+        auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
+        if (!fetcher) return std::unexpected(revocation::diagnostic(fetcher.error()));
+        auto client = timestamp::into_client(std::move(choice));
         if (!client) return std::unexpected(std::move(client.error()));
-        auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, **fetcher, client->get());
+        auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, *fetcher, client->get());
         if (!raised) return std::unexpected(pades::diagnostic(raised.error()));
         return std::move(*raised);
       });
@@ -215,7 +229,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
     signed_pdf.insert(signed_pdf.end(), output.bytes.begin(), output.bytes.end());
     output = {std::move(signed_pdf), false};
     ArchiveChoice choice = archive_choice(a);
-    const bool no_archive = std::holds_alternative<NoArchive>(choice);
+    const bool no_archive = std::holds_alternative<timestamp::NoArchive>(choice);
     auto step = long_term_step(a, output.bytes, std::move(choice));
     if (!step) {
       kLog.error("LTV/LTA task ended unexpectedly, keeping B-T");

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/revocation_proxy/http_revocation_fetcher.hpp"
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/tsp/http_tsa_client.hpp"
@@ -88,7 +87,7 @@ class SignPdf : public testing::PkiPeersTest {
             },
         .refresh_access_token = [this] { return refreshed_token(); },
         .token_worker = worker_,
-        .api_base_url = "https://api.invalid",
+        .service = {"https://api.invalid", std::nullopt},
         .progress = [this](SignStep step) { steps_.emplace_back(step_name(step)); },
         .save_dialog = [this](std::string_view name) -> DialogAnswer {
           proposed_.emplace_back(name);
@@ -102,7 +101,7 @@ class SignPdf : public testing::PkiPeersTest {
             },
         .recent_override_count = [this] { return overrides_; },
         .is_tr_qualified_nes = [](ByteView) { return true; },
-        .fetch_proxy_tsr = [this](std::string_view, const SecretBuffer& token,
+        .fetch_proxy_tsr = [this](const auth::ServiceAddress&, const SecretBuffer& token,
                                   ByteView data) -> TsrFetch {
           proxy_tokens_.emplace_back(token.view());
           if (proxy_answers_.empty()) return direct_exchange(peers_->tsa_url(), data);
@@ -110,27 +109,7 @@ class SignPdf : public testing::PkiPeersTest {
           proxy_answers_.erase(proxy_answers_.begin());
           if (answer) return direct_exchange(peers_->tsa_url(), data);
           return std::unexpected(TsFetchFailure{"TSA_UNAUTHORIZED", "Oturum doğrulanamadı."});
-        },
-        .fetch_direct_tsr = [](std::string_view url, ByteView data,
-                               bool) { return direct_exchange(url, data); },
-        .is_valid_tsa_url = [](std::string_view url) { return url.starts_with("http"); },
-        .revocation_fetcher =
-            []() -> std::expected<std::unique_ptr<revocation::RevocationFetcher>, std::string> {
-          auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
-          if (!fetcher) return std::unexpected(revocation::diagnostic(fetcher.error()));
-          return std::make_unique<revocation_proxy::HttpRevocationFetcher>(std::move(*fetcher));
-        },
-        .archive_client = [this](ArchiveChoice choice)
-            -> std::expected<std::unique_ptr<tsp::TsaClient>, std::string> {
-          archive_kind_ = choice.index();
-          const auto* direct = std::get_if<DirectArchive>(&choice);
-          if (!direct) return nullptr;
-          auto client = tsp::HttpTsaClient::from_url(direct->url);
-          if (!client) return std::unexpected(tsp::diagnostic(client.error()));
-          return std::make_unique<tsp::HttpTsaClient>(std::move(*client));
-        },
-        .trusted_root_ders =
-            [this] { return std::vector<Bytes>{testing::read_file(peers_->file("root.der"))}; }};
+        }};
     return s;
   }
 
@@ -214,7 +193,6 @@ class SignPdf : public testing::PkiPeersTest {
   GateReading gate_{false, GateVerdict::Valid, std::nullopt};
   std::uint32_t overrides_ = 0;
   std::size_t gate_pool_ = 0;
-  std::optional<std::size_t> archive_kind_;
   std::vector<std::string> steps_, proposed_;
 };
 
@@ -452,7 +430,6 @@ TEST_F(SignPdf, TheLongTermStepDegradesButKeepsTheTimestampedFile) {
       outcome_json(*skipped),
       R"({"status":"signed","output_path":")" + save_to_.string() +
           R"(","achieved_level":"B-LT","timestamp_degraded":"Arşiv zaman damgası eklenemedi; belge uzun dönem doğrulama bilgisiyle (B-LT) korundu."})");
-  EXPECT_EQ(archive_kind_, 0u);
   EXPECT_EQ(audit_codes().back(), "ARCHIVE_TS_SKIPPED");
   access_tokens_ = 100;
 
@@ -461,7 +438,6 @@ TEST_F(SignPdf, TheLongTermStepDegradesButKeepsTheTimestampedFile) {
   refused_url["timestamp_source"] = {{"kind", "direct"}, {"url", peers_->tsa_url()}};
   refused_url["archive_tsa_url"] = "ftp://archive.invalid";
   EXPECT_EQ(std::get<Signed>(sign(refused_url).value()).achieved_level, "B-LTA");
-  EXPECT_EQ(archive_kind_, 1u);
 
   // An archive authority that does not answer fails the whole step: B-T.
   Json down = refused_url;
