@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/commands/sign/sign_pdf.hpp"
+#include "app/presign_gate/gate.hpp"
 #include "app/startup/child_modes.hpp"
 #include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
@@ -90,14 +91,12 @@ int run(const std::string& in, const std::string& out, const std::string& pin) {
         return std::filesystem::path(out);
       },
       .gate =
-          [&gate_ms](ByteView, const std::vector<Bytes>&, std::int64_t) {
+          [&gate_ms](ByteView leaf, const std::vector<Bytes>& pool, std::int64_t now) {
             const auto started = Clock::now();
-            commands::sign::GateReading reading{true, {}, std::nullopt};
+            auto result = presign_gate::collect_and_evaluate(leaf, pool, now);
             gate_ms = ms_since(started);
-            return reading;
+            return result;
           },
-      .recent_override_count = [] { return 0u; },
-      .is_tr_qualified_nes = [](ByteView) { return false; },
       .fetch_proxy_tsr = nullptr};
   const auto outcome = commands::sign::sign_pdf(std::move(*request), services);
   if (!outcome) {

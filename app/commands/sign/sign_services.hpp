@@ -15,6 +15,7 @@
 #include "app/commands/sign/progress.hpp"
 #include "app/commands/timestamp/archive_choice.hpp"
 #include "app/commands/timestamp/ts_fetch_failure.hpp"
+#include "app/presign_gate/gate.hpp"
 #include "base/bytes.hpp"
 #include "base/secret_buffer.hpp"
 #include "core/worker/worker_handle.hpp"
@@ -23,25 +24,6 @@
 // the page's channel and save dialog, the certificate gate and the service's
 // timestamp proxy.
 namespace kalvex::commands::sign {
-
-// The certificate gate's verdict, in its order.
-enum class GateVerdict {
-  Valid,
-  Expired,
-  NotYetValid,
-  Revoked,
-  Untrusted,
-  RevocationUnavailable,
-  Malformed
-};
-
-// One run of the gate: switched off, or its verdict with the user's text for
-// it (none for Valid, and where the gate words none).
-struct GateReading {
-  bool disabled = false;
-  GateVerdict verdict = GateVerdict::RevocationUnavailable;
-  std::optional<std::string> message_tr;
-};
 
 using timestamp::ArchiveChoice;
 using timestamp::TsFetchFailure;
@@ -59,12 +41,11 @@ struct SignServices {
   // Asks where to save, proposing the file name.
   std::function<DialogAnswer(std::string_view proposed_name)> save_dialog;
 
-  // The pre-sign gate for the leaf, the other certificates and the time in
-  // Unix seconds; how often the user recently signed past it; whether a
-  // certificate is a Turkish qualified one (the legal note's condition).
-  std::function<GateReading(ByteView leaf, const std::vector<Bytes>& pool, std::int64_t now)> gate;
-  std::function<std::uint32_t()> recent_override_count;
-  std::function<bool(ByteView certificate)> is_tr_qualified_nes;
+  // The pre-sign certificate gate for the leaf, the other certificates and
+  // the time in Unix seconds (presign_gate::collect_and_evaluate).
+  std::function<presign_gate::GateResult(ByteView leaf, const std::vector<Bytes>& pool,
+                                         std::int64_t now)>
+      gate;
 
   // The signature timestamp over `data` from the service's proxy with an
   // access token.

@@ -3,6 +3,7 @@
 // stored twice, a preview at its pixel size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -74,8 +75,9 @@ TEST(KalvexIpcSign, OpensPdfsByPathAndThroughTheDialog) {
 
 TEST(KalvexIpcSign, StoresALogoOnceAndPreviewsAtThreeHundredDpi) {
   TempDir home("ipc-logo");
-  Bytes png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  png.resize(64, 9);
+  constexpr std::uint8_t kSignature[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(64, 9);
+  std::copy(std::begin(kSignature), std::end(kSignature), png.begin());
   const Json policy = {{"text_lines", Json::array()}, {"layout", "image-left"},
                        {"image_ratio", 40},           {"border", true},
                        {"show_emblem", true},         {"show_legal_note", true}};
