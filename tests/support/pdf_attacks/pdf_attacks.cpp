@@ -94,6 +94,20 @@ Edited append_annotation(ByteView pdf) {
   return writer.take();
 }
 
+Edited rotate_first_page(ByteView pdf) {
+  auto in = open(pdf);
+  if (!in) return std::unexpected(in.error());
+  auto page = first_page(in->doc);
+  if (!page) return std::unexpected(page.error());
+  auto page_dict = incremental::read_dict(in->doc, *page, "page");
+  if (!page_dict) return std::unexpected(page_dict.error().text);
+  page_dict->set("Rotate", pdf::Value{std::int64_t{90}});
+  incremental::RevisionWriter writer(pdf);
+  writer.add_object(*page, incremental::serialize_indirect(*page, pdf::Value{*page_dict}));
+  writer.finish(in->frame, in->frame.first_new_number);
+  return writer.take();
+}
+
 Edited append_store_replacing_content(ByteView pdf, ByteView certificate) {
   auto in = open(pdf);
   if (!in) return std::unexpected(in.error());

@@ -184,6 +184,8 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
           "<</Length 38>>\nstream\nBT /F1 24 Tf 72 700 Td (LATER) Tj ET\nendstream")
           .value();
   const Bytes shadowed = sign(two_versions, "B-T");
+  // The form's page is stored under generation 1.
+  const Bytes form = sign(testing::read_file(testing::pdf_fixtures() / "form.pdf"), "B-T");
 
   const Seen unmanaged = approval(Coverage::UnmanagedChange);
   const struct {
@@ -200,6 +202,9 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
        {approval(Coverage::UnmanagedChange, true, {1}), stamp(Coverage::UnmanagedChange)}},
       {"an annotation, then a new signature",
        sign(attacks::append_annotation(bt).value(), "B-B"),
+       {unmanaged, kCoversEof}},
+      {"a page turned, then a new signature",
+       sign(attacks::rotate_first_page(form).value(), "B-B"),
        {unmanaged, kCoversEof}},
       {"a later section pointing the content at its earlier version",
        attacks::repoint_object(shadowed, content, earlier_offset).value(),
