@@ -167,6 +167,11 @@ TEST_F(SignedFiles, ASecondSignatureIsAllowedWhateverTheFormLooksLike) {
 TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
   const Bytes bt = sign(classic(), "B-T");
   const Bytes lta = sign(classic(), "B-LTA");
+  const Bytes lt = sign(classic(), "B-LT");
+  // The store revision's startxref pointed at nothing: it loads only repaired.
+  Bytes lt_damaged = lt;
+  const std::size_t startxref = as_text(lt_damaged).rfind("startxref\n") + 10;
+  lt_damaged[startxref] = '9';
   const Bytes certificate = testing::read_file(peers_->file("signer.der"));
 
   const auto original = kalvex::pdf::Document::parse(classic()).value();
@@ -203,6 +208,9 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
       {"an annotation, then a new signature",
        sign(attacks::append_annotation(bt).value(), "B-B"),
        {unmanaged, kCoversEof}},
+      {"a store revision that loads only repaired",
+       lt_damaged,
+       {approval(Coverage::UnmanagedChange, true)}},
       {"a page turned, then a new signature",
        sign(attacks::rotate_first_page(form).value(), "B-B"),
        {unmanaged, kCoversEof}},
