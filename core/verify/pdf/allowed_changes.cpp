@@ -130,7 +130,11 @@ class Judge {
       const std::optional<doc::Ref> before = ref_in(before_, number);
       const std::optional<doc::Ref> after = ref_in(after_, number);
       if (!after) return ChangeVerdict::Other;  // freed
-      if (before && compare_.equal_objects(*before, *after)) continue;
+      // Under another generation, references to the signed one find nothing.
+      if (before && before->generation == after->generation &&
+          compare_.equal_objects(*before, *after)) {
+        continue;
+      }
       if (validation_.contains(number)) {
         validation = true;
       } else if (later_objects_.contains(number)) {
