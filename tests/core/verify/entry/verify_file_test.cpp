@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/time.hpp"
 #include "core/verify/report/report_json.hpp"
 #include "platform/asn1/der.hpp"
 #include "tests/support/cms_sign.hpp"
@@ -18,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kNow = 1800000000;  // inside the test PKI's validity
+// Inside the validity of the test PKI, which is made afresh for each run.
+const std::int64_t kNow = time::unix_seconds(time::system_now()) + 3600;
 constexpr std::string_view kNotChecked =
     "Çevrimdışı doğrulandı; iptal durumu (OCSP/CRL) kontrol edilmedi";
 
