@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_dir.hpp"
 
-// Runs calls through build/bin/kalvex-ipc, as the tests of the commands do.
+// Calls through build/bin/kalvex-ipc in a home of their own, and their replies.
 namespace kalvex::testing::ipc {
 
 using Json = nlohmann::ordered_json;
