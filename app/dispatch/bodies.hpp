@@ -50,6 +50,14 @@ Outcome template_import_bundle(Invocation& in);
 Outcome open_pdf(Invocation& in);
 Outcome store_signature_logo(Invocation& in);
 Outcome preview_appearance(Invocation& in);
+Outcome sign_pdf(Invocation& in);
+
+// Bulk signing around a run: picking, scanning, PIN state, cancel, results.
+Outcome bulk_pick_paths(Invocation& in);
+Outcome bulk_scan(Invocation& in);
+Outcome bulk_pin_status(Invocation& in);
+Outcome bulk_cancel(Invocation& in);
+Outcome bulk_reveal(Invocation& in);
 
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);
