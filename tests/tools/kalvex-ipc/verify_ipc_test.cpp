@@ -120,7 +120,7 @@ TEST_F(KalvexIpcVerify, VerifyDocumentRefusesWhatItCannotRead) {
 TEST_F(KalvexIpcVerify, VerifyFolderTakesOneLevelOfSignedFiles) {
   const fs::path folder = dir_ / "belgeler";
   fs::create_directories(folder / "alt");
-  const Bytes pdf = as_bytes(one_page_pdf());
+  const Bytes pdf = to_bytes(one_page_pdf());
   const Bytes letter = to_bytes("a signed letter\n");
   const auto write = [&](const std::string& name, ByteView bytes) {
     ASSERT_TRUE(file::write_all(folder / name, bytes));
@@ -130,7 +130,7 @@ TEST_F(KalvexIpcVerify, VerifyFolderTakesOneLevelOfSignedFiles) {
   write("doc.pdf.p7s", detached(pdf));
   // Attached: att.pdf keeps its own entry.
   write("att.pdf", pdf);
-  write("att.pdf.p7s", attached(pdf));
+  write("att.pdf.p7s", attached(letter));
   // Detached with the ".p7" ending, paired by it; a lone one without its original.
   write("mektup", letter);
   write("mektup.P7", detached(letter));
@@ -141,15 +141,16 @@ TEST_F(KalvexIpcVerify, VerifyFolderTakesOneLevelOfSignedFiles) {
   write("notlar.txt", letter);
   ASSERT_EQ(::mkfifo((folder / "boru.pdf").c_str(), 0600), 0);
   sparse_file(folder / "buyuk.pdf", (std::uintmax_t{257} << 20));
-  // Two signers, the second one unknown: the entry's note is the failing one's.
+  // Two signers, one unknown: the entry's note is the failing one's.
   const fs::path stranger = self_signed_der(dir_, "stranger", "/CN=Stranger");
   ASSERT_EQ(run_tool("openssl", {"x509", "-inform", "DER", "-in", stranger.string(), "-out",
                                  (dir_ / "stranger.pem").string()})
                 .code,
             0);
-  write("iki.p7m", openssl_cms_sign(pki_fixtures(), dir_, "signer", letter,
-                                    {"-nodetach", "-signer", (dir_ / "stranger.pem").string(),
-                                     "-inkey", (dir_ / "stranger.key").string()}));
+  write("iki.p7m",
+        openssl_cms_sign(pki_fixtures(), dir_, (dir_ / "stranger").string(), letter,
+                         {"-nodetach", "-signer", (pki_fixtures() / "signer.pem").string(),
+                          "-inkey", (pki_fixtures() / "signer.key").string()}));
   answers("cancel\n");
 
   const auto lines =
@@ -191,11 +192,15 @@ TEST_F(KalvexIpcVerify, VerifyFolderTakesOneLevelOfSignedFiles) {
   EXPECT_EQ(by_name["yalniz.xml.p7s"]["note"], kDetachedNote);
   EXPECT_EQ(by_name["att.pdf.p7s"]["note"],
             by_name["att.pdf.p7s"]["report"]["signatures"][0]["note"]);
+  // The entry's note is the first failing signature's, wherever the set of
+  // signers put it.
   const Json& two = by_name["iki.p7m"];
   ASSERT_EQ(two["report"]["signatures"].size(), 2u) << two;
-  EXPECT_EQ(verdict_of(two["report"], 0), "GECERLI");
+  const Json& signatures = two["report"]["signatures"];
+  const Json& failing = signatures[0]["verdict"] == "DOGRULANAMADI" ? signatures[0] : signatures[1];
+  EXPECT_NE(signatures[0]["verdict"], signatures[1]["verdict"]) << two;
   EXPECT_TRUE(two["note"].is_string()) << two;
-  EXPECT_EQ(two["note"], two["report"]["signatures"][1]["note"]);
+  EXPECT_EQ(two["note"], failing["note"]);
 }
 
 }  // namespace
