@@ -12,7 +12,7 @@
 #include "tests/support/pdf_tree.hpp"
 #include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/tools/kalvex-ipc/tool_run.hpp"
+#include "tests/tools/kalvex-ipc/ipc_calls.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -23,14 +23,12 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kDetachedNote =
     "Bu ayrık bir imza; imzalanan asıl dosyayı da seçin. Dosya seçilince imza doğrulanabilir.";
 
-Json call(std::string_view cmd, Json args = Json::object()) {
-  return Json{{"cmd", cmd}, {"args", std::move(args)}};
-}
+using ipc::call;
 
 class KalvexIpcVerify : public TempDirTest {
  protected:
   void SetUp() override {
-    const fs::path roots = dir_ / "home" / ".kalvex-qes" / "trusted-roots";
+    const fs::path roots = dir_ / ".kalvex-qes" / "trusted-roots";
     fs::create_directories(roots);
     fs::copy_file(pki_fixtures() / "root.pem", roots / "test-root.crt");
   }
@@ -43,16 +41,10 @@ class KalvexIpcVerify : public TempDirTest {
   }
 
   void answers(const std::string& lines) {
-    ASSERT_TRUE(file::write_all(dir_ / "answers", as_bytes(lines)));
+    ASSERT_TRUE(file::write_all(dir_ / "dialog-answers", as_bytes(lines)));
   }
 
-  std::vector<Json> replies(const std::vector<Json>& calls) {
-    auto lines =
-        replies_of(run_kalvex_ipc(calls, {{"HOME", (dir_ / "home").string()},
-                                          {"KALVEX_DIALOG_ANSWERS", (dir_ / "answers").string()}}));
-    EXPECT_EQ(lines.size(), calls.size());
-    return lines;
-  }
+  std::vector<Json> replies(const std::vector<Json>& calls) { return ipc::replies(temp_, calls); }
 
   // A file of `size` bytes that takes no room on disk.
   void sparse_file(const fs::path& path, std::uintmax_t size) {
