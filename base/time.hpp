@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -22,6 +23,11 @@ Clock system_clock();
 // has one, trailing zeros removed (2026-12-17T14:04:22.5Z). A year outside
 // 0..9999 gives "1970-01-01T00:00:00Z".
 std::string rfc3339_utc(Instant t);
+
+// Whole Unix seconds, rounded down.
+inline std::int64_t unix_seconds(Instant t) {
+  return std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+}
 
 // The same instant at the fixed offset +03:00, whole seconds:
 // 2026-12-17T17:04:22+03:00.

@@ -70,5 +70,6 @@ Outcome tsa_presets(Invocation& in);
 Outcome default_tsa_endpoints(Invocation& in);
 Outcome tsa_set_custom_credential(Invocation& in);
 Outcome tsa_clear_custom_credential(Invocation& in);
+Outcome tsa_test_connection(Invocation& in);
 
 }  // namespace kalvex::dispatch::bodies

@@ -109,7 +109,7 @@ const Command kCommands[] = {
     {"tsa_clear_custom_credential", S, kUrl, bodies::tsa_clear_custom_credential},
     {"tsa_presets", S, kNone, bodies::tsa_presets},
     {"tsa_set_custom_credential", S, kTsaCredential, bodies::tsa_set_custom_credential},
-    {"tsa_test_connection", A, kTsaTest},
+    {"tsa_test_connection", A, kTsaTest, bodies::tsa_test_connection},
     {"person_delete", S, kId, bodies::person_delete},
     {"person_get", S, kId, bodies::person_get},
     {"person_list", S, kNone, bodies::person_list},

@@ -1,6 +1,7 @@
 #include "app/auth/startup.hpp"
 #include "app/commands/tsa/credential_commands.hpp"
 #include "app/commands/tsa/preset_commands.hpp"
+#include "app/commands/tsa/test_connection.hpp"
 #include "app/dispatch/bodies.hpp"
 
 namespace kalvex::dispatch::bodies {
@@ -22,6 +23,15 @@ Outcome tsa_set_custom_credential(Invocation& in) {
 }
 Outcome tsa_clear_custom_credential(Invocation& in) {
   return answer(tsa::tsa_clear_custom_credential(*auth::keyring_store(), text(in, "url")));
+}
+
+Outcome tsa_test_connection(Invocation& in) {
+  std::optional<SecretBuffer> password;
+  if (auto typed = in.args.optional_text("password").value()) {
+    password = SecretBuffer::take(std::move(*typed));
+  }
+  return tsa::tsa_test_connection(text(in, "url"), in.args.optional_text("username").value(),
+                                  std::move(password));
 }
 
 }  // namespace kalvex::dispatch::bodies

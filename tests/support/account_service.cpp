@@ -11,7 +11,7 @@ std::expected<AccountService, std::string> AccountService::start() {
   std::filesystem::create_directories(pki);
   if (const auto made = make_pki(pki); !made) return std::unexpected(made.error());
   auto peer = Peer::start({.script = (fakes_dir() / "account_service/account_service.py").string(),
-                           .args = {},
+                           .args = {"--pki", pki.string(), "--work", root.path().string()},
                            .log_file = root.path() / "fake.log",
                            .tls = TlsIdentity{.cert_chain = pki / "server-chain.pem",
                                               .key = pki / "server.key",
@@ -52,6 +52,14 @@ std::string AccountService::newest_refresh_token(std::string_view email) const {
     }
   }
   return newest;
+}
+
+std::string AccountService::access_token_for(std::string_view email) const {
+  seed({{"users", {{{"email", email}, {"password", "Dogru-Sifre-1"}}}}});
+  const json::Value pair =
+      call(http::Method::Post, "/api/v2/auth/login",
+           json::Value{{"email", email}, {"password", "Dogru-Sifre-1"}}.dump());
+  return pair.value("access_token", "");
 }
 
 int AccountService::count(std::string_view path) const {

@@ -35,6 +35,13 @@ class AccountService {
   void advance_clock(int seconds) const {
     call(http::Method::Post, "/__clock", json::Value{{"advance_seconds", seconds}}.dump());
   }
+  // How the timestamp proxy answers: "token", "response", "response-status-1",
+  // "response-status-2" or "other-digest".
+  void set_rfc3161_mode(std::string_view mode) const {
+    call(http::Method::Post, "/__rfc3161", json::Value{{"mode", mode}}.dump());
+  }
+  // Seeds a user without a second factor and signs it in: its access token.
+  std::string access_token_for(std::string_view email) const;
   json::Value codes() const { return call(http::Method::Get, "/__codes"); }
   std::string last_code() const;
   json::Value tokens() const { return call(http::Method::Get, "/__tokens"); }

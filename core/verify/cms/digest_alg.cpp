@@ -41,6 +41,12 @@ crypto::DigestAlgorithm primitive(DigestAlg alg) {
 
 Bytes hash(DigestAlg alg, ByteView data) { return crypto::digest(primitive(alg), data); }
 
+Bytes hash(DigestAlg alg, std::span<const ByteView> pieces) {
+  crypto::Hasher hasher(primitive(alg));
+  for (const ByteView piece : pieces) hasher.update(piece);
+  return hasher.finish();
+}
+
 Bytes digest_info(DigestAlg alg, ByteView digest) {
   const Bytes algorithm = asn1::sequence({*asn1::oid(oid_of(alg)), asn1::null_value()});
   return asn1::sequence({algorithm, asn1::octet_string(digest)});

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/bytes.hpp"
@@ -19,6 +20,8 @@ std::string_view oid_of(DigestAlg alg);
 std::size_t output_size(DigestAlg alg);
 crypto::DigestAlgorithm primitive(DigestAlg alg);
 Bytes hash(DigestAlg alg, ByteView data);
+// The digest of the pieces joined, hashed in turn without joining them.
+Bytes hash(DigestAlg alg, std::span<const ByteView> pieces);
 
 // The DER DigestInfo of `digest` (the algorithm with NULL parameters), the
 // block an RSASSA-PKCS1-v1_5 signature opens to.

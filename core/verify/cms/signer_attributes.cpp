@@ -78,6 +78,10 @@ Bytes expected_message_digest(const SignerInfo& info, ByteView content) {
   return hash(digest_alg_from_oid(info.digest_algorithm.oid).value_or(DigestAlg::Sha256), content);
 }
 
+Bytes expected_message_digest(const SignerInfo& info, std::span<const ByteView> content) {
+  return hash(digest_alg_from_oid(info.digest_algorithm.oid).value_or(DigestAlg::Sha256), content);
+}
+
 EssBinding ess_binding(const SignerInfo& info) {
   const auto value = signed_attr_value(info, asn1::oids::kSigningCertificateV2);
   if (!value) return {};

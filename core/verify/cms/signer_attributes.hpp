@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/bytes.hpp"
@@ -20,6 +21,8 @@ std::optional<ByteView> message_digest_attr(const SignerInfo& info);
 // The content hashed with the SignerInfo's digestAlgorithm, SHA-256 when
 // that is none of SHA-256/384/512.
 Bytes expected_message_digest(const SignerInfo& info, ByteView content);
+// The same over content given as pieces (such as a PDF's two byte ranges).
+Bytes expected_message_digest(const SignerInfo& info, std::span<const ByteView> content);
 
 enum class EssBindingKind { Absent, Unusable, Bound };
 

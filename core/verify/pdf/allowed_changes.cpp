@@ -98,18 +98,13 @@ using KeyRule = std::function<std::optional<bool>(std::string_view key, const do
 class Judge {
  public:
   Judge(const doc::Document& signed_revision, const doc::Document& whole,
-        const RevisionChanges& changes, const std::vector<const SignatureField*>& later)
+        const RevisionChanges& changes, const LaterSignatures& later)
       : before_(signed_revision),
         after_(whole),
         changes_(changes),
         compare_(signed_revision, whole, ValueComparer::SameNumber::Equal) {
-    const Numbers before_data = validation_data(signed_revision);
-    for (std::uint32_t number : with_new_reachable(whole, validation_data(whole), changes.added)) {
-      if (changes.added.contains(number) || before_data.contains(number)) {
-        validation_.insert(number);
-      }
-    }
-    collect_later(later);
+    collect_validation_data(later.revisions);
+    collect_later(later.fields);
     catalog_ = ref_at(&whole.trailer(), "Root");
     const doc::Value catalog = catalog_of(whole);
     acroform_ = ref_at(catalog.dict(), "AcroForm");
@@ -160,6 +155,27 @@ class Judge {
           if (std::ranges::find(keys, key) != keys.end()) return true;
           return std::nullopt;
         });
+  }
+
+  // New objects that are validation data of the whole file, or of a later
+  // signed revision and unmoved since; and the signed revision's own.
+  void collect_validation_data(const std::vector<const doc::Document*>& revisions) {
+    const Numbers before_data = validation_data(before_);
+    for (std::uint32_t number :
+         with_new_reachable(after_, validation_data(after_), changes_.added)) {
+      if (changes_.added.contains(number) || before_data.contains(number)) {
+        validation_.insert(number);
+      }
+    }
+    for (const doc::Document* revision : revisions) {
+      for (std::uint32_t number : validation_data(*revision)) {
+        const auto then = entries_of(revision->xref(), number);
+        if (changes_.added.contains(number) && !then.empty() &&
+            std::ranges::equal(then, entries_of(after_.xref(), number))) {
+          validation_.insert(number);
+        }
+      }
+    }
   }
 
   void add_appearances(const doc::Dict* widget, Numbers& roots) {
@@ -335,8 +351,7 @@ class Judge {
 }  // namespace
 
 ChangeVerdict judge_changes(const doc::Document& signed_revision, const doc::Document& whole,
-                            const RevisionChanges& changes,
-                            const std::vector<const SignatureField*>& later) {
+                            const RevisionChanges& changes, const LaterSignatures& later) {
   return Judge(signed_revision, whole, changes, later).verdict();
 }
 

@@ -14,14 +14,24 @@ enum class ChangeVerdict {
   Other,            // anything else, no change at all included
 };
 
+// What the file holds of the signatures after a signed revision.
+struct LaterSignatures {
+  // The form fields whose /V they are.
+  std::vector<const SignatureField*> fields;
+  // The revisions they sign, short of the whole file.
+  std::vector<const kalvex::pdf::Document*> revisions;
+};
+
 // Judges every changed object of `changes` against the signed revision:
-// allowed are objects whose value equals their signed version, the
-// validation data of the /DSS, the objects of the `later` signature fields
-// (their signature dictionaries, fields, widgets, appearance streams and the
-// new objects only those use), and the catalog, AcroForm, pages and /Dests
-// where they differ only by what such changes bring.
+// allowed are objects whose value equals their signed version; the
+// validation data of the /DSS, of the whole file or of a later signed
+// revision (a store that a later store replaced); the objects of the later
+// signature fields (their signature dictionaries, fields, widgets,
+// appearance streams and the new objects only those use); and the catalog,
+// AcroForm, pages and /Dests where they differ only by what such changes
+// bring.
 ChangeVerdict judge_changes(const kalvex::pdf::Document& signed_revision,
                             const kalvex::pdf::Document& whole, const RevisionChanges& changes,
-                            const std::vector<const SignatureField*>& later);
+                            const LaterSignatures& later);
 
 }  // namespace kalvex::verify::pdf

@@ -81,10 +81,14 @@ class CoverageOf {
     if (!signed_revision || !whole_) return Coverage::UnmanagedChange;
     // A later section that only loads repaired may read otherwise elsewhere.
     if (whole_->repaired() && !signed_revision->repaired()) return Coverage::UnmanagedChange;
-    std::vector<const SignatureField*> later;
+    LaterSignatures later;
     for (const FoundSignature& signature : signatures_) {
-      if (signature.end > end)
-        later.insert(later.end(), signature.fields.begin(), signature.fields.end());
+      if (signature.end <= end) continue;
+      later.fields.insert(later.fields.end(), signature.fields.begin(), signature.fields.end());
+      if (signature.end == pdf_.size()) continue;
+      if (const doc::Document* revision = revisions_.at(signature.end)) {
+        later.revisions.push_back(revision);
+      }
     }
     const RevisionChanges changes = revision_changes(*signed_revision, *whole_);
     switch (judge_changes(*signed_revision, *whole_, changes, later)) {

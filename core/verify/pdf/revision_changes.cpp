@@ -1,19 +1,13 @@
 #include "core/verify/pdf/revision_changes.hpp"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <string_view>
 
 #include "core/verify/pdf/value_compare.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
-
-std::map<std::uint32_t, doc::XrefEntry> by_number(const std::vector<doc::XrefEntry>& entries) {
-  std::map<std::uint32_t, doc::XrefEntry> out;
-  for (const doc::XrefEntry& entry : entries) out[entry.ref.number] = entry;
-  return out;
-}
 
 // A cross-reference or object stream: the structure of a section, not part
 // of the document.
@@ -52,21 +46,33 @@ bool trailer_kept(const doc::Document& signed_revision, const doc::Document& who
 
 }  // namespace
 
+std::span<const doc::XrefEntry> entries_of(const std::vector<doc::XrefEntry>& entries,
+                                           std::uint32_t number) {
+  const auto [first, last] = std::ranges::equal_range(
+      entries, number, {}, [](const doc::XrefEntry& entry) { return entry.ref.number; });
+  return {first, last};
+}
+
 RevisionChanges revision_changes(const doc::Document& signed_revision, const doc::Document& whole) {
   RevisionChanges changes;
-  const auto before = by_number(signed_revision.xref());
-  const auto after = by_number(whole.xref());
-  for (const auto& [number, entry] : after) {
-    const auto old = before.find(number);
-    if (old != before.end() && old->second == entry) continue;
-    if (old == before.end()) {
-      if (is_section_stream(whole, entry.ref)) continue;
+  const std::vector<doc::XrefEntry>& before = signed_revision.xref();
+  const std::vector<doc::XrefEntry>& after = whole.xref();
+  // Both lists are ordered by object number: walk them side by side.
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < before.size() || j < after.size()) {
+    const std::uint32_t number = std::min(i < before.size() ? before[i].ref.number : UINT32_MAX,
+                                          j < after.size() ? after[j].ref.number : UINT32_MAX);
+    const auto old_entries = entries_of(before, number);
+    const auto new_entries = entries_of(after, number);
+    i += old_entries.size();
+    j += new_entries.size();
+    if (std::ranges::equal(old_entries, new_entries)) continue;
+    if (old_entries.empty()) {
+      if (is_section_stream(whole, new_entries.front().ref)) continue;
       changes.added.insert(number);
     }
     changes.objects.insert(number);
-  }
-  for (const auto& [number, entry] : before) {
-    if (!after.contains(number)) changes.objects.insert(number);
   }
   changes.trailer_kept = trailer_kept(signed_revision, whole);
   return changes;

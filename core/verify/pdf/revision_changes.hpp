@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "platform/pdf/document.hpp"
 
@@ -21,6 +23,11 @@ struct RevisionChanges {
   // that went. References are compared by number.
   bool trailer_kept = false;
 };
+
+// The entries for one object number among a document's cross-reference
+// entries (which are ordered by number).
+std::span<const kalvex::pdf::XrefEntry> entries_of(
+    const std::vector<kalvex::pdf::XrefEntry>& entries, std::uint32_t number);
 
 RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
                                  const kalvex::pdf::Document& whole);

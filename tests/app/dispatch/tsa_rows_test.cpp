@@ -84,5 +84,16 @@ TEST(TsaRows, DefaultEndpointsAreTheFreePlainHttpPresets) {
   }
 }
 
+TEST(TsaRows, TheConnectionTestAnswersItsResultFromATask) {
+  HeadlessApp app;
+  EXPECT_EQ(app.call("tsa_test_connection", {{"url", "ftp://x"}, {"username", nullptr}}).dump(),
+            R"({"ok":{"ok":false,"message_tr":"Geçersiz zaman damgası adresi. http:// veya )"
+            R"(https:// ile başlamalı.","code":"TSA_BAD_URL"}})");
+  EXPECT_EQ(app.call("tsa_test_connection", {{"username", "ali"}}),
+            Json({{"err",
+                   "invalid args `url` for command `tsa_test_connection`: command "
+                   "tsa_test_connection missing required key url"}}));
+}
+
 }  // namespace
 }  // namespace kalvex::testing

@@ -24,8 +24,17 @@ Control endpoints (never journalled):
                                 answer follows the delay
   POST /__expire_tokens         every access token expires now
   POST /__clock {"advance_seconds": n}
+  POST /__rfc3161 {"mode"}      how the timestamp proxy answers from now on:
+                                "token" (a bare token, the default),
+                                "response", "response-status-1",
+                                "response-status-2" (whole TimeStampResps),
+                                "other-digest" (a token over other data)
+
+The timestamp proxy (POST /api/v2/auth/rfc3161 {"hash"}, bearer token)
+answers with `openssl ts -reply` over the --pki folder's tsa certificate.
 """
 
+import base64
 import json
 import os
 import secrets
@@ -35,6 +44,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "peers"))
 import loopback  # noqa: E402
+import tsa_front  # noqa: E402
 
 CHALLENGE_SECONDS = 300
 ATTEMPT_LIMIT = 3
@@ -76,6 +86,7 @@ class State:
         self.codes = []
         self.counts = {}
         self.forced = {}
+        self.rfc3161_mode = "token"
         self.direct_registration = False
         self.registration_setup_refusals = 0
 
@@ -337,6 +348,26 @@ class State:
         return 200, {"desktop_session_days": user["desktop_session_days"], "trusted_device": None}
 
 
+def rfc3161(state, body, headers):
+    state.user_of_bearer(headers)
+    digest = body.get("hash")
+    if not isinstance(digest, str) or len(digest) != 64:
+        raise Refusal(400, {"error": "MISSING_PARAMS"})
+    mode = state.rfc3161_mode
+    if mode == "other-digest":
+        digest = secrets.token_hex(32)
+    reply = tsa_front.time_stamp(state.tsa_config, state.tsa_work, tsa_front.query_for(digest))
+    if mode in ("token", "other-digest"):
+        der = tsa_front.token_of(reply)
+    elif mode.startswith("response-status-"):
+        der = tsa_front.with_status(reply, int(mode[-1]))
+    else:
+        der = reply
+    return 200, {"success": True,
+                 "data": {"timestamp_token_base64": base64.b64encode(der).decode(),
+                          "provider": "fake"}}
+
+
 ROUTES = {
     ("POST", "/api/v2/auth/login"): State.login,
     ("POST", "/api/v2/auth/2fa/verify"): State.verify_2fa,
@@ -352,6 +383,7 @@ ROUTES = {
     ("POST", "/api/v2/auth/device/status"): State.device_status,
     ("POST", "/api/v2/auth/step-up/init"): State.step_up_init,
     ("POST", "/api/v2/auth/step-up/verify"): State.step_up_verify,
+    ("POST", "/api/v2/auth/rfc3161"): rfc3161,
 }
 
 
@@ -448,6 +480,9 @@ class AccountHandler(loopback.Handler):
                 for entry in state.access.values():
                     entry["expires"] = state.now()
                 return json_answer(200, {})
+            if method == "POST" and path == "/__rfc3161":
+                state.rfc3161_mode = request["mode"]
+                return json_answer(200, {})
             if method == "POST" and path == "/__clock":
                 state.offset += float(request.get("advance_seconds", 0))
                 return json_answer(200, {})
@@ -455,10 +490,16 @@ class AccountHandler(loopback.Handler):
 
 
 def main():
-    options = loopback.arguments(__doc__).parse_args()
+    parser = loopback.arguments(__doc__)
+    parser.add_argument("--pki", required=True, help="a make-pki.sh folder for the timestamp proxy")
+    parser.add_argument("--work", required=True, help="a folder for the proxy's own files")
+    options = parser.parse_args()
+    config = tsa_front.write_config(options.pki, options.work)
 
     def setup(server):
         server.state = State()
+        server.state.tsa_config = config
+        server.state.tsa_work = options.work
 
     loopback.serve(AccountHandler, options, setup)
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/auth/startup.hpp"
+#include "app/commands/timestamp/archive_choice.hpp"
 #include "app/commands/tsa/credential_commands.hpp"
 #include "base/base64.hpp"
 #include "tests/app/dispatch/headless_app.hpp"
@@ -98,6 +99,17 @@ TEST_F(StoredCredentials, CommandRowsReadTheirArgumentsAndAnswerNull) {
   EXPECT_EQ(app.call("tsa_clear_custom_credential", {{"url", std::string(kUrl)}}),
             HeadlessApp::Json({{"ok", nullptr}}));
   EXPECT_EQ(loaded(kUrl), "none");
+}
+
+TEST_F(StoredCredentials, TheArchiveAtTheSignatureAuthorityCarriesItsCredential) {
+  ASSERT_TRUE(tsa_set_custom_credential(*store_, kUrl, "ali", secret("p")));
+  const commands::timestamp::TimestampSource source =
+      commands::timestamp::DirectTsa{std::string(kUrl), true};
+  const auto archive = commands::timestamp::direct_archive(" https://tsa.example/tsr\n", source);
+  ASSERT_TRUE(archive.credential);
+  EXPECT_EQ(archive.credential->username, "ali");
+  EXPECT_EQ(archive.credential->password.view(), "p");
+  EXPECT_FALSE(commands::timestamp::direct_archive("https://tsa.example/tsr/", source).credential);
 }
 
 TEST(BasicAuthValue, EncodesUserColonPasswordAsTheyAre) {

@@ -142,6 +142,26 @@ TEST_F(SignedFiles, FurtherSignaturesLeaveTheEarlierOnesUnmodified) {
             (std::vector<Seen>{superseded, superseded, approval(Coverage::LtvRevision, true)}));
   EXPECT_EQ(seen(twice), (std::vector<Seen>{approval(Coverage::Superseded), kCoversEof}));
   EXPECT_EQ(valid_for_pdfsig(thrice), 3u);
+
+  // A store merged into the earlier one, then an archive timestamp over both.
+  const Bytes lt = sign(classic(), "B-LT");
+  const Bytes lta = sign(lt, "B-LTA", true);
+  EXPECT_EQ(seen(lta), (std::vector<Seen>{approval(Coverage::Superseded, true, {2}),
+                                          approval(Coverage::Superseded, true, {2}),
+                                          stamp(Coverage::CoversEof)}));
+  EXPECT_EQ(valid_for_pdfsig(lta), 2u);
+}
+
+// Forms with fields, indirect /Annots and AcroForm, other generations, line
+// ends and cross-reference streams: a second signature changes the form
+// only as signatures do.
+TEST_F(SignedFiles, ASecondSignatureIsAllowedWhateverTheFormLooksLike) {
+  for (const char* name : {"form.pdf", "objstm-form.pdf", "rotated.pdf", "xref-stream.pdf",
+                           "cr.pdf", "no-eol.pdf", "offset-box.pdf"}) {
+    const Bytes once = sign(testing::read_file(testing::pdf_fixtures() / name), "B-T");
+    const Bytes twice = sign(once, "B-T", true);
+    EXPECT_EQ(seen(twice), (std::vector<Seen>{approval(Coverage::Superseded), kCoversEof})) << name;
+  }
 }
 
 TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {

@@ -15,6 +15,7 @@
 #include "platform/http/client.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/peer.hpp"
+#include "tests/support/timestamp_tokens.hpp"
 
 namespace kalvex::verify::timestamp {
 namespace {
@@ -37,24 +38,7 @@ std::vector<Bytes> elements_of(ByteView content) {
   return out;
 }
 
-Bytes joined(const std::vector<Bytes>& parts, std::uint8_t tag) {
-  return asn1::constructed(tag, std::vector<ByteView>(parts.begin(), parts.end()));
-}
-
-// The CMS with `attributes` as the unsigned attributes of its only SignerInfo.
-Bytes with_unsigned_attrs(const Bytes& cms, std::vector<Bytes> attributes) {
-  const auto content_info = elements_of(asn1::read_one(cms)->content);
-  const auto signed_data = asn1::read_one(asn1::read_one(content_info[1])->content);
-  std::vector<Bytes> fields = elements_of(signed_data->content);
-  const auto signer_infos = elements_of(asn1::read_one(fields.back())->content);
-  std::vector<Bytes> info = elements_of(asn1::read_one(signer_infos.at(0))->content);
-  Bytes unsigned_attrs = *asn1::set_of(std::move(attributes));
-  unsigned_attrs[0] = asn1::tag::context(1);
-  info.push_back(unsigned_attrs);
-  fields.back() = *asn1::set_of({joined(info, asn1::tag::kSequence)});
-  const Bytes rebuilt = joined(fields, asn1::tag::kSequence);
-  return asn1::sequence({content_info[0], asn1::tlv(asn1::tag::context(0), rebuilt)});
-}
+using testing::with_unsigned_attrs;
 
 // A CMS made by openssl, and timestamp tokens from the loopback authority.
 class SignatureTimestamps : public ::testing::Test {
