@@ -1,48 +1,15 @@
 #include "platform/net/tcp_exchange.hpp"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <memory>
+
+#include "platform/net/connect.hpp"
 
 namespace kalvex::net {
 namespace {
-
-struct Socket {
-  int fd = -1;
-  ~Socket() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-std::unexpected<Error> fail(ErrorKind kind, std::string_view step, int error) {
-  return std::unexpected(Error{kind, std::string(step) + ": " + std::strerror(error)});
-}
-
-std::expected<void, Error> connect_within(int fd, const addrinfo& address,
-                                          std::chrono::milliseconds timeout) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno != EINPROGRESS) return fail(ErrorKind::Connect, "connect", errno);
-    pollfd waiting{fd, POLLOUT, 0};
-    const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
-    if (ready == 0) return fail(ErrorKind::Connect, "connect", ETIMEDOUT);
-    if (ready < 0) return fail(ErrorKind::Connect, "connect", errno);
-    int error = 0;
-    socklen_t length = sizeof(error);
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    if (error != 0) return fail(ErrorKind::Connect, "connect", error);
-  }
-  ::fcntl(fd, F_SETFL, flags);
-  return {};
-}
 
 std::expected<void, Error> set_timeouts(int fd, std::chrono::milliseconds timeout) {
   timeval tv{};
@@ -60,17 +27,9 @@ std::expected<void, Error> set_timeouts(int fd, std::chrono::milliseconds timeou
 std::expected<Bytes, Error> tcp_exchange(std::string_view host, std::uint16_t port,
                                          ByteView request, std::chrono::milliseconds timeout,
                                          std::size_t max_response) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string host_text(host);
-  const std::string port_text = std::to_string(port);
-  if (const int rc = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found); rc != 0) {
-    return std::unexpected(
-        Error{ErrorKind::Resolve, std::string("resolve: ") + ::gai_strerror(rc)});
-  }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  if (!found) return std::unexpected(Error{ErrorKind::Resolve, "no address"});
+  auto addresses = resolve(host, port);
+  if (!addresses) return std::unexpected(addresses.error());
+  const addrinfo* found = addresses->get();
 
   Socket socket{::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol)};
   if (socket.fd < 0) return fail(ErrorKind::Connect, "connect", errno);
