@@ -7,11 +7,13 @@
 #include "app/commands/bulk_sign/worker_gate_reader.hpp"
 #include "app/commands/sign/sign_steps.hpp"
 #include "app/commands/token/token_error_tr.hpp"
+#include "app/presign_gate/verdict_message.hpp"
 #include "base/utf8.hpp"
 #include "core/app_dirs/paths.hpp"
 #include "core/batch_signer/cached_pin_relogin.hpp"
 #include "core/batch_signer/persistent_session.hpp"
 #include "core/bulk/revealable_paths.hpp"
+#include "core/presign/tr_qualified_nes.hpp"
 #include "core/templates/clock.hpp"
 #include "core/templates/placement.hpp"
 #include "core/templates/record_store.hpp"
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace orchestrator = kalvex::bulk::orchestrator;
 namespace pipeline = kalvex::bulk::pipeline;
-using sign::GateVerdict;
+using presign::PresignVerdict;
 using sign::TargetLevel;
 
 constexpr log::Logger kLog{"kalvex_imza_devod::commands::bulk"};
@@ -158,26 +160,6 @@ std::shared_ptr<orchestrator::LevelEnricher> level_enricher(TargetLevel level,
                                                 level == TargetLevel::Blta, services.peers);
 }
 
-std::string_view verdict_name(GateVerdict verdict) {
-  switch (verdict) {
-    case GateVerdict::Valid:
-      return "Valid";
-    case GateVerdict::Expired:
-      return "Expired";
-    case GateVerdict::NotYetValid:
-      return "NotYetValid";
-    case GateVerdict::Revoked:
-      return "Revoked";
-    case GateVerdict::Untrusted:
-      return "Untrusted";
-    case GateVerdict::RevocationUnavailable:
-      return "RevocationUnavailable";
-    case GateVerdict::Malformed:
-      return "Malformed";
-  }
-  return "Malformed";
-}
-
 struct GateStop {
   std::string code;
   std::string reason;
@@ -185,13 +167,21 @@ struct GateStop {
 
 // A stop when the gate blocks or needs a confirmation not given; a confirmed
 // override is logged and audited and the run goes on.
-std::optional<GateStop> gate_decision(const sign::GateReading& reading, bool confirmed,
+// The gate's sentence for its verdict, or the fallback.
+std::string gate_reason(const presign_gate::GateResult& reading, std::string_view fallback) {
+  return std::string(presign_gate::verdict_message_tr(reading.verdict, reading.internet_reachable)
+                         .value_or(fallback));
+}
+
+// A stop when the gate blocks or needs a confirmation not given; a confirmed
+// override is logged and audited and the run goes on.
+std::optional<GateStop> gate_decision(const presign_gate::GateResult& reading, bool confirmed,
                                       const std::string& thumbprint) {
   const bool unverifiable =
-      !reading.disabled && reading.verdict == GateVerdict::RevocationUnavailable;
-  if (!reading.disabled && !unverifiable && reading.verdict != GateVerdict::Valid) {
-    return GateStop{"SERTIFIKA_GECERSIZ", reading.message_tr.value_or(std::string(reason_tr(
-                                              kalvex::bulk::BatchError::SertifikaGecersiz)))};
+      !reading.disabled && reading.verdict == PresignVerdict::RevocationUnavailable;
+  if (!reading.disabled && !unverifiable && reading.verdict != PresignVerdict::Valid) {
+    return GateStop{"SERTIFIKA_GECERSIZ",
+                    gate_reason(reading, reason_tr(kalvex::bulk::BatchError::SertifikaGecersiz))};
   }
   if (!reading.disabled && !unverifiable) return std::nullopt;
   if (!confirmed) {
@@ -201,11 +191,11 @@ std::optional<GateStop> gate_decision(const sign::GateReading& reading, bool con
                       "denetlenmedi."};
     }
     return GateStop{"CERT_CONFIRM_REQUIRED_UNVERIFIABLE",
-                    reading.message_tr.value_or("Sertifikanın iptal durumu doğrulanamadı.")};
+                    gate_reason(reading, "Sertifikanın iptal durumu doğrulanamadı.")};
   }
   kLog.warn(
       "bulk: user CONFIRMED signing without certificate verification (bypassed={}, verdict={})",
-      reading.disabled, verdict_name(reading.verdict));
+      reading.disabled, presign::verdict_name(reading.verdict));
   commands::audit_event(audit::AuditAction::SignPdf, true,
                         reading.disabled ? "CERT_GATE_OVERRIDE_GATE_DISABLED"
                                          : "CERT_GATE_OVERRIDE_REVOCATION_UNAVAILABLE",
@@ -297,14 +287,14 @@ std::expected<BulkSignSummary, std::string> bulk_sign(BulkSignArgs args,
   config.level = *level;
   config.gate = pins.gate;
 
-  const sign::GateReading reading = services.gate(signer->cert.der, signer->token_certificates,
-                                                  unix_seconds(templates::now_offset_tr()));
+  const presign_gate::GateResult reading = services.gate(
+      signer->cert.der, signer->token_certificates, unix_seconds(templates::now_offset_tr()));
   if (auto stop =
           gate_decision(reading, args.confirm_revocation_unavailable, signer->cert.thumbprint)) {
     return gate_stopped(*stop, services);
   }
-  const bool note_allowed = !reading.disabled && reading.verdict == GateVerdict::Valid &&
-                            services.is_tr_qualified_nes(signer->cert.der);
+  const bool note_allowed = !reading.disabled && reading.verdict == PresignVerdict::Valid &&
+                            presign::is_tr_qualified_nes(signer->cert.der);
   if (!note_allowed) config.base.appearance.show_legal_note = false;
 
   std::shared_ptr<orchestrator::PinGateReader> reader;

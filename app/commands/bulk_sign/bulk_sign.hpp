@@ -13,7 +13,7 @@
 #include "app/bulk/batch_config.hpp"
 #include "app/commands/bulk_sign/bulk_request.hpp"
 #include "app/commands/bulk_sign/level_enricher.hpp"
-#include "app/commands/sign/sign_services.hpp"
+#include "app/presign_gate/gate.hpp"
 #include "core/bulk/cancel_flag.hpp"
 #include "core/bulk/events.hpp"
 #include "core/worker/worker_handle.hpp"
@@ -33,11 +33,10 @@ struct BulkSignServices {
   std::function<void(const kalvex::bulk::events::BatchEvent&)> send;
 
   // The pre-sign gate for the leaf, the token's certificates and the time in
-  // Unix seconds, and whether a certificate is a Turkish qualified one (the
-  // legal note's condition).
-  std::function<sign::GateReading(ByteView leaf, const std::vector<Bytes>& pool, std::int64_t now)>
+  // Unix seconds.
+  std::function<presign_gate::GateResult(ByteView leaf, const std::vector<Bytes>& pool,
+                                         std::int64_t now)>
       gate;
-  std::function<bool(ByteView certificate)> is_tr_qualified_nes;
 
   // The proxy's tokens, the stored login of an authority (none when there
   // is none or it cannot be read), and where the enricher's peers are.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/presign_gate/verdict_message.hpp"
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/templates/record_store.hpp"
@@ -24,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using sign::GateReading;
-using sign::GateVerdict;
+using presign::PresignVerdict;
+using presign_gate::GateResult;
 
 constexpr std::string_view kPin = "1234";
 
@@ -123,9 +124,8 @@ class BulkSign : public ::testing::Test {
         .gate =
             [this](ByteView, const std::vector<Bytes>& pool, std::int64_t) {
               gate_pool_ = pool.size();
-              return GateReading{gate_.disabled, gate_.verdict, gate_.message_tr};
+              return gate_;
             },
-        .is_tr_qualified_nes = [](ByteView) { return true; },
         .session_tokens = nullptr,
         .load_credential =
             [](std::string_view) { return std::optional<tsa_credential::TsaCredential>(); },
@@ -147,7 +147,7 @@ class BulkSign : public ::testing::Test {
   std::uint64_t flags_ = 0;
   int listings_ = 0, flag_reads_ = 0, signatures_ = 0;
   bool logged_in_ = true;
-  GateReading gate_{false, GateVerdict::Valid, std::nullopt};
+  GateResult gate_{false, std::nullopt, PresignVerdict::Valid};
   std::size_t gate_pool_ = 0;
   std::atomic<bool> running_{false};
   kalvex::bulk::CancelFlag cancel_;
@@ -234,64 +234,66 @@ TEST_F(BulkSign, ACancelLeftFromBeforeTheCallDoesNotStopTheRun) {
 TEST_F(BulkSign, TheCertificateGateStopsOrIsOverriddenAsTheMatrixSays) {
   struct Case {
     bool disabled;
-    GateVerdict verdict;
-    std::optional<std::string> message;
+    PresignVerdict verdict;
+    std::optional<bool> reachable;
     bool confirmed;
     std::optional<std::string> code;  // none: the run goes on
     std::string reason;
     std::optional<std::string> audited;
   };
-  const std::string unverifiable = "İptal durumu şu an doğrulanamıyor.";
+  const auto worded = [](PresignVerdict verdict, std::optional<bool> reachable) {
+    return std::string(presign_gate::verdict_message_tr(verdict, reachable).value());
+  };
   const Case cases[] = {
-      {false, GateVerdict::Valid, {}, false, {}, "", {}},
+      {false, PresignVerdict::Valid, {}, false, {}, "", {}},
       {true,
-       GateVerdict::Valid,
+       PresignVerdict::Valid,
        {},
        false,
        "CERT_CONFIRM_REQUIRED_DISABLED",
        "Uygulamada imza öncesi sertifika kontrolü kapalı; sertifikanız hiç denetlenmedi.",
        {}},
-      {true, GateVerdict::Valid, {}, true, {}, "", "CERT_GATE_OVERRIDE_GATE_DISABLED"},
+      {true, PresignVerdict::Valid, {}, true, {}, "", "CERT_GATE_OVERRIDE_GATE_DISABLED"},
       {false,
-       GateVerdict::RevocationUnavailable,
-       unverifiable,
+       PresignVerdict::RevocationUnavailable,
+       true,
        false,
        "CERT_CONFIRM_REQUIRED_UNVERIFIABLE",
-       unverifiable,
+       worded(PresignVerdict::RevocationUnavailable, true),
        {}},
       {false,
-       GateVerdict::RevocationUnavailable,
-       {},
+       PresignVerdict::RevocationUnavailable,
+       false,
        false,
        "CERT_CONFIRM_REQUIRED_UNVERIFIABLE",
-       "Sertifikanın iptal durumu doğrulanamadı.",
+       worded(PresignVerdict::RevocationUnavailable, false),
        {}},
       {false,
-       GateVerdict::RevocationUnavailable,
-       {},
+       PresignVerdict::RevocationUnavailable,
+       true,
        true,
        {},
        "",
        "CERT_GATE_OVERRIDE_REVOCATION_UNAVAILABLE"},
       {false,
-       GateVerdict::Revoked,
-       "Sertifika iptal edilmiş.",
+       PresignVerdict::Revoked,
+       {},
        true,
        "SERTIFIKA_GECERSIZ",
-       "Sertifika iptal edilmiş.",
+       worded(PresignVerdict::Revoked, {}),
        {}},
       {false,
-       GateVerdict::Untrusted,
+       PresignVerdict::Untrusted,
        {},
        false,
        "SERTIFIKA_GECERSIZ",
-       "Sertifika doğrulanamadı, toplu imzalama başlatılmadı",
+       worded(PresignVerdict::Untrusted, {}),
        {}},
   };
   for (const Case& c : cases) {
     events_.clear();
     fs::remove_all(home_ / ".kalvex-qes" / "audit.log");
-    gate_ = {c.disabled, c.verdict, c.message};
+    gate_ = {c.disabled, c.reachable, c.verdict};
     BulkSignArgs a = args();
     a.confirm_revocation_unavailable = c.confirmed;
     const int signed_before = signatures_;
