@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace kalvex::file {
 namespace {
 
@@ -18,14 +20,23 @@ struct Fd {
 
 IoResult<Bytes> read_to_end(int fd) {
   Bytes out;
-  std::uint8_t chunk[65536];
+  // A regular file's size sizes the buffer once (one byte more, to see the
+  // end), so a large file is read straight into place instead of being
+  // copied as the buffer grows.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  }
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (used == out.size()) out.resize(std::max(used + 65536, out.capacity()));
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(IoError::from_errno(errno));
     if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+    used += static_cast<std::size_t>(n);
   }
+  out.resize(used);
   return out;
 }
 

@@ -51,6 +51,13 @@ Outcome open_pdf(Invocation& in);
 Outcome store_signature_logo(Invocation& in);
 Outcome preview_appearance(Invocation& in);
 
+// Bulk signing around a run: picking, scanning, PIN state, cancel, results.
+Outcome bulk_pick_paths(Invocation& in);
+Outcome bulk_scan(Invocation& in);
+Outcome bulk_pin_status(Invocation& in);
+Outcome bulk_cancel(Invocation& in);
+Outcome bulk_reveal(Invocation& in);
+
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);
 Outcome auth_verify_mfa(Invocation& in);

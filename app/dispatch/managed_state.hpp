@@ -9,6 +9,7 @@
 
 #include "app/auth/session_manager.hpp"
 #include "app/telemetry/client.hpp"
+#include "core/bulk/cancel_flag.hpp"
 #include "core/worker/worker_handle.hpp"
 #include "platform/shell/shell.hpp"
 
@@ -40,7 +41,7 @@ struct ManagedState {
   std::atomic<bool> app_ready{false};  // set by app_ready and force_show; read by the watchdog
   std::unique_ptr<auth::SessionManager> session;  // the one account session of the process
   worker::TokenWorker token_worker;               // its thread starts with the first token command
-  std::atomic<bool> bulk_cancel{false};
+  bulk::CancelFlag bulk_cancel;
   std::atomic<bool> bulk_running{false};  // one bulk run at a time
   std::unique_ptr<telemetry::TelemetryState> telemetry;
   PickedModules picked_modules;

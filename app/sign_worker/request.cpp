@@ -9,7 +9,7 @@ namespace {
 
 Failure usage(std::string detail) {
   return {token_child::kSignExitUsage,
-          "usage: sign-worker <module> <sha256 hex> <ckaid hex|\"\"> | <module> "
+          "usage: sign-worker <module> <sha256 hex|SESSION> <ckaid hex|\"\"> | <module> "
           "VERIFY_ONLY \"\": " +
               detail};
 }
@@ -20,6 +20,13 @@ bool is_lower_hex(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<Hash> parse_hash(std::string_view text) {
+  if (text.size() != 64 || !is_lower_hex(text)) return std::nullopt;
+  Hash hash{};
+  std::ranges::copy(*hex::decode(text), hash.begin());
+  return hash;
+}
 
 Result<Request> parse_request(std::span<const std::string_view> args) {
   if (args.size() != 3) return std::unexpected(usage("expected three arguments"));
@@ -32,11 +39,13 @@ Result<Request> parse_request(std::span<const std::string_view> args) {
     request.verify_only = true;
     return request;
   }
-  if (args[1].size() != 64 || !is_lower_hex(args[1])) {
-    return std::unexpected(usage("the hash must be 64 lower-case hexadecimal digits"));
+  if (args[1] == token_child::kSessionArgument) {
+    request.session = true;
+  } else {
+    auto hash = parse_hash(args[1]);
+    if (!hash) return std::unexpected(usage("the hash must be 64 lower-case hexadecimal digits"));
+    request.hash = *hash;
   }
-  const Bytes hash = *hex::decode(args[1]);
-  std::ranges::copy(hash, request.hash.begin());
   if (!is_lower_hex(args[2])) {
     return std::unexpected(usage("the CKA_ID must be lower-case hexadecimal"));
   }

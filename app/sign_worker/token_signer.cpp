@@ -129,7 +129,7 @@ Result<Ulong> find_private_key(const pkcs11::Session& session, ByteView ckaid) {
 
 }  // namespace
 
-Result<Bytes> sign_hash(const Request& request, ByteView pin) {
+Result<SigningSession> open_signing_session(const Request& request, ByteView pin) {
   auto module = load_module(request.module_path);
   if (!module) return std::unexpected(module.error());
   auto slot = choose_slot(*module, request.ckaid);
@@ -137,15 +137,34 @@ Result<Bytes> sign_hash(const Request& request, ByteView pin) {
   auto session = log_in(*module, *slot, pin);
   if (!session) return std::unexpected(session.error());
   auto key = find_private_key(*session, request.ckaid);
-  if (!key) return std::unexpected(key.error());
+  if (!key) {
+    (void)session->logout();
+    return std::unexpected(key.error());
+  }
+  return SigningSession{std::move(*module), std::move(*session), *key};
+}
 
+Result<Bytes> sign_with(const SigningSession& signer, const Hash& hash) {
   Bytes digest_info(kSha256DigestInfoPrefix.begin(), kSha256DigestInfoPrefix.end());
-  digest_info.insert(digest_info.end(), request.hash.begin(), request.hash.end());
-  auto signature = session->sign(*key, pkcs11::kCkmRsaPkcs, {}, digest_info);
-  (void)session->logout();
+  digest_info.insert(digest_info.end(), hash.begin(), hash.end());
+  auto signature = signer.session.sign(signer.key, pkcs11::kCkmRsaPkcs, {}, digest_info);
   if (!signature)
     return std::unexpected(failure(token_child::kSignExitProtocol, "sign", signature.error()));
   return std::move(*signature);
+}
+
+void close_signing_session(SigningSession signer) {
+  (void)signer.session.logout();
+  { const pkcs11::Session closed = std::move(signer.session); }  // C_CloseSession
+  (void)signer.module.finalize();
+}
+
+Result<Bytes> sign_hash(const Request& request, ByteView pin) {
+  auto signer = open_signing_session(request, pin);
+  if (!signer) return std::unexpected(signer.error());
+  auto signature = sign_with(*signer, request.hash);
+  (void)signer->session.logout();
+  return signature;
 }
 
 Result<void> check_pin(const Request& request, ByteView pin) {

@@ -6,9 +6,10 @@
 
 namespace kalvex::batch_signer {
 
-// Would keep one logged-in session open for the whole batch. The worker
-// refuses to open such a session on this platform, so begin always fails and
-// sign answers WorkerUnavailable.
+// Keeps one logged-in session open for the whole batch: begin starts the
+// worker's held session (one login with the PIN, which neither process keeps
+// afterwards), sign sends one hash to it, end closes it, on which the token is
+// logged out. A sign without a held session answers WorkerUnavailable.
 class PersistentSession final : public BatchSigner {
  public:
   PersistentSession(worker::Pkcs11WorkerHandle worker, pkcs11::CertInfo certificate)

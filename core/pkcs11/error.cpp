@@ -19,6 +19,10 @@ PkcsError PkcsError::session(BindingError binding) {
   return {PkcsErrorKind::Session, {}, std::move(binding), {}};
 }
 
+PkcsError PkcsError::session_lost(std::string text) {
+  return {PkcsErrorKind::Session, {}, std::nullopt, std::move(text)};
+}
+
 PkcsError PkcsError::ambiguous(std::string text) {
   return {PkcsErrorKind::Ambiguous, {}, std::nullopt, std::move(text)};
 }
@@ -37,7 +41,7 @@ std::string display(const PkcsError& e) {
     case PkcsErrorKind::NoTokenPresent:
       return "no token present in any slot";
     case PkcsErrorKind::Session:
-      return fmt::format("PKCS#11 session error: {}", binding_text(e));
+      return fmt::format("PKCS#11 session error: {}", e.binding ? binding_text(e) : e.text);
     case PkcsErrorKind::Ambiguous:
       return fmt::format("signing key could not be uniquely resolved: {}", e.text);
     case PkcsErrorKind::DerParse:

@@ -28,10 +28,12 @@ struct PkcsError {
   PkcsErrorKind kind;
   std::filesystem::path path;           // ModuleLoad
   std::optional<BindingError> binding;  // ModuleLoad, Session
-  std::string text;                     // Ambiguous, DerParse
+  std::string text;                     // Ambiguous, DerParse; Session without a binding
 
   static PkcsError module_load(std::filesystem::path path, BindingError binding);
   static PkcsError session(BindingError binding);
+  // A session that broke outside a PKCS#11 call (its child process died).
+  static PkcsError session_lost(std::string text);
   static PkcsError ambiguous(std::string text);
   static PkcsError der_parse(std::string text);
   static PkcsError of(PkcsErrorKind kind);  // the kinds without payload

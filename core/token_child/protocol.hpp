@@ -16,6 +16,17 @@ inline constexpr std::string_view kVerifyOnlyArgument = "VERIFY_ONLY";
 // An absolute path that replaces the sign-worker beside the executable.
 inline constexpr std::string_view kSignWorkerVariable = "KALVEX_SIGN_WORKER";
 
+// The held session: `sign-worker <module> SESSION <ckaid hex or "">`. Its
+// standard input brings the PIN as the first line, then one hash (64
+// lower-case hexadecimal digits) a line; once logged in it prints the ready
+// line, then for each hash one line: the Base64 signature, or the error
+// prefix, an exit code of the list below, a space and the English text. The
+// end of its input makes it log out, finalise the module and exit with 0. A
+// login or set-up failure ends it before the ready line with the codes below.
+inline constexpr std::string_view kSessionArgument = "SESSION";
+inline constexpr std::string_view kSessionReadyLine = "READY";
+inline constexpr std::string_view kSessionErrorPrefix = "ERR ";
+
 inline constexpr int kSignExitOk = 0;
 inline constexpr int kSignExitUsage = 2;
 inline constexpr int kSignExitLoginFailed = 3;

@@ -118,14 +118,22 @@ pkcs11::Result<Bytes> signature_from(const ChildExited& exit, const SecretBuffer
                scrub_child_output(exit.out.bytes(), pin.bytes()));
     return std::unexpected(detail("sign-worker stdout had no base64 line"));
   }
-  auto signature = base64::decode(*line);
-  if (!signature) {
-    return std::unexpected(detail("decode sign-worker stdout: " + base64_refusal(*line)));
-  }
-  return std::move(*signature);
+  return decode_signature_line(*line);
 }
 
 }  // namespace
+
+pkcs11::PkcsError sign_worker_failure(const process::ExitStatus& status, const std::string& err) {
+  return failure_of(kSignMode, status, err);
+}
+
+pkcs11::Result<Bytes> decode_signature_line(std::string_view line) {
+  auto signature = base64::decode(line);
+  if (!signature) {
+    return std::unexpected(detail("decode sign-worker stdout: " + base64_refusal(line)));
+  }
+  return std::move(*signature);
+}
 
 pkcs11::Result<Bytes> spawn_sign_worker(const std::filesystem::path& module, ByteView hash,
                                         ByteView ckaid, const SecretBuffer& pin,

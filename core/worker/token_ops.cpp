@@ -18,6 +18,10 @@ TokenOps TokenOps::real() {
                        const SecretBuffer& pin) { return spawn_verify_worker(module, pin); },
       .read_pin_flags =
           [reader](const CertRoute& route) { return reader->read(route.module, route.slot_id); },
+      .begin_session =
+          [](const std::filesystem::path& module, ByteView ckaid, const SecretBuffer& pin) {
+            return HeldSession::begin(module, ckaid, pin);
+          },
   };
 }
 

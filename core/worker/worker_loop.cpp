@@ -78,20 +78,39 @@ class Worker {
     std::move(c.reply).send(ops_.verify_pin(route->module, c.pin));
   }
 
-  // A held session would keep one login open across a batch; this platform's
-  // reader service deadlocks under it, so it is always refused.
+  // One held session at a time: a new begin ends the one before.
   void handle(BeginSession& c) {
+    held_.reset();
+    auto route = route_for(c.certificate.thumbprint, "begin-session");
+    if (!route) {
+      std::move(c.reply).send(std::unexpected(no_token()));
+      return;
+    }
+    auto session = ops_.begin_session(route->module, c.certificate.ckaid, c.pin);
     c.pin.clear();
-    std::move(c.reply).send(std::unexpected(
-        pkcs11::PkcsError::der_parse("held session not supported on macOS (ctkpcscd deadlock)")));
+    if (!session) {
+      std::move(c.reply).send(std::unexpected(session.error()));
+      return;
+    }
+    held_.emplace(std::move(*session));
+    std::move(c.reply).send({});
   }
 
   void handle(SignWithSession& c) {
-    std::move(c.reply).send(
-        std::unexpected(pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::WorkerUnavailable)));
+    if (!held_) {
+      std::move(c.reply).send(
+          std::unexpected(pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::WorkerUnavailable)));
+      return;
+    }
+    auto signature = held_->sign(c.hash);
+    if (!held_->alive()) held_.reset();
+    std::move(c.reply).send(std::move(signature));
   }
 
-  void handle(EndSession& c) { std::move(c.reply).send(Done{}); }
+  void handle(EndSession& c) {
+    held_.reset();
+    std::move(c.reply).send(Done{});
+  }
 
  private:
   // The route of a certificate, refreshing the table by one listing when the
@@ -106,6 +125,7 @@ class Worker {
 
   TokenOps ops_;
   std::unordered_map<std::string, CertRoute> routes_;
+  std::optional<HeldSession> held_;  // released (its child logged out) when the thread ends
 };
 
 }  // namespace

@@ -154,6 +154,10 @@ BindingResult<void> Module::initialize_null() const {
   return invoke(impl_->functions->C_Initialize, "C_Initialize", nullptr);
 }
 
+BindingResult<void> Module::finalize() const {
+  return invoke(impl_->functions->C_Finalize, "C_Finalize", nullptr);
+}
+
 BindingResult<std::vector<Ulong>> Module::slot_list(bool token_present) const {
   const auto fn = impl_->functions->C_GetSlotList;
   if (fn == nullptr) return std::unexpected(missing("C_GetSlotList"));

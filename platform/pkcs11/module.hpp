@@ -39,7 +39,7 @@ class Session;
 
 // A loaded PKCS#11 module: the library and its function list, shared by
 // reference count. Releasing the last copy (sessions included) unloads the
-// library; C_Finalize is never called.
+// library; C_Finalize is called only when asked for (finalize).
 class Module {
  public:
   // Opens the library and takes its function list: the default interface of
@@ -54,6 +54,9 @@ class Module {
   BindingResult<void> initialize(Ulong flags) const;
   // C_Initialize(NULL).
   BindingResult<void> initialize_null() const;
+  // C_Finalize(NULL): for a process that is done with the module, after its
+  // sessions are closed.
+  BindingResult<void> finalize() const;
 
   // C_GetSlotList, asked again while the module answers CKR_BUFFER_TOO_SMALL.
   BindingResult<std::vector<Ulong>> slot_list(bool token_present) const;

@@ -51,7 +51,7 @@ struct WindowDef {
   bool always_on_top = false;
 };
 
-enum class DialogKind { OpenFile, OpenFiles, OpenFolder, Save };
+enum class DialogKind { OpenFile, OpenFiles, OpenFolder, OpenFolders, Save };
 
 struct FileFilter {
   std::string name;                   // "Kart yazılımı (PKCS#11)"

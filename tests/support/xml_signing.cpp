@@ -20,6 +20,7 @@ const std::vector<std::string>& id_attributes() {
 }
 
 const EVP_MD* md_of(std::string_view digest) {
+  if (digest == kSha1) return EVP_sha1();
   if (digest == kSha384) return EVP_sha384();
   if (digest == kSha512) return EVP_sha512();
   return EVP_sha256();

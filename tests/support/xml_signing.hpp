@@ -19,6 +19,7 @@ inline constexpr std::string_view kExcC14n = "http://www.w3.org/2001/10/xml-exc-
 inline constexpr std::string_view kIncC14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 inline constexpr std::string_view kEnveloped =
     "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+inline constexpr std::string_view kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
 inline constexpr std::string_view kSha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
 inline constexpr std::string_view kSha384 = "http://www.w3.org/2001/04/xmldsig-more#sha384";
 inline constexpr std::string_view kSha512 = "http://www.w3.org/2001/04/xmlenc#sha512";

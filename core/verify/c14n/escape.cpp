@@ -2,52 +2,59 @@
 
 namespace kalvex::verify::c14n {
 
-void append_escaped_text(std::string& out, std::string_view text) {
+namespace {
+
+// Appends `text` with each character that `reference` names replaced.
+template <class Reference>
+void append_escaped(std::string& out, std::string_view text, Reference reference) {
   for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\r':
-        out += "&#xD;";
-        break;
-      default:
-        out += c;
+    const std::string_view replaced = reference(c);
+    if (replaced.empty()) {
+      out += c;
+    } else {
+      out += replaced;
     }
   }
 }
 
-void append_escaped_attr(std::string& out, std::string_view text) {
-  for (const char c : text) {
+}  // namespace
+
+void append_escaped_text(std::string& out, std::string_view text) {
+  append_escaped(out, text, [](char c) -> std::string_view {
     switch (c) {
       case '&':
-        out += "&amp;";
-        break;
+        return "&amp;";
       case '<':
-        out += "&lt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\t':
-        out += "&#x9;";
-        break;
-      case '\n':
-        out += "&#xA;";
-        break;
+        return "&lt;";
+      case '>':
+        return "&gt;";
       case '\r':
-        out += "&#xD;";
-        break;
+        return "&#xD;";
       default:
-        out += c;
+        return {};
     }
-  }
+  });
+}
+
+void append_escaped_attr(std::string& out, std::string_view text) {
+  append_escaped(out, text, [](char c) -> std::string_view {
+    switch (c) {
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '"':
+        return "&quot;";
+      case '\t':
+        return "&#x9;";
+      case '\n':
+        return "&#xA;";
+      case '\r':
+        return "&#xD;";
+      default:
+        return {};
+    }
+  });
 }
 
 void append_qname(std::string& out, std::string_view prefix, std::string_view local) {

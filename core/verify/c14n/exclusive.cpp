@@ -56,24 +56,11 @@ class ExclusiveWriter {
       }
     }
 
-    out_ += '<';
-    append_qname(out_, e.prefix, e.local);
-    append_declarations(out_, std::move(declarations));
-    append_attributes(out_, attributes_of(e), scope);
-    out_ += '>';
+    append_start_tag(out_, e, std::move(declarations), attributes_of(e), scope);
     const NamespaceScope& rendered_for_children = own_rendered ? *own_rendered : rendered;
-    for (const auto& node : e.children) {
-      if (const auto* child = std::get_if<std::unique_ptr<Element>>(&node)) {
-        if (child->get() != omit_) element(**child, scope, rendered_for_children);
-      } else if (const auto* text = std::get_if<Text>(&node)) {
-        append_escaped_text(out_, text->content);
-      } else {
-        append_pi(out_, std::get<Pi>(node));
-      }
-    }
-    out_ += "</";
-    append_qname(out_, e.prefix, e.local);
-    out_ += '>';
+    append_content_and_end_tag(out_, e, [&](const Element& child) {
+      if (&child != omit_) element(child, scope, rendered_for_children);
+    });
   }
 
  private:

@@ -56,4 +56,30 @@ std::vector<const Attribute*> attributes_of(const Element& element) {
   return out;
 }
 
+void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
+                      const std::vector<const Attribute*>& attributes,
+                      const NamespaceScope& scope) {
+  out += '<';
+  append_qname(out, element.prefix, element.local);
+  append_declarations(out, std::move(declarations));
+  append_attributes(out, attributes, scope);
+  out += '>';
+}
+
+void append_content_and_end_tag(std::string& out, const Element& element,
+                                const std::function<void(const Element&)>& child) {
+  for (const auto& node : element.children) {
+    if (const auto* nested = std::get_if<std::unique_ptr<Element>>(&node)) {
+      child(**nested);
+    } else if (const auto* text = std::get_if<Text>(&node)) {
+      append_escaped_text(out, text->content);
+    } else {
+      append_pi(out, std::get<Pi>(node));
+    }
+  }
+  out += "</";
+  append_qname(out, element.prefix, element.local);
+  out += '>';
+}
+
 }  // namespace kalvex::verify::c14n

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,14 @@ void append_attributes(std::string& out, const std::vector<const Attribute*>& at
                        const NamespaceScope& scope);
 
 std::vector<const Attribute*> attributes_of(const Element& element);
+
+// "<", the name, the declarations and attributes as above, ">".
+void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
+                      const std::vector<const Attribute*>& attributes, const NamespaceScope& scope);
+
+// The element's children in order, each child element handed to `child`,
+// then its end tag.
+void append_content_and_end_tag(std::string& out, const Element& element,
+                                const std::function<void(const Element&)>& child);
 
 }  // namespace kalvex::verify::c14n

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/verify/c14n/escape.hpp"
 #include "core/verify/c14n/form.hpp"
 #include "core/verify/c14n/scope.hpp"
 
@@ -14,35 +13,16 @@ class InclusiveWriter {
  public:
   explicit InclusiveWriter(std::string& out) : out_(out) {}
 
-  void start(const Element& e, std::vector<Namespace> declarations,
-             const std::vector<const Attribute*>& attributes, const NamespaceScope& scope) {
-    out_ += '<';
-    append_qname(out_, e.prefix, e.local);
-    append_declarations(out_, std::move(declarations));
-    append_attributes(out_, attributes, scope);
-    out_ += '>';
-  }
-
   void content_and_end(const Element& e, const NamespaceScope& scope,
                        const NamespaceScope& rendered) {
-    for (const auto& node : e.children) {
-      if (const auto* child = std::get_if<std::unique_ptr<Element>>(&node)) {
-        below_apex(**child, scope, rendered);
-      } else if (const auto* text = std::get_if<Text>(&node)) {
-        append_escaped_text(out_, text->content);
-      } else {
-        append_pi(out_, std::get<Pi>(node));
-      }
-    }
-    out_ += "</";
-    append_qname(out_, e.prefix, e.local);
-    out_ += '>';
+    append_content_and_end_tag(out_, e,
+                               [&](const Element& child) { below_apex(child, scope, rendered); });
   }
 
   void below_apex(const Element& e, const NamespaceScope& inherited,
                   const NamespaceScope& rendered) {
     if (e.namespaces.empty()) {
-      start(e, {}, attributes_of(e), inherited);
+      append_start_tag(out_, e, {}, attributes_of(e), inherited);
       content_and_end(e, inherited, rendered);
       return;
     }
@@ -61,7 +41,7 @@ class InclusiveWriter {
         rendered_below.erase(declaration.prefix);
       }
     }
-    start(e, std::move(declarations), attributes_of(e), scope);
+    append_start_tag(out_, e, std::move(declarations), attributes_of(e), scope);
     content_and_end(e, scope, rendered_below);
   }
 
@@ -95,7 +75,7 @@ std::string canonicalize_inclusive_subtree(const Element& apex, const Ancestors&
   for (const auto& [prefix, uri] : scope) declarations.push_back({prefix, uri});
   std::string out;
   InclusiveWriter writer(out);
-  writer.start(apex, std::move(declarations), apex_attributes(apex, ancestors), scope);
+  append_start_tag(out, apex, std::move(declarations), apex_attributes(apex, ancestors), scope);
   writer.content_and_end(apex, scope, scope);
   return out;
 }

@@ -7,6 +7,7 @@
 #include "core/verify/format/pem.hpp"
 #include "core/verify/roots/builtin.hpp"
 #include "core/verify/roots/tsa_roots.hpp"
+#include "core/verify/xades/verify_xml.hpp"
 
 namespace kalvex::verify {
 namespace {
@@ -27,7 +28,7 @@ VerifyReport verify_file_with(ByteView file, std::optional<ByteView> original,
     case DetectedFormat::Cms:
       return cades::verify_cms(format::cms_to_der(file), original, trust_with(anchors), at);
     case DetectedFormat::Xml:
-      return VerifyReport::with_note("XML imzalarının doğrulanması bu sürümde henüz yok.");
+      return xades::verify_xml(file, original, anchors, at);
     case DetectedFormat::Zip:
       return VerifyReport::with_note(
           "ASiC/ZIP konteynerlerinin doğrulanması bu sürümde henüz yok.");

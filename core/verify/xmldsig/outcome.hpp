@@ -8,6 +8,7 @@
 
 #include "base/bytes.hpp"
 #include "core/verify/cms/certificate.hpp"
+#include "core/verify/xmldsig/signed_document.hpp"
 
 namespace kalvex::verify::xmldsig {
 
@@ -20,11 +21,17 @@ enum class XmlSigStatus {
 };
 
 struct XmlSigOutcome {
-  std::optional<cms::Certificate>
-      signer_cert;  // the first KeyInfo certificate, whatever the status
+  // The first KeyInfo certificate, whatever the status.
+  std::optional<cms::Certificate> signer_cert;
+  // The KeyInfo certificates after it, DER: candidates for its chain.
+  std::vector<Bytes> other_certificates;
   XmlSigStatus status = XmlSigStatus::StructureError;
-  std::string detail;                // Turkish, for NotSupported and StructureError
-  std::vector<std::string> covered;  // with Verified: detached URIs, then embedded Objects
+  std::string detail;  // Turkish, for NotSupported and StructureError
+  // With Verified: detached URIs, then embedded Objects.
+  std::vector<std::string> covered;
+  // With Verified: the SignedProperties element a reference resolved to and
+  // matched, in the checked document's index.
+  const Located* signed_properties = nullptr;
 };
 
 // The bytes a detached reference names, given its URI as written; none when

@@ -70,6 +70,14 @@ std::optional<Refusal> compare_digest(const Scoped& reference, ByteView content)
   return std::nullopt;
 }
 
+// The exclusive form of the element the reference resolved to, digested.
+std::optional<Refusal> compare_element_digest(const Scoped& reference, const Located& candidate) {
+  if (auto refused = require_digest_value(reference)) return refused;
+  const std::string content =
+      c14n::canonicalize_exclusive_subtree(*candidate.element, candidate.ancestors);
+  return compare_digest(reference, as_bytes(content));
+}
+
 std::optional<Refusal> verify_whole_document(const SignatureContext& context,
                                              const Scoped& reference, Coverage& coverage) {
   if (auto refused = require_digest_value(reference)) return refused;
@@ -158,11 +166,8 @@ std::optional<Refusal> verify_signed_properties(const SignatureContext& context,
           "QualifyingProperties/@Target bu imzanın Id'sine işaret etmiyor");
     }
   }
-  if (auto refused = require_digest_value(reference)) return refused;
-  const std::string content =
-      c14n::canonicalize_exclusive_subtree(*candidate.element, candidate.ancestors);
-  if (auto refused = compare_digest(reference, as_bytes(content))) return refused;
-  coverage.signed_properties = candidate.element;
+  if (auto refused = compare_element_digest(reference, candidate)) return refused;
+  coverage.signed_properties = &candidate;
   return std::nullopt;
 }
 
@@ -184,10 +189,7 @@ std::optional<Refusal> verify_enveloping_object(const SignatureContext& context,
     return Refusal::not_supported(
         "enveloping Object içerik taşımıyor (yalnız QualifyingProperties)");
   }
-  if (auto refused = require_digest_value(reference)) return refused;
-  const std::string content =
-      c14n::canonicalize_exclusive_subtree(*candidate.element, candidate.ancestors);
-  if (auto refused = compare_digest(reference, as_bytes(content))) return refused;
+  if (auto refused = compare_element_digest(reference, candidate)) return refused;
   coverage.covered_object = candidate.element;
   coverage.embedded.push_back(fmt::format("gömülü içerik (#{})", id));
   return std::nullopt;

@@ -25,8 +25,7 @@ struct Coverage {
   const c14n::Element* covered_object = nullptr;  // the last verified enveloping Object
   std::vector<std::string> embedded;              // "gömülü içerik (#id)", in Reference order
   std::vector<std::string> detached;              // URIs as written, in Reference order
-  const c14n::Element* signed_properties =
-      nullptr;  // the element a SignedProperties reference read
+  const Located* signed_properties = nullptr;     // what a SignedProperties reference read
 };
 
 // Resolves one Reference by its URI and Type, digests what it names and

@@ -13,17 +13,30 @@
 namespace kalvex::verify::xmldsig {
 namespace {
 
-std::optional<cms::Certificate> key_info_certificate(const std::optional<Scoped>& key_info) {
-  if (!key_info) return std::nullopt;
-  const auto data = key_info->dsig_child("X509Data");
-  if (!data) return std::nullopt;
-  const auto certificate = data->dsig_child("X509Certificate");
-  if (!certificate) return std::nullopt;
-  const auto der = decode_b64(certificate->element->text());
-  if (!der) return std::nullopt;
-  auto parsed = cms::Certificate::parse(*der);
-  if (!parsed) return std::nullopt;
-  return *parsed;
+// The X509Certificates of KeyInfo in document order, as Base64 text.
+std::vector<std::string> key_info_certificates(const std::optional<Scoped>& key_info) {
+  std::vector<std::string> out;
+  if (!key_info) return out;
+  for (const auto& data : key_info->dsig_children("X509Data")) {
+    for (const auto& certificate : data.dsig_children("X509Certificate")) {
+      out.push_back(certificate.element->text());
+    }
+  }
+  return out;
+}
+
+// The first certificate is the signer's; the others may be its issuers.
+void read_certificates(const std::optional<Scoped>& key_info, XmlSigOutcome& outcome) {
+  const auto texts = key_info_certificates(key_info);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    auto der = decode_b64(texts[i]);
+    if (i > 0) {
+      if (der) outcome.other_certificates.push_back(std::move(*der));
+      continue;
+    }
+    if (!der) continue;
+    if (auto parsed = cms::Certificate::parse(*der)) outcome.signer_cert = std::move(*parsed);
+  }
 }
 
 // A root of an ASiC container that holds only signatures, this one among them.
@@ -73,7 +86,7 @@ XmlSigOutcome verify_signature_with(const SignedDocument& document, const Locate
   XmlSigOutcome outcome;
   const Scoped scoped = Scoped::at(*signature.element, signature.ancestors);
   const auto key_info = scoped.dsig_child("KeyInfo");
-  outcome.signer_cert = key_info_certificate(key_info);
+  read_certificates(key_info, outcome);
 
   if (!scoped.dsig_child("SignedInfo")) {
     return refused(std::move(outcome), Refusal::structure("SignedInfo yok"));
@@ -135,6 +148,7 @@ XmlSigOutcome verify_signature_with(const SignedDocument& document, const Locate
   if (!valid) return refused(std::move(outcome), Refusal::not_supported(valid.error()));
   if (!*valid) return refused(std::move(outcome), {XmlSigStatus::SignatureValueInvalid, {}});
   outcome.status = XmlSigStatus::Verified;
+  outcome.signed_properties = coverage.signed_properties;
   outcome.covered = std::move(coverage.detached);
   outcome.covered.insert(outcome.covered.end(), coverage.embedded.begin(), coverage.embedded.end());
   return outcome;

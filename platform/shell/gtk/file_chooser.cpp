@@ -10,6 +10,7 @@ GtkFileChooserAction action_of(DialogKind kind) {
     case DialogKind::OpenFiles:
       return GTK_FILE_CHOOSER_ACTION_OPEN;
     case DialogKind::OpenFolder:
+    case DialogKind::OpenFolders:
       return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
     case DialogKind::Save:
       return GTK_FILE_CHOOSER_ACTION_SAVE;
@@ -41,7 +42,8 @@ void show_file_chooser(GtkWindow* parent, const FileDialog& dialog,
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       dialog.title.c_str(), parent, action_of(dialog.kind), nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-  gtk_file_chooser_set_select_multiple(chooser, dialog.kind == DialogKind::OpenFiles);
+  gtk_file_chooser_set_select_multiple(
+      chooser, dialog.kind == DialogKind::OpenFiles || dialog.kind == DialogKind::OpenFolders);
   if (dialog.kind == DialogKind::Save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (!dialog.default_name.empty()) {

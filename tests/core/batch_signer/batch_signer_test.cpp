@@ -116,21 +116,31 @@ TEST(CachedPinRelogin, SendsNothingWithoutAPinAndKeepsThePinAcrossFailures) {
   EXPECT_EQ(recorder.pins, (std::vector<std::string>{"2222", "2222", "2222"}));
 }
 
-TEST(PersistentSession, NeverHoldsASessionOnThisPlatform) {
-  PinRecorder recorder;
-  auto handle = worker::Pkcs11WorkerHandle::spawn(recorder.ops).value();
-  {
-    PersistentSession signer(handle, pkcs11::CertInfo{});
-    const auto begun = signer.begin(SecretBuffer(as_bytes("1234")));
-    ASSERT_FALSE(begun);
-    EXPECT_EQ(pkcs11::display(begun.error()),
-              "DER parse error: held session not supported on macOS (ctkpcscd deadlock)");
-    EXPECT_EQ(signer.sign(hash_of("a")).error().kind, PkcsErrorKind::WorkerUnavailable);
-    signer.end();
+TEST(PersistentSession, SignsEveryHashWithOneLoginOnSoftHsmAndRefusesAWrongPinAtBegin) {
+  auto token = testing::SoftHsmToken::create();
+  ASSERT_TRUE(token) << token.error();
+  testing::EnvOverrides env{{"KALVEX_SIGN_WORKER", KALVEX_BIN_DIR "/sign-worker"}};
+  const Bytes der = *file::read_all((*token)->signer_cert());
+  CountingWorker counting(listed_cert(der, {0x01}), (*token)->module());
+  counting.ops.begin_session = worker::TokenOps::real().begin_session;
+  auto handle = worker::Pkcs11WorkerHandle::spawn(counting.ops).value();
+
+  PersistentSession wrong(handle, listed_cert(der, {0x01}));
+  EXPECT_EQ(wrong.begin(SecretBuffer(as_bytes("0000"))).error().kind, PkcsErrorKind::LoginFailed);
+  EXPECT_EQ(wrong.sign(hash_of("a")).error().kind, PkcsErrorKind::WorkerUnavailable);
+
+  PersistentSession signer(handle, listed_cert(der, {0x01}));
+  const auto begun = signer.begin(SecretBuffer(as_bytes((*token)->pin())));
+  ASSERT_TRUE(begun) << pkcs11::display(begun.error());
+  for (const char* document : {"first.pdf", "second.pdf", "third.pdf"}) {
+    const auto hash = hash_of(document);
+    auto signature = signer.sign(hash);
+    ASSERT_TRUE(signature) << pkcs11::display(signature.error());
+    EXPECT_TRUE(testing::rsa_sha256_verifies(der, hash, *signature)) << document;
   }
-  EXPECT_TRUE(recorder.pins.empty());
-  // The worker still serves after the release's EndSession.
-  EXPECT_EQ(handle.list_certs().error().kind, PkcsErrorKind::NoTokenPresent);
+  EXPECT_EQ(counting.sign_runs, 0);  // no sign-worker run per document
+  signer.end();
+  EXPECT_EQ(signer.sign(hash_of("fourth.pdf")).error().kind, PkcsErrorKind::WorkerUnavailable);
 }
 
 }  // namespace

@@ -72,6 +72,17 @@ struct RecordingOps {
           flag_reads.push_back(route);
           return flags;
         },
+        // No child here to hold a session, so every begin is refused as a
+        // wrong PIN would be, after it is recorded.
+        .begin_session = [this](const std::filesystem::path& module, ByteView ckaid,
+                                const SecretBuffer& pin) -> pkcs11::Result<HeldSession> {
+          std::lock_guard lock(mutex);
+          signs.push_back({module,
+                           {},
+                           Bytes(ckaid.begin(), ckaid.end()),
+                           "session:" + std::string(pin.view())});
+          return std::unexpected(pkcs11::PkcsError::of(PkcsErrorKind::LoginFailed));
+        },
     };
   }
 };
@@ -158,15 +169,21 @@ TEST_F(WorkerLoopTest, VerifyPinAndVendorUseTheRouteTable) {
   EXPECT_EQ(recorder_.signs.size(), 1u);
 }
 
-TEST_F(WorkerLoopTest, HeldSessionsAreRefusedWithoutTouchingAModule) {
-  const auto begun = handle_->begin_session(cert("aa", 1), SecretBuffer(as_bytes("1234")));
-  ASSERT_FALSE(begun.has_value());
-  EXPECT_EQ(pkcs11::display(begun.error()),
-            "DER parse error: held session not supported on macOS (ctkpcscd deadlock)");
+TEST_F(WorkerLoopTest, BeginSessionUsesTheCertificatesRouteAndNoSessionMeansUnavailable) {
+  EXPECT_EQ(handle_->begin_session(cert("zz", 1), SecretBuffer(as_bytes("1"))).error().kind,
+            PkcsErrorKind::NoTokenPresent);
+  EXPECT_EQ(recorder_.listings, 1);  // one refresh, then no child
+  EXPECT_TRUE(recorder_.signs.empty());
+
+  EXPECT_EQ(handle_->begin_session(cert("bb", 7), SecretBuffer(as_bytes("1234"))).error().kind,
+            PkcsErrorKind::LoginFailed);
+  ASSERT_EQ(recorder_.signs.size(), 1u);
+  EXPECT_EQ(recorder_.signs[0].module, "/usr/lib/two.so");
+  EXPECT_EQ(recorder_.signs[0].ckaid, Bytes{0x01});
+  EXPECT_EQ(recorder_.signs[0].pin, "session:1234");
   EXPECT_EQ(handle_->sign_with_session(Hash{}).error().kind, PkcsErrorKind::WorkerUnavailable);
   handle_->end_session();
-  EXPECT_EQ(recorder_.listings, 0);
-  EXPECT_TRUE(recorder_.signs.empty());
+  EXPECT_EQ(handle_->list_certs().value().size(), 2u);  // still serving
 }
 
 TEST(TokenWorker, ConcurrentFirstCallsStartOneThread) {

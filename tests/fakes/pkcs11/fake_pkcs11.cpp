@@ -28,12 +28,20 @@
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
+//   FAKE_P11_SIGN_DELAY_MS  how long each C_Sign takes (a smart card's pace)
+//   FAKE_P11_SIGN_KEY     a PEM private key: C_Sign answers the real RSA
+//                         PKCS#1 v1.5 signature of its input with it
 //   FAKE_P11_DUPLICATE_KEYS "1"  two private keys per CKA_ID
-//   FAKE_P11_CALL_LOG     file that gets one line per call ("C_Initialize flags=2 rv=0")
+//   FAKE_P11_CALL_LOG     file that gets one line per call ("C_Initialize flags=2 rv=0",
+//                         "C_Login rv=0", "C_Sign length=51", "C_Logout", "C_Finalize")
 //
 // Stages: get_function_list, initialize, slot_list, token_info, open_session,
-// find, attributes, login, sign. C_Sign returns "FAKESIG:" followed by the input.
+// find, attributes, login, sign, logout. Without FAKE_P11_SIGN_KEY, C_Sign
+// returns "FAKESIG:" followed by the input.
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <p11-kit/pkcs11.h>
 #include <signal.h>
 #include <unistd.h>
@@ -307,9 +315,11 @@ CK_RV fake_login(CK_SESSION_HANDLE handle, CK_USER_TYPE, CK_UTF8CHAR_PTR pin, CK
 }
 
 CK_RV fake_logout(CK_SESSION_HANDLE) {
+  stage("logout");
   State& s = state();
   std::lock_guard lock(s.mutex);
   s.logged_in = false;
+  log_call("C_Logout");
   return CKR_OK;
 }
 
@@ -422,6 +432,38 @@ CK_RV fake_sign_init(CK_SESSION_HANDLE handle, CK_MECHANISM_PTR, CK_OBJECT_HANDL
   return CKR_OK;
 }
 
+// The raw RSA PKCS#1 v1.5 signature (CKM_RSA_PKCS) of `data` with the key of
+// FAKE_P11_SIGN_KEY, or "FAKESIG:" and the data without one.
+std::optional<std::vector<unsigned char>> signature_of(const std::vector<unsigned char>& data) {
+  const std::string key_file = env("FAKE_P11_SIGN_KEY");
+  if (key_file.empty()) {
+    std::vector<unsigned char> out = {'F', 'A', 'K', 'E', 'S', 'I', 'G', ':'};
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+  }
+  FILE* file = std::fopen(key_file.c_str(), "r");
+  if (file == nullptr) return std::nullopt;
+  EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  if (key == nullptr) return std::nullopt;
+  std::optional<std::vector<unsigned char>> out;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  std::size_t size = 0;
+  if (ctx != nullptr && EVP_PKEY_sign_init(ctx) == 1 &&
+      EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+      EVP_PKEY_sign(ctx, nullptr, &size, data.data(), data.size()) == 1) {
+    out.emplace(size);
+    if (EVP_PKEY_sign(ctx, out->data(), &size, data.data(), data.size()) == 1) {
+      out->resize(size);
+    } else {
+      out.reset();
+    }
+  }
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  return out;
+}
+
 CK_RV fake_sign(CK_SESSION_HANDLE handle, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR out,
                 CK_ULONG_PTR out_length) {
   stage("sign");
@@ -431,19 +473,23 @@ CK_RV fake_sign(CK_SESSION_HANDLE handle, CK_BYTE_PTR data, CK_ULONG length, CK_
   if (it == s.sessions.end()) return CKR_SESSION_HANDLE_INVALID;
   if (it->second.sign_key == 0) return CKR_OPERATION_NOT_INITIALIZED;
   if (const CK_RV rv = rv_from(env("FAKE_P11_SIGN_RV"), CKR_OK); rv != CKR_OK) return rv;
-  const std::string prefix = "FAKESIG:";
-  const CK_ULONG needed = prefix.size() + length;
+  if (out != nullptr) {
+    if (const std::string delay = env("FAKE_P11_SIGN_DELAY_MS"); !delay.empty()) {
+      ::usleep(static_cast<useconds_t>(std::stoul(delay) * 1000));
+    }
+  }
+  auto signature = signature_of(std::vector<unsigned char>(data, data + length));
+  if (!signature) return CKR_DEVICE_ERROR;
   if (out == nullptr) {
-    *out_length = needed;
+    *out_length = signature->size();
     return CKR_OK;
   }
-  if (*out_length < needed) {
-    *out_length = needed;
+  if (*out_length < signature->size()) {
+    *out_length = signature->size();
     return CKR_BUFFER_TOO_SMALL;
   }
-  std::memcpy(out, prefix.data(), prefix.size());
-  std::memcpy(out + prefix.size(), data, length);
-  *out_length = needed;
+  std::memcpy(out, signature->data(), signature->size());
+  *out_length = signature->size();
   it->second.sign_key = 0;
   log_call("C_Sign length=" + std::to_string(length));
   return CKR_OK;

@@ -78,7 +78,7 @@ TEST(Reader, RefusesWhatIsNotAWellFormedUtf8Document) {
       {"<a>\xE9</a>", ErrorKind::Malformed},
       {"<?xml version='1.0' encoding='ISO-8859-9'?><a>\xE9</a>", ErrorKind::Malformed},
       {std::string_view("\xFF\xFE<\0a\0/\0>\0", 10), ErrorKind::Malformed},
-      {std::string_view("<\0?\0x\0m\0l\0 \0v\0=\0'\0001\0'\0?\0>\0<\0a\0/\0>\0", 36),
+      {std::string_view("<\0?\0x\0m\0l\0 \0v\0=\0'\0001\0'\0?\0>\0<\0a\0/\0>\0", 34),
        ErrorKind::Malformed},
       {"<a>&unknown;</a>", ErrorKind::EntityInText},
       {"<a v='&unknown;'/>", ErrorKind::EntityInAttribute},

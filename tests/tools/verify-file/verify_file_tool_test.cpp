@@ -7,6 +7,7 @@
 
 #include "base/file.hpp"
 #include "base/json.hpp"
+#include "base/time.hpp"
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 
@@ -76,7 +77,7 @@ TEST_F(VerifyFileTool, PrintsOneLineOfReportJsonWhateverTheVerdict) {
     std::string verdict;  // of the one signature; empty: none
   } cases[] = {
       {{path("letter.txt.p7s"), "--original", path("letter.txt"), "--extra-roots", path("roots"),
-        "--at", "2027-01-15T08:00:00+03:00"},
+        "--at", time::rfc3339_tr(time::system_now() + std::chrono::hours(1))},
        "GECERLI"},
       {{path("letter.txt.p7s"), "--original", path("letter.txt")}, "DOGRULANAMADI"},
       {{path("letter.txt.p7s"), "--original", path("letter.txt"), "--extra-roots", path("roots"),

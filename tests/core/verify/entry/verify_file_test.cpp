@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/time.hpp"
 #include "core/verify/report/report_json.hpp"
 #include "platform/asn1/der.hpp"
 #include "tests/support/cms_sign.hpp"
@@ -18,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kNow = 1800000000;  // inside the test PKI's validity
+// Inside the validity of the test PKI, which is made afresh for each run.
+const std::int64_t kNow = time::unix_seconds(time::system_now()) + 3600;
 constexpr std::string_view kNotChecked =
     "Çevrimdışı doğrulandı; iptal durumu (OCSP/CRL) kontrol edilmedi";
 
@@ -169,8 +171,8 @@ TEST_F(VerifyFile, FilesOfOtherKindsGiveANote) {
        "Dosya biçimi tanınmadı. İmzalı bir PDF veya CAdES (.p7s/.p7m) dosyası seçin."},
       {"a text file", "Dear reader,\nthis is not signed.\n",
        "Dosya biçimi tanınmadı. İmzalı bir PDF veya CAdES (.p7s/.p7m) dosyası seçin."},
-      {"XML", "<?xml version=\"1.0\"?><doc/>",
-       "XML imzalarının doğrulanması bu sürümde henüz yok."},
+      {"XML without a signature", "<?xml version=\"1.0\"?><doc/>",
+       "Bu XML belgesinde XAdES/XMLDSig imzası bulunamadı."},
       {"ZIP", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
        "ASiC/ZIP konteynerlerinin doğrulanması bu sürümde henüz yok."},
       {"a PDF without signatures", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n", std::nullopt},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/time.hpp"
@@ -15,6 +16,7 @@
 #include "platform/asn1/oids.hpp"
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
+#include "tests/support/pki.hpp"
 #include "tests/support/timestamp_tokens.hpp"
 
 namespace kalvex::verify {
@@ -35,7 +37,8 @@ constexpr std::string_view kBrokenTimestamp =
 constexpr std::string_view kOwnSeal =
     "Güven, Kalvex'in kurumsal mühür kökünden (özel PKI) gelir; BTK ESHS veya AB güven listesi "
     "kaynaklı değildir";
-constexpr std::int64_t kNow = 1800000000;  // 2027-01-15, inside the test PKI's validity
+// Inside the validity of the test PKI, which is made afresh for each run.
+const std::int64_t kNow = time::unix_seconds(time::system_now()) + 3600;
 
 std::string joined(std::string_view a, std::string_view b) {
   return std::string(a) + "; " + std::string(b);
@@ -447,6 +450,82 @@ TEST_F(Evaluation, DocumentTimestampVerdictsByStatus) {
     EXPECT_EQ(r.serial_masked, "") << c.name;
     EXPECT_FALSE(r.timestamp) << c.name;
     EXPECT_TRUE(r.integrity_evaluated) << c.name;
+  }
+}
+
+// The store's CRL of the signer's issuer decides; the time of revocation is
+// weighed against the signature timestamp's time when that is trusted.
+TEST_F(Evaluation, RevocationRowsFromTheStoresCrl) {
+  const fs::path own = *dir_ / "own-pki";
+  ASSERT_TRUE(testing::make_pki(own));
+  const Trust trust{
+      {testing::read_file(own / "root.der")}, {testing::read_file(own / "root.der")}, {}};
+  const auto signed_by = [&](const std::string& signer, bool stamped_now) {
+    Bytes cms = testing::openssl_cms_sign(own, *dir_, signer, *content_);
+    if (!stamped_now) return cms;
+    const auto parsed = cms::parse_signed_data(cms);
+    const ByteView signature = parsed->signer_infos.at(0).signature;
+    return with_unsigned_attrs(
+        cms, {timestamp_attribute({testing::timestamp_token(own, *dir_, signature)})});
+  };
+  const auto crl_now = [&] {
+    const auto made = testing::run_tool(
+        "openssl", {"ca", "-config", (own / "intermediate-db" / "ca.cnf").string(), "-gencrl",
+                    "-out", (*dir_ / "now-crl.pem").string()});
+    EXPECT_EQ(made.code, 0) << made.err;
+    const auto der =
+        testing::run_tool("openssl", {"crl", "-in", (*dir_ / "now-crl.pem").string(), "-outform",
+                                      "DER", "-out", (*dir_ / "now.crl").string()});
+    EXPECT_EQ(der.code, 0) << der.err;
+    return testing::read_file(*dir_ / "now.crl");
+  };
+  const dss::DssMaterial made_with_pki{{}, {testing::read_file(own / "intermediate.crl")}, {}};
+
+  const Bytes good = signed_by("signer", false);
+  const Bytes revoked_stamped = signed_by("signer-revoked", true);
+  const Bytes revoked_unstamped = signed_by("signer-revoked", false);
+  // Stamped now, revoked a second later.
+  const Bytes later_revoked = signed_by("signer", true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const auto revoke =
+      testing::run_tool("openssl", {"ca", "-config", (own / "intermediate-db" / "ca.cnf").string(),
+                                    "-revoke", (own / "signer.pem").string()});
+  ASSERT_EQ(revoke.code, 0) << revoke.err;
+  const dss::DssMaterial after_revocation{{}, {crl_now()}, {}};
+
+  const std::int64_t now = time::unix_seconds(time::system_now());
+  struct Case {
+    std::string name;
+    const Bytes* cms;
+    const dss::DssMaterial* dss;
+    Verdict verdict;
+    SubIndication sub_indication;
+    RevocationStatus status;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"not listed", &good, &made_with_pki, Verdict::Gecerli, SubIndication::None,
+       RevocationStatus::Good,
+       "Çevrimdışı doğrulandı; iptal durumu gömülü CRL ile doğrulandı (geçerli)"},
+      {"revoked before a trusted timestamp", &revoked_stamped, &made_with_pki, Verdict::Gecersiz,
+       SubIndication::Revoked, RevocationStatus::RevokedBeforePoe,
+       "Sertifika, imza anında iptal edilmişti"},
+      {"revoked, no proof of the signing time", &revoked_unstamped, &made_with_pki,
+       Verdict::Dogrulanamadi, SubIndication::Revoked, RevocationStatus::RevokedBeforePoe,
+       "Sertifika iptal edilmiş; imza zamanı güvenilir zaman damgasıyla kanıtlanamadığından "
+       "iptalin imzadan önce olup olmadığı belirlenemedi"},
+      {"revoked after the trusted timestamp", &later_revoked, &after_revocation, Verdict::Gecerli,
+       SubIndication::None, RevocationStatus::RevokedAfterPoe,
+       "Sertifika imzadan sonra iptal edildi; imza anında geçerliydi"},
+  };
+  for (const Case& c : cases) {
+    const SignatureReport r =
+        evaluate_signature(instance_of(*c.cms, *content_), trust, *c.dss, now, {}, std::nullopt);
+    EXPECT_EQ(r.verdict, c.verdict) << c.name;
+    EXPECT_EQ(r.sub_indication, c.sub_indication) << c.name;
+    EXPECT_EQ(r.revocation_status, c.status) << c.name;
+    EXPECT_EQ(r.note, c.note) << c.name;
+    EXPECT_EQ(r.trusted, c.verdict == Verdict::Gecerli) << c.name;
   }
 }
 

@@ -52,14 +52,19 @@ struct Checked {
   std::size_t signatures = 0;
 };
 
+XmlSigOutcome failed(std::string why) {
+  XmlSigOutcome outcome;
+  outcome.detail = std::move(why);
+  return outcome;
+}
+
 Checked check(std::string_view document, std::size_t index = 0,
               const std::map<std::string, std::string>& files = {}) {
   const auto parsed = c14n::parse(as_bytes(document));
-  if (!parsed)
-    return {{std::nullopt, XmlSigStatus::StructureError, display(parsed.error()), {}}, 0};
+  if (!parsed) return {failed(display(parsed.error())), 0};
   const SignedDocument signed_document(*parsed);
   if (signed_document.signatures().size() <= index) {
-    return {{std::nullopt, XmlSigStatus::StructureError, "no such signature", {}}, 0};
+    return {failed("no such signature"), 0};
   }
   const ReferenceResolver resolver = [&](std::string_view uri) -> std::optional<Bytes> {
     const auto found = files.find(std::string(uri));
