@@ -57,6 +57,7 @@ Outcome bulk_scan(Invocation& in);
 Outcome bulk_pin_status(Invocation& in);
 Outcome bulk_cancel(Invocation& in);
 Outcome bulk_reveal(Invocation& in);
+Outcome bulk_sign(Invocation& in);
 
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);
