@@ -31,7 +31,7 @@ void flush_directory(const std::filesystem::path& dir) {
 // Writes the temporary file (created with `create_mode`, the umask applying,
 // then set to `exact_mode` when given), flushes it and renames it over the
 // target. No temporary file outlives a failure.
-IoResult<void> write_and_rename(const std::filesystem::path& target, ByteView bytes,
+IoResult<void> write_and_rename(const std::filesystem::path& target, const WriteContent& write,
                                 unsigned create_mode, std::optional<unsigned> exact_mode) {
   const std::filesystem::path temporary = temporary_path_for(target);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
@@ -40,7 +40,7 @@ IoResult<void> write_and_rename(const std::filesystem::path& target, ByteView by
   if (exact_mode && ::fchmod(fd, *exact_mode) != 0) {
     written = std::unexpected(IoError::from_errno(errno));
   }
-  if (written) written = file::write_fd(fd, bytes);
+  if (written) written = write(fd);
   if (written) written = full_flush(fd);
   ::close(fd);
   if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -70,11 +70,17 @@ IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes)
   const std::filesystem::path parent = target.parent_path();
   if (parent.empty()) return std::unexpected(IoError::invalid_input("path has no parent"));
   if (auto made = file::create_dirs(parent, 0777); !made) return made;
-  return write_and_rename(target, bytes, 0600, std::nullopt);
+  return write_and_rename(
+      target, [bytes](int fd) { return file::write_fd(fd, bytes); }, 0600, std::nullopt);
 }
 
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
                                                       ByteView bytes) {
+  return atomic_write_document(target, [bytes](int fd) { return file::write_fd(fd, bytes); });
+}
+
+IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
+                                                      const WriteContent& write) {
   std::error_code error;
   std::filesystem::path resolved = target;
   if (std::filesystem::is_symlink(target, error)) {
@@ -87,7 +93,7 @@ IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::pat
   struct stat existing {};
   std::optional<unsigned> keep_mode;
   if (::stat(resolved.c_str(), &existing) == 0) keep_mode = existing.st_mode & 07777;
-  auto written = write_and_rename(resolved, bytes, 0666, keep_mode);
+  auto written = write_and_rename(resolved, write, 0666, keep_mode);
   if (!written) return std::unexpected(std::move(written.error()));
   return resolved;
 }

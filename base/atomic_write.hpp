@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "base/bytes.hpp"
 #include "base/io_error.hpp"
@@ -20,6 +21,11 @@ IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes)
 // file behind. Gives the path written.
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
                                                       ByteView bytes);
+// The same with the content written by `write` into the temporary file's
+// descriptor (for content that is not all in memory).
+using WriteContent = std::function<IoResult<void>(int fd)>;
+IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
+                                                      const WriteContent& write);
 
 // The name of the temporary file for a target: ".<name>.tmp-<pid>-<nanoseconds>".
 std::filesystem::path temporary_path_for(const std::filesystem::path& target);

@@ -40,11 +40,6 @@ IoResult<Bytes> read_to_end(int fd) {
   return out;
 }
 
-IoError too_large(std::size_t max_size) {
-  return IoError{std::make_error_code(std::errc::file_too_large),
-                 "larger than " + std::to_string(max_size) + " bytes"};
-}
-
 }  // namespace
 
 IoResult<void> write_fd(int fd, ByteView bytes) {
@@ -73,10 +68,14 @@ IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_
   if (::fstat(f.fd, &st) != 0) return std::unexpected(IoError::from_errno(errno));
   if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::invalid_input("not a regular file"));
   if (static_cast<std::uint64_t>(st.st_size) > max_size) {
-    return std::unexpected(too_large(max_size));
+    return std::unexpected(
+        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
   }
   auto bytes = read_to_end(f.fd);
-  if (bytes && bytes->size() > max_size) return std::unexpected(too_large(max_size));
+  if (bytes && bytes->size() > max_size) {
+    return std::unexpected(
+        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
+  }
   return bytes;
 }
 

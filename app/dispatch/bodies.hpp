@@ -50,6 +50,7 @@ Outcome template_import_bundle(Invocation& in);
 Outcome open_pdf(Invocation& in);
 Outcome store_signature_logo(Invocation& in);
 Outcome preview_appearance(Invocation& in);
+Outcome sign_pdf(Invocation& in);
 
 // Bulk signing around a run: picking, scanning, PIN state, cancel, results.
 Outcome bulk_pick_paths(Invocation& in);

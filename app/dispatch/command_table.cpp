@@ -104,7 +104,7 @@ const Command kCommands[] = {
     {"default_tsa_endpoints", S, kNone, bodies::default_tsa_endpoints},
     {"open_pdf", A, kOptionalPath, bodies::open_pdf},
     {"preview_appearance", S, kPreview, bodies::preview_appearance},
-    {"sign_pdf", A, kSignPdf},
+    {"sign_pdf", A, kSignPdf, bodies::sign_pdf},
     {"store_signature_logo", S, kPngBase64, bodies::store_signature_logo},
     {"tsa_clear_custom_credential", S, kUrl, bodies::tsa_clear_custom_credential},
     {"tsa_presets", S, kNone, bodies::tsa_presets},

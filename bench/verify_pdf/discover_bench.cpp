@@ -15,20 +15,22 @@
 namespace kalvex {
 namespace {
 
-// One signature dictionary with a 1 MB value and `arrays` /ByteRange arrays
-// after it, each naming the value and covering the whole file around it.
+// One signature dictionary with a 1 MB value (a CMS-shaped element, then
+// zeros) and `arrays` /ByteRange arrays after it, each naming the value and
+// ending its second range at an end-of-file marker of its own: every array
+// is a well-formed signature of its own revision.
 std::string many_ranges_over_one_value(std::size_t arrays) {
-  std::string file =
-      "%PDF-1.7\n1 0 obj\n<< /Type /Sig /Contents <" + std::string(1 << 20, '0') + "> >>\nendobj\n";
+  std::string file = "%PDF-1.7\n1 0 obj\n<< /Type /Sig /Contents <3003020105" +
+                     std::string((1 << 20) - 10, '0') + "> >>\nendobj\n";
   const std::size_t start = file.find('<', file.find("/Contents"));
   const std::size_t after = file.find('>', start) + 1;
-  constexpr std::size_t kArraySize =
-      sizeof("/ByteRange [0 0000000000 0000000000 0000000000]\n") - 1;
-  const std::size_t total = file.size() + arrays * kArraySize;
-  char array[kArraySize + 1];
+  char array[64];
   for (std::size_t i = 0; i < arrays; ++i) {
-    std::snprintf(array, sizeof array, "/ByteRange [0 %010zu %010zu %010zu]\n", start, after,
-                  total - after - i);
+    constexpr std::size_t kLine =
+        sizeof("/ByteRange [0 0000000000 0000000000 0000000000]\n%%EOF\n") - 1;
+    const std::size_t end = file.size() + kLine;
+    std::snprintf(array, sizeof array, "/ByteRange [0 %010zu %010zu %010zu]\n%%%%EOF\n", start,
+                  after, end - after);
     file += array;
   }
   return file;
@@ -58,10 +60,14 @@ const Bytes& large_signed_file() {
 
 void BM_ManyRangesOverOneValue(benchmark::State& state) {
   const std::string file = many_ranges_over_one_value(3000);
+  std::size_t readable = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(verify::pdf::discover_signatures(as_bytes(file)).found);
+    const auto found = verify::pdf::discover_signatures(as_bytes(file));
+    readable = verify::pdf::readable_instances(found.entries).size();
+    benchmark::DoNotOptimize(found.found);
   }
   state.counters["file_bytes"] = static_cast<double>(file.size());
+  state.counters["readable_kept"] = static_cast<double>(readable);
 }
 BENCHMARK(BM_ManyRangesOverOneValue)->Unit(benchmark::kMillisecond);
 

@@ -6,14 +6,19 @@
 
 namespace kalvex::incremental {
 
-RevisionWriter::RevisionWriter(ByteView input, std::size_t expected_growth) {
-  out_.reserve(input.size() + 1 + expected_growth);
-  out_.assign(input.begin(), input.end());
-  if (out_.empty() || out_.back() != '\n') out_.push_back('\n');
+RevisionWriter::RevisionWriter(ByteView input, std::size_t expected_growth, bool appended_only) {
+  if (appended_only) {
+    base_ = input.size();
+    out_.reserve(1 + expected_growth);
+  } else {
+    out_.reserve(input.size() + 1 + expected_growth);
+    out_.assign(input.begin(), input.end());
+  }
+  if (input.empty() || input.back() != '\n') out_.push_back('\n');
 }
 
 std::uint64_t RevisionWriter::add_object(pdf::Ref ref, ByteView bytes) {
-  const std::uint64_t offset = out_.size();
+  const std::uint64_t offset = size();
   entries_.push_back(xref::Entry{ref.number, ref.generation, offset});
   out_.insert(out_.end(), bytes.begin(), bytes.end());
   return offset;
@@ -21,7 +26,7 @@ std::uint64_t RevisionWriter::add_object(pdf::Ref ref, ByteView bytes) {
 
 void RevisionWriter::finish(const RevisionFrame& frame, std::uint32_t new_size) {
   const Bytes section =
-      xref::build_appended_xref(std::move(entries_), out_.size(), new_size, frame.root_bytes,
+      xref::build_appended_xref(std::move(entries_), size(), new_size, frame.root_bytes,
                                 frame.id_bytes, frame.prev, frame.info_bytes);
   out_.insert(out_.end(), section.begin(), section.end());
 }

@@ -16,7 +16,10 @@ namespace kalvex::incremental {
 // cross-reference section and trailer.
 class RevisionWriter {
  public:
-  explicit RevisionWriter(ByteView input, std::size_t expected_growth = 0);
+  // With `appended_only`, the writer holds what follows the input and
+  // leaves the input to its owner; offsets still count from the input's start.
+  explicit RevisionWriter(ByteView input, std::size_t expected_growth = 0,
+                          bool appended_only = false);
 
   // Appends an object and records its cross-reference entry; gives the offset
   // of its first byte.
@@ -27,11 +30,15 @@ class RevisionWriter {
   // Appends the cross-reference section and trailer; the revision is complete.
   void finish(const RevisionFrame& frame, std::uint32_t new_size);
 
-  std::uint64_t size() const { return out_.size(); }
+  // The whole file's size, the input included.
+  std::uint64_t size() const { return base_ + out_.size(); }
+  // Where bytes() starts in the whole file: 0, or the input's size.
+  std::uint64_t base() const { return base_; }
   Bytes& bytes() { return out_; }
   Bytes take() { return std::move(out_); }
 
  private:
+  std::uint64_t base_ = 0;
   Bytes out_;
   std::vector<xref::Entry> entries_;
 };

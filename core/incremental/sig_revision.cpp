@@ -102,7 +102,7 @@ Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest&
 
   const std::size_t growth =
       sig.bytes.size() + 4096 + (request.image ? request.image->compressed_rgb.size() : 0);
-  RevisionWriter writer(input, growth);
+  RevisionWriter writer(input, growth, request.appended_only);
   for (const UpdatedObject& object : in->updated) writer.add_object(object.ref, object.bytes);
   const std::uint64_t sig_at = add_new_objects(writer, *in, request, sig);
   writer.finish(in->frame, n + (request.image ? 6 : 2));
@@ -116,7 +116,7 @@ Result<SigRevision> build_sig_revision(ByteView input, const SigRevisionRequest&
   if (writer.size() > kMaxSignableSize) {
     return std::unexpected(too_large("file too large to sign (byte range beyond ten digits)"));
   }
-  auto patched = patch_placeholder(writer.bytes(), sig_at + sig.byte_range_at,
+  auto patched = patch_placeholder(writer.bytes(), sig_at + sig.byte_range_at - writer.base(),
                                    sig_dict::byterange_content(out.a, out.b, out.c));
   if (!patched) return std::unexpected(patched.error());
   out.pdf = writer.take();

@@ -23,10 +23,12 @@ struct SigRevisionRequest {
   std::string signing_time;             // the /M text
   std::size_t capacity = 0;             // bytes /Contents holds
   std::optional<SignatureImage> image;  // none: an invisible signature
+  bool appended_only = false;           // the result leaves out the input
 };
 
 struct SigRevision {
-  Bytes pdf;  // /ByteRange filled in, /Contents all zeros
+  Bytes pdf;  // /ByteRange filled in, /Contents all zeros; with appended_only
+              // only what follows the input (offsets below count the input)
   std::uint64_t a = 0, b = 0, c = 0;
   std::uint64_t contents_offset = 0;  // the "<" of /Contents, equal to a
   std::uint64_t contents_len = 0;     // brackets included

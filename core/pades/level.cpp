@@ -45,8 +45,8 @@ Result<FinalizedSignature> finalize_with_level(Tbs tbs, ByteView signature, bool
                                                 tbs.signer_cert_der, tbs.chain_der);
   if (!bb) return std::unexpected(bb.error());
   auto write_bb = [&](std::optional<DegradeReason> reason) -> Result<FinalizedSignature> {
-    auto written =
-        write_cms_into_revision(std::move(tbs.pdf), tbs.contents_offset, tbs.contents_len, *bb);
+    auto written = write_cms_into_revision(std::move(tbs.pdf), tbs.contents_offset - tbs.prefix_len,
+                                           tbs.contents_len, *bb);
     if (!written) return std::unexpected(written.error());
     return FinalizedSignature{std::move(*written), ReachedLevel::BB, reason};
   };
@@ -63,7 +63,8 @@ Result<FinalizedSignature> finalize_with_level(Tbs tbs, ByteView signature, bool
   }
   if (!bt) return write_bb(DegradeReason::TsaUnavailable);
 
-  auto written = write_cms_into_revision(tbs.pdf, tbs.contents_offset, tbs.contents_len, *bt);
+  auto written =
+      write_cms_into_revision(tbs.pdf, tbs.contents_offset - tbs.prefix_len, tbs.contents_len, *bt);
   if (written) return FinalizedSignature{std::move(*written), ReachedLevel::BT, reason};
   if (written.error().kind != PadesErrorKind::ContentSizeInsufficient) {
     return std::unexpected(written.error());

@@ -24,7 +24,7 @@ struct TsaSelection {
 };
 
 struct FinalizedSignature {
-  Bytes signed_pdf;
+  Bytes signed_pdf;  // as the Tbs held it: without its prefix when it left one out
   ReachedLevel level = ReachedLevel::BB;
   std::optional<DegradeReason> degrade_reason;
 };

@@ -26,11 +26,14 @@ bool finite_placement(const PlacementInput& p) {
       [](double v) { return std::isfinite(v); });
 }
 
-std::array<std::uint8_t, 32> byte_range_digest(const Bytes& pdf, std::uint64_t a, std::uint64_t b) {
-  crypto::Hasher hasher(crypto::DigestAlgorithm::Sha256);
-  const ByteView all(pdf);
-  hasher.update(all.first(a));
-  hasher.update(all.subspan(b));
+// The digest of the byte ranges [0, a) and [b, end) of the file whose bytes
+// from `skipped` on are `pdf`, the skipped ones already fed to `hasher`.
+std::array<std::uint8_t, 32> byte_range_digest(crypto::Hasher hasher, const Bytes& pdf,
+                                               std::uint64_t skipped, std::uint64_t a,
+                                               std::uint64_t b) {
+  const ByteView rest(pdf);
+  hasher.update(rest.first(a - skipped));
+  hasher.update(rest.subspan(b - skipped));
   const Bytes digest = hasher.finish();
   std::array<std::uint8_t, 32> out{};
   std::ranges::copy(digest, out.begin());
@@ -48,9 +51,13 @@ std::string pdf_date(const SigningTime& time) {
                      magnitude % 60);
 }
 
-Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
-                        ByteView signer_cert, const std::vector<Bytes>& chain,
-                        const SigningTime& signing_time, bool want_timestamp) {
+namespace {
+
+// Both forms of prepare_tbs; with an input hasher, the appended one.
+Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
+                    const PlacementInput& placement, const DrawSignature& draw,
+                    ByteView signer_cert, const std::vector<Bytes>& chain,
+                    const SigningTime& signing_time, bool want_timestamp) {
   if (auto rsa = require_rsa_signer(signer_cert); !rsa) return std::unexpected(rsa.error());
   if (!finite_placement(placement)) {
     return std::unexpected(PadesError::pdf("placement holds a number that is not finite"));
@@ -59,6 +66,7 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
   request.page_index = placement.page;
   request.signing_time = pdf_date(signing_time);
   request.capacity = want_timestamp ? kCapacityWithTimestamp : kCapacity;
+  request.appended_only = input_hash.has_value();
   if (draw) {
     auto image = signature_image(placement, draw);
     if (!image) return std::unexpected(image.error());
@@ -67,12 +75,16 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
   auto revision = incremental::build_sig_revision(input, request);
   if (!revision) return std::unexpected(PadesError::revision(revision.error()));
 
-  const auto digest = byte_range_digest(revision->pdf, revision->a, revision->b);
+  const std::uint64_t skipped = input_hash ? input.size() : 0;
+  const auto digest = byte_range_digest(
+      input_hash ? std::move(*input_hash) : crypto::Hasher(crypto::DigestAlgorithm::Sha256),
+      revision->pdf, skipped, revision->a, revision->b);
   auto attrs = signed_attrs::build_attributes(digest, signer_cert);
   if (!attrs) return std::unexpected(attrs.error());
 
   Tbs tbs;
   tbs.pdf = std::move(revision->pdf);
+  tbs.prefix_len = skipped;
   tbs.hash = crypto::sha256(*attrs);
   tbs.signed_attrs_der = std::move(*attrs);
   tbs.signer_cert_der.assign(signer_cert.begin(), signer_cert.end());
@@ -81,6 +93,23 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
   tbs.contents_offset = revision->contents_offset;
   tbs.contents_len = revision->contents_len;
   return tbs;
+}
+
+}  // namespace
+
+Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
+                        ByteView signer_cert, const std::vector<Bytes>& chain,
+                        const SigningTime& signing_time, bool want_timestamp) {
+  return prepare(input, std::nullopt, placement, draw, signer_cert, chain, signing_time,
+                 want_timestamp);
+}
+
+Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
+                                 const PlacementInput& placement, const DrawSignature& draw,
+                                 ByteView signer_cert, const std::vector<Bytes>& chain,
+                                 const SigningTime& signing_time, bool want_timestamp) {
+  return prepare(input, std::move(input_hash), placement, draw, signer_cert, chain, signing_time,
+                 want_timestamp);
 }
 
 Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,

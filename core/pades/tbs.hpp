@@ -12,12 +12,16 @@
 #include "base/time.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
+#include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades {
 
 // A prepared, not yet signed revision.
 struct Tbs {
   Bytes pdf;  // input plus the revision; /ByteRange filled in, /Contents zeros
+  // When not 0, `pdf` leaves out the input's first prefix_len bytes (the
+  // caller keeps them); every offset below still counts them.
+  std::uint64_t prefix_len = 0;
   Bytes signed_attrs_der;
   Bytes signer_cert_der;
   std::vector<Bytes> chain_der;
@@ -48,6 +52,15 @@ using DrawSignature = std::function<std::expected<RgbaPicture, std::string>(std:
 Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
                         ByteView signer_cert, const std::vector<Bytes>& chain,
                         const SigningTime& signing_time, bool want_timestamp);
+
+// As prepare_tbs for a source the caller keeps and writes itself: the input is
+// neither copied nor hashed again. `input_hash` is a SHA-256 hasher fed with
+// exactly `input` (the input is the start of the first byte range), and the
+// result's pdf holds only what follows the input.
+Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
+                                 const PlacementInput& placement, const DrawSignature& draw,
+                                 ByteView signer_cert, const std::vector<Bytes>& chain,
+                                 const SigningTime& signing_time, bool want_timestamp);
 
 // Writes the DER container, as lower-case hex, into the /Contents window.
 Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,

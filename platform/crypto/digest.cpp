@@ -55,6 +55,16 @@ Hasher::~Hasher() = default;
 Hasher::Hasher(Hasher&&) noexcept = default;
 Hasher& Hasher::operator=(Hasher&&) noexcept = default;
 
+Hasher::Hasher() : impl_(std::make_unique<Impl>()) {
+  if (impl_->ctx == nullptr) throw std::bad_alloc();
+}
+
+Hasher Hasher::copy() const {
+  Hasher twin;
+  if (EVP_MD_CTX_copy_ex(twin.impl_->ctx, impl_->ctx) != 1) library_failed("EVP_MD_CTX_copy_ex");
+  return twin;
+}
+
 void Hasher::update(ByteView data) {
   if (!data.empty() && EVP_DigestUpdate(impl_->ctx, data.data(), data.size()) != 1) {
     library_failed("EVP_DigestUpdate");

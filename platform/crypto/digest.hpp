@@ -25,11 +25,15 @@ class Hasher {
   Hasher(Hasher&&) noexcept;
   Hasher& operator=(Hasher&&) noexcept;
 
+  // A hasher in the same state, fed independently from here on.
+  Hasher copy() const;
+
   void update(ByteView data);
   // Gives the digest; the hasher cannot be fed afterwards.
   Bytes finish();
 
  private:
+  Hasher();  // no context state yet; copy() fills it
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands/sign/outcome.hpp"
+#include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_request.hpp"
 #include "app/commands/sign/sign_services.hpp"
 #include "core/audit/action.hpp"
@@ -24,6 +25,7 @@ struct Attempt {
   SignServices& services;
   TargetLevel level = TargetLevel::Bb;
   std::filesystem::path source;
+  std::optional<SourcePdf> source_pdf;  // read once; its bytes kept only for the long-term step
   pkcs11::CertInfo certificate;
   std::vector<Bytes> pool;  // every listed certificate, in list order
   pades::SigningTime signing_time;
@@ -39,7 +41,8 @@ struct Attempt {
   void progress(SignStep step) const;
 };
 
-// The second half: timestamp, assembly, long-term data and saving.
+// The second half: timestamp, assembly, long-term data and saving. The Tbs
+// leaves out the source, which the attempt holds.
 std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& attempt, pades::Tbs tbs,
                                                             Bytes signature);
 

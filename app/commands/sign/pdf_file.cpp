@@ -1,24 +1,106 @@
 #include "app/commands/sign/pdf_file.hpp"
 
-#include "base/file.hpp"
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/utf8.hpp"
 
 namespace kalvex::commands::sign {
+namespace {
+
+std::string read_error_text(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return "Dosya bulunamadı. Taşınmış veya silinmiş olabilir.";
+    case EACCES:
+    case EPERM:
+      return "Dosyaya erişim izni yok. Dosya izinlerini kontrol edin.";
+    case EFBIG:
+      return "Dosya çok büyük. En fazla 256 MB boyutunda PDF dosyaları açılabilir.";
+    default:
+      return "Dosya okunamadı. Lütfen tekrar deneyin.";
+  }
+}
+
+// Reads exactly `size` bytes, into memory reserved once.
+IoResult<Bytes> read_exactly(int fd, std::size_t size) {
+  Bytes out(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::from_errno(errno));
+    if (n == 0) return std::unexpected(IoError::from_errno(EIO));  // shrank while read
+    done += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+bool same_file_state(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+SourcePdf::SourcePdf(SourcePdf&& other) noexcept
+    : fd_(other.fd_), seen_(other.seen_), bytes_(std::move(other.bytes_)) {
+  other.fd_ = -1;
+}
+
+SourcePdf::~SourcePdf() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<void> SourcePdf::copy_into(int out_fd) const {
+  off_t from = 0;
+  std::uint64_t left = size();
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(fd_, &from, out_fd, nullptr, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::from_errno(errno));
+    if (n == 0) return std::unexpected(IoError::from_errno(EIO));
+    left -= static_cast<std::uint64_t>(n);
+  }
+  // A file changed in place while the signature was made would give an
+  // output whose first revision is not the one that was signed.
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) return std::unexpected(IoError::from_errno(errno));
+  if (!same_file_state(now, seen_)) {
+    return std::unexpected(IoError::invalid_data("the source changed while it was signed"));
+  }
+  return {};
+}
+
+std::expected<SourcePdf, std::string> open_source_pdf(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(read_error_text(errno));
+  struct stat seen {};
+  if (::fstat(fd, &seen) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(read_error_text(error));
+  }
+  const int refusal = !S_ISREG(seen.st_mode)                                   ? EINVAL
+                      : static_cast<std::uint64_t>(seen.st_size) > kMaxPdfSize ? EFBIG
+                                                                               : 0;
+  if (refusal != 0) {
+    ::close(fd);
+    return std::unexpected(read_error_text(refusal));
+  }
+  auto bytes = read_exactly(fd, static_cast<std::size_t>(seen.st_size));
+  if (!bytes) {
+    ::close(fd);
+    return std::unexpected(read_error_text(bytes.error().code.value()));
+  }
+  return SourcePdf(fd, seen, std::move(*bytes));
+}
 
 std::expected<Bytes, std::string> read_pdf_file(const std::filesystem::path& path) {
-  auto bytes = file::read_regular(path, kMaxPdfSize);
-  if (bytes) return std::move(*bytes);
-  const std::error_code code = bytes.error().code;
-  if (code == std::errc::no_such_file_or_directory) {
-    return std::unexpected("Dosya bulunamadı. Taşınmış veya silinmiş olabilir.");
-  }
-  if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
-    return std::unexpected("Dosyaya erişim izni yok. Dosya izinlerini kontrol edin.");
-  }
-  if (code == std::errc::file_too_large) {
-    return std::unexpected("Dosya çok büyük. En fazla 256 MB boyutunda PDF dosyaları açılabilir.");
-  }
-  return std::unexpected("Dosya okunamadı. Lütfen tekrar deneyin.");
+  auto source = open_source_pdf(path);
+  if (!source) return std::unexpected(std::move(source.error()));
+  return std::move(*source).take_bytes();
 }
 
 std::string display_path(const std::filesystem::path& path) { return utf8::lossy(path.native()); }

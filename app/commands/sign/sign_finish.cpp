@@ -5,11 +5,17 @@
 #include "app/commands/sign/attempt.hpp"
 #include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_steps.hpp"
+#include "app/revocation_proxy/http_revocation_fetcher.hpp"
+#include "app/tsa_config/url_rule.hpp"
+#include "app/tsa_credential/credential.hpp"
+#include "app/tsa_direct/direct_exchange.hpp"
 #include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "base/atomic_write.hpp"
+#include "base/file.hpp"
 #include "core/pades/chain_build.hpp"
 #include "core/pades/level.hpp"
 #include "core/pades/lta.hpp"
+#include "core/verify/roots/builtin.hpp"
 #include "platform/log/log.hpp"
 #include "platform/runtime/tasks.hpp"
 
@@ -31,15 +37,22 @@ struct Degrade {
 TsrFetch fetch_signature_timestamp(const Attempt& a, ByteView signature) {
   const auto& source = a.request.timestamp_source;
   if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
-    return a.services.fetch_direct_tsr(direct->url, signature, direct->use_stored_credential);
+    std::optional<tsa_credential::TsaCredential> credential;
+    if (direct->use_stored_credential) {
+      auto stored = tsa_credential::load_credential(direct->url);
+      if (stored) credential = std::move(*stored);  // a failed read sends none
+    }
+    auto fetched = tsa_direct::fetch_direct_tsr(direct->url, signature, credential);
+    if (!fetched) return std::unexpected(TsFetchFailure::from_direct(std::move(fetched.error())));
+    return std::move(*fetched);
   }
   const auto token = a.services.access_token();
   if (!token) return std::unexpected(TsFetchFailure{"TSA_UNAUTHORIZED", "Oturum doğrulanamadı."});
-  auto fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *token, signature);
+  auto fetched = a.services.fetch_proxy_tsr(a.services.service, *token, signature);
   if (!fetched && fetched.error().code == "TSA_UNAUTHORIZED") {
     if (const auto fresh = a.services.refresh_access_token()) {
       kLog.info("B-T proxy: access token expired — refreshed, retrying once");
-      fetched = a.services.fetch_proxy_tsr(a.services.api_base_url, *fresh, signature);
+      fetched = a.services.fetch_proxy_tsr(a.services.service, *fresh, signature);
     }
   }
   if (!fetched) {
@@ -106,17 +119,17 @@ Result refuse_untimestamped(const Attempt& a, const std::optional<Degrade>& degr
 
 // D.2. Where the archive timestamp of a B-LTA run comes from.
 ArchiveChoice archive_choice(const Attempt& a) {
-  if (a.level != TargetLevel::Blta) return NoArchive{};
+  if (a.level != TargetLevel::Blta) return timestamp::NoArchive{};
   const auto& url = a.request.archive_tsa_url;
-  if (url && a.services.is_valid_tsa_url(*url)) return DirectArchive{*url};
   const auto& source = a.request.timestamp_source;
+  if (url && tsa_config::is_valid_tsa_url(*url)) return timestamp::direct_archive(*url, source);
   if (const auto* direct = source ? std::get_if<timestamp::DirectTsa>(&*source) : nullptr) {
-    return DirectArchive{direct->url};
+    return timestamp::direct_archive(direct->url, source);
   }
   auto token = a.services.access_token();
   if (!token) token = a.services.refresh_access_token();
-  if (!token) return NoArchive{};
-  return ProxyArchive{a.services.api_base_url, std::move(*token)};
+  if (!token) return timestamp::NoArchive{};
+  return timestamp::ProxyArchive{a.services.service, std::move(*token)};
 }
 
 // D.3. The long-term revisions, on a blocking task; the error is the text
@@ -125,23 +138,39 @@ runtime::TaskResult<std::expected<Bytes, std::string>> long_term_step(const Atte
                                                                       const Bytes& signed_pdf,
                                                                       ArchiveChoice choice) {
   std::vector<Bytes> pool = a.pool;
-  for (Bytes& root : a.services.trusted_root_ders()) pool.push_back(std::move(root));
+  for (Bytes& root : verify::roots::all_trusted_root_ders()) pool.push_back(std::move(root));
   auto chain = pades::chain_build::build_signer_chain(a.certificate.der, pool);
+  // The task gets copies: a task the pool runs late must not reach into
+  // this attempt.
   return runtime::run_blocking(
-      [&services = a.services, pdf = signed_pdf, chain = std::move(chain),
+      [pdf = signed_pdf, chain = std::move(chain),
        choice = std::move(choice)]() mutable -> std::expected<Bytes, std::string> {
-        auto fetcher = services.revocation_fetcher();
-        if (!fetcher) return std::unexpected(std::move(fetcher.error()));
-        auto client = services.archive_client(std::move(choice));
+        auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
+        if (!fetcher) return std::unexpected(revocation::diagnostic(fetcher.error()));
+        auto client = timestamp::into_client(std::move(choice));
         if (!client) return std::unexpected(std::move(client.error()));
-        auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, **fetcher, client->get());
+        auto raised = pades::lta::finalize_ltv_from_signed(pdf, chain, *fetcher, client->get());
         if (!raised) return std::unexpected(pades::diagnostic(raised.error()));
         return std::move(*raised);
       });
 }
 
+// The file to save: the whole of it in memory, or the source's file
+// followed by what the signature appended.
+struct Output {
+  Bytes bytes;
+  bool after_source = false;
+};
+
+IoResult<void> write_output(const Attempt& a, const Output& output, int fd) {
+  if (output.after_source) {
+    if (auto copied = a.source_pdf->copy_into(fd); !copied) return copied;
+  }
+  return file::write_fd(fd, output.bytes);
+}
+
 // E. Asks where to save and writes the file whole.
-Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achieved,
+Result save(const Attempt& a, const Output& output, const std::string& achieved,
             const std::optional<Degrade>& degrade) {
   a.progress(SignStep::Saving);
   auto answer = a.services.save_dialog(default_output_name(a.source));
@@ -151,7 +180,10 @@ Result save(const Attempt& a, const Bytes& signed_pdf, const std::string& achiev
     return Cancelled{};
   }
   const std::filesystem::path chosen = std::move(**answer);
-  if (!store::atomic_write_document(chosen, signed_pdf)) {
+  const auto written = store::atomic_write_document(
+      chosen, [&a, &output](int fd) { return write_output(a, output, fd); });
+  if (!written) {
+    kLog.warn(fmt::format("signed file not written: {}", written.error().text));
     return std::unexpected("İmzalı dosya yazılamadı. Klasör izinlerini kontrol edin.");
   }
   std::optional<std::string_view> code;
@@ -190,11 +222,15 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
   std::optional<Degrade> degrade = degrade_of(finalized->degrade_reason, failure);
   if (want_timestamp && !timestamped) return refuse_untimestamped(a, degrade, achieved);
 
-  Bytes signed_pdf = std::move(finalized->signed_pdf);
+  Output output{std::move(finalized->signed_pdf), true};
   if (timestamped && a.level >= TargetLevel::Blt) {
+    // The long-term step reads the whole signed file.
+    Bytes signed_pdf = std::move(*a.source_pdf).take_bytes();
+    signed_pdf.insert(signed_pdf.end(), output.bytes.begin(), output.bytes.end());
+    output = {std::move(signed_pdf), false};
     ArchiveChoice choice = archive_choice(a);
-    const bool no_archive = std::holds_alternative<NoArchive>(choice);
-    auto step = long_term_step(a, signed_pdf, std::move(choice));
+    const bool no_archive = std::holds_alternative<timestamp::NoArchive>(choice);
+    auto step = long_term_step(a, output.bytes, std::move(choice));
     if (!step) {
       kLog.error("LTV/LTA task ended unexpectedly, keeping B-T");
       degrade = Degrade{"LTV_TASK_FAILED",
@@ -206,7 +242,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
                         "Uzun-dönem doğrulama bilgisi eklenemedi; belge zaman damgalı imza "
                         "olarak korundu."};
     } else {
-      signed_pdf = std::move(**step);
+      output.bytes = std::move(**step);
       achieved = std::string(level_text(a.level));
       degrade.reset();
       if (a.level == TargetLevel::Blta && no_archive) {
@@ -217,7 +253,7 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
       }
     }
   }
-  return save(a, signed_pdf, achieved, degrade);
+  return save(a, output, achieved, degrade);
 }
 
 }  // namespace kalvex::commands::sign

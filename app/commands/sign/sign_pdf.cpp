@@ -8,9 +8,13 @@
 #include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_steps.hpp"
 #include "app/commands/token/token_error_tr.hpp"
+#include "app/presign_gate/verdict_message.hpp"
 #include "app/telemetry/client.hpp"
 #include "core/appearance/cert_view.hpp"
+#include "core/override_stats/recent_overrides.hpp"
+#include "core/presign/tr_qualified_nes.hpp"
 #include "core/templates/clock.hpp"
+#include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
 namespace kalvex::commands::sign {
@@ -27,23 +31,31 @@ using Result = std::expected<SignPdfOutcome, std::string>;
 // A stage's end: the command's result, or none to go on.
 using Exit = std::optional<Result>;
 
-std::string_view verdict_code(GateVerdict verdict) {
+using presign::PresignVerdict;
+
+std::string_view verdict_code(PresignVerdict verdict) {
   switch (verdict) {
-    case GateVerdict::Expired:
+    case PresignVerdict::Expired:
       return "EXPIRED";
-    case GateVerdict::NotYetValid:
+    case PresignVerdict::NotYetValid:
       return "NOT_YET_VALID";
-    case GateVerdict::Revoked:
+    case PresignVerdict::Revoked:
       return "REVOKED";
-    case GateVerdict::Untrusted:
+    case PresignVerdict::Untrusted:
       return "UNTRUSTED";
-    case GateVerdict::Malformed:
+    case PresignVerdict::Malformed:
       return "MALFORMED";
-    case GateVerdict::Valid:
-    case GateVerdict::RevocationUnavailable:
+    case PresignVerdict::Valid:
+    case PresignVerdict::RevocationUnavailable:
       break;
   }
   return "UNVERIFIABLE";
+}
+
+// The gate's sentence for its verdict, or `fallback` where it words none.
+std::string verdict_message(const presign_gate::GateResult& gate, std::string_view fallback) {
+  return std::string(
+      presign_gate::verdict_message_tr(gate.verdict, gate.internet_reachable).value_or(fallback));
 }
 
 // Steps 6 to 8: the chosen certificate among the token's, and the pool.
@@ -63,20 +75,20 @@ std::expected<void, std::string> find_certificate(Attempt& a,
 }
 
 // Steps 10 and 11: the certificate gate and the user's confirmation.
-Exit certificate_gate(Attempt& a, GateReading& reading) {
+Exit certificate_gate(Attempt& a, presign_gate::GateResult& reading) {
   a.progress(SignStep::CertRevocationCheck);
   const auto unix_now =
       std::chrono::duration_cast<std::chrono::seconds>(a.signing_time.instant.time_since_epoch())
           .count();
   reading = a.services.gate(a.certificate.der, a.pool, unix_now);
-  if (!reading.disabled && reading.verdict == GateVerdict::Valid) return std::nullopt;
+  if (!reading.disabled && reading.verdict == PresignVerdict::Valid) return std::nullopt;
   const bool confirmable =
-      reading.disabled || reading.verdict == GateVerdict::RevocationUnavailable;
+      reading.disabled || reading.verdict == PresignVerdict::RevocationUnavailable;
   const std::string code(reading.disabled ? "GATE_DISABLED" : verdict_code(reading.verdict));
   if (!confirmable) {
     a.audit(fmt::format("CERT_GATE_BLOCK_{}", code), false, std::nullopt);
     telemetry::report_error("presign_gate", code);
-    return Result(CertInvalid{code, reading.message_tr.value_or("Sertifika doğrulanamadı.")});
+    return Result(CertInvalid{code, verdict_message(reading, "Sertifika doğrulanamadı.")});
   }
   if (a.request.confirm_revocation_unavailable) {
     kLog.warn(fmt::format(
@@ -92,10 +104,10 @@ Exit certificate_gate(Attempt& a, GateReading& reading) {
   const std::string message =
       reading.disabled
           ? "E-imzanızın geçerliliği (sertifika zinciri ve iptal durumu) şu an doğrulanamıyor."
-          : reading.message_tr.value_or("Sertifikanın iptal durumu doğrulanamadı.");
+          : verdict_message(reading, "Sertifikanın iptal durumu doğrulanamadı.");
   a.audit(fmt::format("CERT_GATE_CONFIRM_REQUIRED_{}", code), false, std::nullopt);
   telemetry::report_error("presign_gate", code);
-  const std::uint32_t count = a.services.recent_override_count();
+  const std::uint32_t count = override_stats::recent_override_count();
   if (count > 2) {
     kLog.warn(fmt::format(
         "presign gate: {} override in the last {} days — a chronic block (corporate proxy / "
@@ -107,12 +119,13 @@ Exit certificate_gate(Attempt& a, GateReading& reading) {
 
 // Step 12: the drawing, with the legal note only for a verified Turkish
 // qualified certificate.
-appearance::ResolvedAppearance resolve_appearance(const Attempt& a, const GateReading& gate) {
+appearance::ResolvedAppearance resolve_appearance(const Attempt& a,
+                                                  const presign_gate::GateResult& gate) {
   const auto view = appearance::CertView::from_dn(a.certificate.subject, a.certificate.issuer);
   auto resolved = resolve_with_pictures(a.request.appearance, view,
                                         {a.signing_time.instant, a.signing_time.offset});
-  const bool note_allowed = !gate.disabled && gate.verdict == GateVerdict::Valid &&
-                            a.services.is_tr_qualified_nes(a.certificate.der);
+  const bool note_allowed = !gate.disabled && gate.verdict == PresignVerdict::Valid &&
+                            presign::is_tr_qualified_nes(a.certificate.der);
   if (!note_allowed) resolved.legal_note.reset();
   const std::uint32_t rotation = a.request.field.page_geom.rotate % 360;
   if (resolved.is_visible() && rotation != 0) {
@@ -170,9 +183,15 @@ Result run(Attempt& a) {
   auto level = requested_level(a.request.level);
   if (!level) return std::unexpected(level.error());
   a.level = *level;
-  auto pdf = read_pdf_file(a.source);
-  if (!pdf) return std::unexpected(pdf.error());
-  if (auto same = verify_document_unchanged(*pdf, a.request.expected_sha256); !same) {
+  auto source = open_source_pdf(a.source);
+  if (!source) return std::unexpected(source.error());
+  const Bytes& pdf = a.source_pdf.emplace(std::move(*source)).bytes();
+  // One pass over the source: its hash state both answers the document
+  // check and starts the byte-range digest.
+  crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
+  source_hash.update(pdf);
+  if (auto same = verify_document_unchanged(source_hash.copy().finish(), a.request.expected_sha256);
+      !same) {
     a.audit("DOCUMENT_CHANGED", false, std::nullopt, Attempt::Carries::Role);
     return std::unexpected(same.error());
   }
@@ -186,14 +205,16 @@ Result run(Attempt& a) {
   a.signing_time = {
       std::chrono::time_point_cast<std::chrono::microseconds>(templates::now_offset_tr().instant),
       templates::kTrOffset};
-  GateReading gate;
+  presign_gate::GateResult gate;
   if (Exit exit = certificate_gate(a, gate)) return std::move(*exit);
   const auto resolved = resolve_appearance(a, gate);
   if (Exit exit = pin_precheck(a, *token)) return std::move(*exit);
-  auto tbs = prepare_for_sign(*pdf, a.request.field, resolved, a.certificate.der, {},
-                              a.signing_time, a.wants_timestamp());
+  auto tbs = prepare_for_sign(pdf, std::move(source_hash), a.request.field, resolved,
+                              a.certificate.der, {}, a.signing_time, a.wants_timestamp());
   if (!tbs) return std::unexpected(tbs.error());
-  Bytes().swap(*pdf);
+  // The output takes the source from its file; only the long-term step
+  // needs its bytes again.
+  if (a.level < TargetLevel::Blt) a.source_pdf->release_bytes();
 
   a.progress(SignStep::PinAndSign);
   auto signature = token->sign(a.certificate, tbs->hash, std::move(a.request.pin));

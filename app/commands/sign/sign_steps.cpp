@@ -6,7 +6,6 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/pades/appearance_drawing.hpp"
-#include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
 
 namespace kalvex::commands::sign {
@@ -35,9 +34,9 @@ std::expected<void, std::string> ensure_logged_in(bool logged_in) {
 }
 
 std::expected<void, std::string> verify_document_unchanged(
-    ByteView pdf, const std::optional<std::string>& expected_sha256) {
+    ByteView sha256, const std::optional<std::string>& expected_sha256) {
   if (!expected_sha256) return {};
-  const std::string actual = hex::encode(crypto::sha256(pdf));
+  const std::string actual = hex::encode(sha256);
   if (!equal_ignoring_ascii_case(actual, text::trim(*expected_sha256))) {
     return std::unexpected(
         "Belge açıldıktan sonra değişmiş. Lütfen dosyayı yeniden açıp tekrar imzalayın.");
@@ -61,11 +60,12 @@ std::string pades_error_tr(const pades::PadesError& error) {
 }
 
 std::expected<pades::Tbs, std::string> prepare_for_sign(
-    ByteView pdf, const pades::PlacementInput& field,
+    ByteView pdf, crypto::Hasher pdf_hash, const pades::PlacementInput& field,
     const appearance::ResolvedAppearance& resolved, ByteView signer_der,
     const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp) {
-  auto tbs =
-      pades::prepare_tbs(pdf, field, resolved, signer_der, chain, signing_time, want_timestamp);
+  auto tbs = pades::prepare_appended_tbs(pdf, std::move(pdf_hash), field,
+                                         pades::appearance_drawer(resolved), signer_der, chain,
+                                         signing_time, want_timestamp);
   if (!tbs) return std::unexpected(pades_error_tr(tbs.error()));
   return std::move(*tbs);
 }

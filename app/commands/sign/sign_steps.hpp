@@ -11,6 +11,7 @@
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
 #include "core/pades/tbs.hpp"
+#include "platform/crypto/digest.hpp"
 
 // The small checks and conversions of one signature, each with the user's
 // text for its failure.
@@ -18,16 +19,18 @@ namespace kalvex::commands::sign {
 
 std::expected<void, std::string> ensure_logged_in(bool logged_in);
 
-// An absent hash skips the check; otherwise the file's SHA-256 in hex must
-// equal the expected text trimmed of white space, ignoring ASCII case.
+// An absent hash skips the check; otherwise the file's SHA-256 (`sha256`) in
+// hex must equal the expected text trimmed of white space, ignoring ASCII case.
 std::expected<void, std::string> verify_document_unchanged(
-    ByteView pdf, const std::optional<std::string>& expected_sha256);
+    ByteView sha256, const std::optional<std::string>& expected_sha256);
 
 // Logs the engine's English text at ERROR and gives the user's sentence.
 std::string pades_error_tr(const pades::PadesError& error);
 
+// The revision after `pdf`, which it leaves out; `pdf_hash` is SHA-256 fed
+// with exactly `pdf`.
 std::expected<pades::Tbs, std::string> prepare_for_sign(
-    ByteView pdf, const pades::PlacementInput& field,
+    ByteView pdf, crypto::Hasher pdf_hash, const pades::PlacementInput& field,
     const appearance::ResolvedAppearance& resolved, ByteView signer_der,
     const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp);
 

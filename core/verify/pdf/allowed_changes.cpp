@@ -39,18 +39,20 @@ void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth
 
 // `roots` and the new objects reachable from them through new objects only:
 // an object the signed revision has is judged on its own, not as a part.
-Numbers with_new_reachable(const doc::Document& whole, Numbers roots, const Numbers& added) {
-  std::deque<std::uint32_t> queue(roots.begin(), roots.end());
-  Numbers out = std::move(roots);
+Numbers with_new_reachable(const doc::Document& whole, const Numbers& roots, const Numbers& added) {
+  std::deque<doc::Ref> queue;
+  for (std::uint32_t number : roots) {
+    if (auto ref = ref_in(whole, number)) queue.push_back(*ref);
+  }
+  Numbers out = roots;
   while (!queue.empty() && out.size() < kMaxReachable) {
-    const std::uint32_t number = queue.front();
+    auto object = whole.object(queue.front());
     queue.pop_front();
-    auto object = whole.object(doc::Ref{number, 0});
     if (!object) continue;
     std::vector<doc::Ref> refs;
     collect_refs(*object, refs);
     for (const doc::Ref& ref : refs) {
-      if (added.contains(ref.number) && out.insert(ref.number).second) queue.push_back(ref.number);
+      if (added.contains(ref.number) && out.insert(ref.number).second) queue.push_back(ref);
     }
   }
   return out;
@@ -125,8 +127,14 @@ class Judge {
     bool signatures = false;
     bool validation = false;
     for (std::uint32_t number : changes_.objects) {
-      const doc::Ref ref{number, 0};
-      if (!changes_.added.contains(number) && compare_.equal_objects(ref, ref)) continue;
+      const std::optional<doc::Ref> before = ref_in(before_, number);
+      const std::optional<doc::Ref> after = ref_in(after_, number);
+      if (!after) return ChangeVerdict::Other;  // freed
+      // Under another generation, references to the signed one find nothing.
+      if (before && before->generation == after->generation &&
+          compare_.equal_objects(*before, *after)) {
+        continue;
+      }
       if (validation_.contains(number)) {
         validation = true;
       } else if (later_objects_.contains(number)) {
@@ -218,7 +226,7 @@ class Judge {
         if (object) add_appearances(object->dict(), roots);
       }
     }
-    later_objects_ = with_new_reachable(after_, std::move(roots), changes_.added);
+    later_objects_ = with_new_reachable(after_, roots, changes_.added);
   }
 
   // Every key of either dictionary passes `rule` or compares equal; an entry
@@ -306,8 +314,9 @@ class Judge {
     return value_at(before_, catalog_of(before_).dict(), key);
   }
 
+  // `number` is in use in the whole file.
   bool form_change_allowed(std::uint32_t number) {
-    const doc::Ref ref{number, 0};
+    const doc::Ref ref = *ref_in(after_, number);
     const doc::Value object{ref};
     if (catalog_ && catalog_->number == number) return !added(ref) && catalog_allowed(ref);
     if (acroform_ && acroform_->number == number) {

@@ -53,6 +53,12 @@ std::span<const doc::XrefEntry> entries_of(const std::vector<doc::XrefEntry>& en
   return {first, last};
 }
 
+std::optional<doc::Ref> ref_in(const doc::Document& doc, std::uint32_t number) {
+  const auto entries = entries_of(doc.xref(), number);
+  if (entries.empty()) return std::nullopt;
+  return entries.back().ref;
+}
+
 RevisionChanges revision_changes(const doc::Document& signed_revision, const doc::Document& whole) {
   RevisionChanges changes;
   const std::vector<doc::XrefEntry>& before = signed_revision.xref();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -28,6 +29,10 @@ struct RevisionChanges {
 // entries (which are ordered by number).
 std::span<const kalvex::pdf::XrefEntry> entries_of(
     const std::vector<kalvex::pdf::XrefEntry>& entries, std::uint32_t number);
+
+// The reference under which a document holds an object number; none when
+// the number is not in use.
+std::optional<kalvex::pdf::Ref> ref_in(const kalvex::pdf::Document& doc, std::uint32_t number);
 
 RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
                                  const kalvex::pdf::Document& whole);

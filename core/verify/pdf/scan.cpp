@@ -23,6 +23,15 @@ std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
   return a + b;
 }
 
+// A DER element that is a SEQUENCE, then zero bytes only: nothing can hide
+// behind the CMS.
+bool der_then_zeros(const Bytes& value) {
+  const auto length = asn1::leading_tlv_length(value);
+  if (value.empty() || value[0] != kSequence || !length || *length > value.size()) return false;
+  return std::all_of(value.begin() + static_cast<std::ptrdiff_t>(*length), value.end(),
+                     [](std::uint8_t byte) { return byte == 0; });
+}
+
 // The /Contents values of a file and what is known of each. Any number of
 // /ByteRange arrays may name the same value, so each is decoded at most once
 // and its bytes are shared; the values never overlap, so all of them
@@ -47,6 +56,14 @@ class ContentsValues {
   const ContentsWindow& window(std::size_t index) const { return windows_[index]; }
   bool is_doc_timestamp(std::size_t index) const { return doc_timestamps_[index]; }
 
+  // Whether the decoded value holds a CMS and zeros only; asked once per
+  // value, however many arrays name it.
+  bool holds_der_then_zeros(std::size_t index) {
+    Decoded& value = decoded_[index];
+    if (!value.der_then_zeros) value.der_then_zeros = value.bytes && der_then_zeros(*value.bytes);
+    return *value.der_then_zeros;
+  }
+
   // The hex digits decoded; null when they do not decode.
   const std::shared_ptr<const Bytes>& decoded(std::size_t index) {
     Decoded& value = decoded_[index];
@@ -64,6 +81,7 @@ class ContentsValues {
   struct Decoded {
     bool tried = false;
     std::shared_ptr<const Bytes> bytes;
+    std::optional<bool> der_then_zeros;
   };
   std::string_view file_;
   std::vector<ContentsWindow> windows_;
@@ -80,15 +98,6 @@ bool ends_at_eof(std::string_view file, std::uint64_t end) {
     head.remove_suffix(1);
   }
   return head.ends_with("%%EOF");
-}
-
-// A DER element that is a SEQUENCE, then zero bytes only: nothing can hide
-// behind the CMS.
-bool der_then_zeros(const Bytes& value) {
-  const auto length = asn1::leading_tlv_length(value);
-  if (value.empty() || value[0] != kSequence || !length || *length > value.size()) return false;
-  return std::all_of(value.begin() + static_cast<std::ptrdiff_t>(*length), value.end(),
-                     [](std::uint8_t byte) { return byte == 0; });
 }
 
 std::optional<ScannedSignature> pair(std::string_view file,
@@ -110,8 +119,8 @@ std::optional<ScannedSignature> pair(std::string_view file,
   found.byte_range = range;
   found.window = *index;
   found.contents = contents;
-  found.well_formed =
-      a == 0 && c == window.end + 1 && ends_at_eof(file, *second_end) && der_then_zeros(*contents);
+  found.well_formed = a == 0 && c == window.end + 1 && ends_at_eof(file, *second_end) &&
+                      values.holds_der_then_zeros(*index);
   found.is_doc_timestamp = values.is_doc_timestamp(*index);
   return found;
 }

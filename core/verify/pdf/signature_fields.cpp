@@ -99,7 +99,8 @@ class FieldWalk {
     const doc::Value resolved = kids ? doc_.resolve(*kids) : doc::Value{};
     const doc::Array* items = resolved.get<doc::Array>();
     if (!items) return out;
-    for (const doc::Value& kid : *items) {
+    for (std::size_t k = 0; k < items->size() && k < kMaxFieldNodes; ++k) {
+      const doc::Value& kid = (*items)[k];
       const doc::Ref* kid_ref = kid.get<doc::Ref>();
       if (!kid_ref) continue;
       const doc::Value widget = fetch(doc_, kid);

@@ -66,7 +66,7 @@ TEST(Dispatcher, ReadsArgumentsByTheTableBeforeAnyBodyRuns) {
        err(invalid("paths", "bulk_scan", "invalid type: integer `1`, expected a string"))},
       {"sign_pdf",
        {{"request", Json::object()}, {"progress", "__CHANNEL__:3"}},
-       err(not_yet + "sign_pdf")},
+       err(invalid("request", "sign_pdf", "missing field `pdf_path`"))},
       {"sign_pdf",
        {{"request", "x"}, {"progress", "__CHANNEL__:3"}},
        err(invalid("request", "sign_pdf", "invalid type: string \"x\", expected a map"))},

@@ -306,3 +306,31 @@ TEST(CmsBuilder, ChecksTheSignatureAndTheInputsBeforeAssembling) {
 
 }  // namespace
 }  // namespace kalvex::pades
+
+namespace kalvex::pades {
+namespace {
+
+TEST(PrepareAppendedTbs, GivesTheSameRevisionWithoutTheSourceAndTheSameHash) {
+  // A source with and without a final line end: the LF the revision adds
+  // belongs to what follows the source.
+  for (const std::string& input : {letter_pdf(), letter_pdf().substr(0, letter_pdf().size() - 1)}) {
+    for (const bool visible : {false, true}) {
+      const DrawSignature draw = visible ? plain_drawer(nullptr) : nullptr;
+      auto whole = prepare(input, placement(), draw);
+      ASSERT_TRUE(whole) << display(whole.error());
+      crypto::Hasher hasher(crypto::DigestAlgorithm::Sha256);
+      hasher.update(as_bytes(input));
+      auto appended = prepare_appended_tbs(as_bytes(input), std::move(hasher), placement(), draw,
+                                           signer_cert(), {}, kTime, false);
+      ASSERT_TRUE(appended) << display(appended.error());
+      EXPECT_EQ(appended->prefix_len, input.size());
+      EXPECT_EQ(text(appended->pdf), text(whole->pdf).substr(input.size()));
+      EXPECT_EQ(appended->hash, whole->hash);
+      EXPECT_EQ(appended->byte_range, whole->byte_range);
+      EXPECT_EQ(appended->contents_offset, whole->contents_offset);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvex::pades

@@ -18,9 +18,12 @@ namespace {
 
 using incremental::RevisionFrame;
 
+// The file loaded, with what a revision appended to it starts from.
 struct Opened {
   pdf::Document doc;
   RevisionFrame frame;
+  pdf::Ref page;  // the first
+  pdf::Dict page_dict;
 };
 
 std::expected<Opened, std::string> open(ByteView pdf) {
@@ -28,13 +31,11 @@ std::expected<Opened, std::string> open(ByteView pdf) {
   if (!doc) return std::unexpected("does not load: " + doc.error().text);
   auto frame = incremental::revision_frame(*doc, pdf);
   if (!frame) return std::unexpected(frame.error().text);
-  return Opened{std::move(*doc), std::move(*frame)};
-}
-
-std::expected<pdf::Ref, std::string> first_page(const pdf::Document& doc) {
-  auto pages = doc.pages();
+  auto pages = doc->pages();
   if (!pages || pages->empty()) return std::unexpected(std::string("no page"));
-  return pages->front();
+  auto page_dict = incremental::read_dict(*doc, pages->front(), "page");
+  if (!page_dict) return std::unexpected(page_dict.error().text);
+  return Opened{std::move(*doc), std::move(*frame), pages->front(), std::move(*page_dict)};
 }
 
 Bytes stream_object(pdf::Ref ref, std::string_view data) {
@@ -78,30 +79,33 @@ void overwrite(std::string& file, std::size_t from, std::size_t to, std::string_
 Edited append_annotation(ByteView pdf) {
   auto in = open(pdf);
   if (!in) return std::unexpected(in.error());
-  auto page = first_page(in->doc);
-  if (!page) return std::unexpected(page.error());
-  auto page_dict = incremental::read_dict(in->doc, *page, "page");
-  if (!page_dict) return std::unexpected(page_dict.error().text);
+  const pdf::Ref page = in->page;
   const std::uint32_t n = in->frame.first_new_number;
-  incremental::page_add_annot(in->doc, *page_dict, n);
+  incremental::page_add_annot(in->doc, in->page_dict, n);
   incremental::RevisionWriter writer(pdf);
-  writer.add_object(*page, incremental::serialize_indirect(*page, pdf::Value{*page_dict}));
+  writer.add_object(page, incremental::serialize_indirect(page, pdf::Value{in->page_dict}));
   writer.add_new_object(
       n, to_bytes(fmt::format("{} 0 obj\n<</Type/Annot/Subtype/Text/Rect[20 20 40 40]"
                               "/Contents(added after signing)/P {} {} R>>\nendobj\n",
-                              n, page->number, page->generation)));
+                              n, page.number, page.generation)));
   writer.finish(in->frame, n + 1);
+  return writer.take();
+}
+
+Edited rotate_first_page(ByteView pdf) {
+  auto in = open(pdf);
+  if (!in) return std::unexpected(in.error());
+  in->page_dict.set("Rotate", pdf::Value{std::int64_t{90}});
+  incremental::RevisionWriter writer(pdf);
+  writer.add_object(in->page, incremental::serialize_indirect(in->page, pdf::Value{in->page_dict}));
+  writer.finish(in->frame, in->frame.first_new_number);
   return writer.take();
 }
 
 Edited append_store_replacing_content(ByteView pdf, ByteView certificate) {
   auto in = open(pdf);
   if (!in) return std::unexpected(in.error());
-  auto page = first_page(in->doc);
-  if (!page) return std::unexpected(page.error());
-  auto page_dict = incremental::read_dict(in->doc, *page, "page");
-  if (!page_dict) return std::unexpected(page_dict.error().text);
-  const pdf::Value* contents = page_dict->find("Contents");
+  const pdf::Value* contents = in->page_dict.find("Contents");
   const pdf::Ref* content = contents ? contents->get<pdf::Ref>() : nullptr;
   if (!content) return std::unexpected(std::string("the first page has no content stream object"));
   auto catalog = incremental::read_dict(in->doc, in->frame.root, "catalog");

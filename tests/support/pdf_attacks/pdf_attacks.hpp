@@ -18,6 +18,8 @@ using Edited = std::expected<Bytes, std::string>;
 
 // A revision that adds a text annotation to the first page.
 Edited append_annotation(ByteView pdf);
+// A revision that turns the first page by 90 degrees, rewriting it in place.
+Edited rotate_first_page(ByteView pdf);
 // A revision that adds a document security store holding `certificate` and
 // redefines the first page's content stream to show other text.
 Edited append_store_replacing_content(ByteView pdf, ByteView certificate);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,8 +23,10 @@ using testing::TempDir;
 
 // The PNG signature followed by `size - 8` filler bytes: what the store checks.
 Bytes png_of_size(std::size_t size, std::uint8_t fill = 7) {
-  Bytes bytes = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  bytes.resize(size, fill);
+  constexpr std::uint8_t kSignature[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes bytes(std::max(size, sizeof kSignature), fill);
+  std::copy(std::begin(kSignature), std::end(kSignature), bytes.begin());
+  bytes.resize(size);
   return bytes;
 }
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/revocation_proxy/http_revocation_fetcher.hpp"
+#include "app/commands/audit/audit_event.hpp"
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/tsp/http_tsa_client.hpp"
@@ -88,7 +88,7 @@ class SignPdf : public testing::PkiPeersTest {
             },
         .refresh_access_token = [this] { return refreshed_token(); },
         .token_worker = worker_,
-        .api_base_url = "https://api.invalid",
+        .service = {"https://api.invalid", std::nullopt},
         .progress = [this](SignStep step) { steps_.emplace_back(step_name(step)); },
         .save_dialog = [this](std::string_view name) -> DialogAnswer {
           proposed_.emplace_back(name);
@@ -100,9 +100,7 @@ class SignPdf : public testing::PkiPeersTest {
               gate_pool_ = pool.size();
               return gate_;
             },
-        .recent_override_count = [this] { return overrides_; },
-        .is_tr_qualified_nes = [](ByteView) { return true; },
-        .fetch_proxy_tsr = [this](std::string_view, const SecretBuffer& token,
+        .fetch_proxy_tsr = [this](const auth::ServiceAddress&, const SecretBuffer& token,
                                   ByteView data) -> TsrFetch {
           proxy_tokens_.emplace_back(token.view());
           if (proxy_answers_.empty()) return direct_exchange(peers_->tsa_url(), data);
@@ -110,27 +108,7 @@ class SignPdf : public testing::PkiPeersTest {
           proxy_answers_.erase(proxy_answers_.begin());
           if (answer) return direct_exchange(peers_->tsa_url(), data);
           return std::unexpected(TsFetchFailure{"TSA_UNAUTHORIZED", "Oturum doğrulanamadı."});
-        },
-        .fetch_direct_tsr = [](std::string_view url, ByteView data,
-                               bool) { return direct_exchange(url, data); },
-        .is_valid_tsa_url = [](std::string_view url) { return url.starts_with("http"); },
-        .revocation_fetcher =
-            []() -> std::expected<std::unique_ptr<revocation::RevocationFetcher>, std::string> {
-          auto fetcher = revocation_proxy::HttpRevocationFetcher::create();
-          if (!fetcher) return std::unexpected(revocation::diagnostic(fetcher.error()));
-          return std::make_unique<revocation_proxy::HttpRevocationFetcher>(std::move(*fetcher));
-        },
-        .archive_client = [this](ArchiveChoice choice)
-            -> std::expected<std::unique_ptr<tsp::TsaClient>, std::string> {
-          archive_kind_ = choice.index();
-          const auto* direct = std::get_if<DirectArchive>(&choice);
-          if (!direct) return nullptr;
-          auto client = tsp::HttpTsaClient::from_url(direct->url);
-          if (!client) return std::unexpected(tsp::diagnostic(client.error()));
-          return std::make_unique<tsp::HttpTsaClient>(std::move(*client));
-        },
-        .trusted_root_ders =
-            [this] { return std::vector<Bytes>{testing::read_file(peers_->file("root.der"))}; }};
+        }};
     return s;
   }
 
@@ -211,10 +189,8 @@ class SignPdf : public testing::PkiPeersTest {
   int refreshes_ = 0;
   std::vector<bool> proxy_answers_;  // per proxy call: granted or 401; empty: granted
   std::vector<std::string> proxy_tokens_;
-  GateReading gate_{false, GateVerdict::Valid, std::nullopt};
-  std::uint32_t overrides_ = 0;
+  presign_gate::GateResult gate_{false, std::nullopt, presign::PresignVerdict::Valid};
   std::size_t gate_pool_ = 0;
-  std::optional<std::size_t> archive_kind_;
   std::vector<std::string> steps_, proposed_;
 };
 
@@ -279,19 +255,22 @@ TEST_F(SignPdf, RefusesBeforeTheTokenWhenSignedOutOrTheDocumentChanged) {
 }
 
 TEST_F(SignPdf, TheGateBlocksAsksOrIsOverridden) {
-  gate_ = {false, GateVerdict::Revoked, "iptal edilmiş"};
-  EXPECT_EQ(outcome_json(sign(request()).value()),
-            R"({"status":"cert_invalid","code":"REVOKED","message_tr":"iptal edilmiş"})");
-  gate_ = {false, GateVerdict::Untrusted, std::nullopt};
+  using presign::PresignVerdict;
+  gate_ = {false, std::nullopt, PresignVerdict::Revoked};
   EXPECT_EQ(
       outcome_json(sign(request()).value()),
-      R"({"status":"cert_invalid","code":"UNTRUSTED","message_tr":"Sertifika doğrulanamadı."})");
-  gate_ = {false, GateVerdict::RevocationUnavailable, "ulaşılamadı"};
-  overrides_ = 3;
+      R"({"status":"cert_invalid","code":"REVOKED","message_tr":"İmza sertifikanız iptal edilmiş görünüyor. Bu sertifika ile imza atılamaz; ESHS'nizden geçerli bir sertifika edinin."})");
+  gate_ = {false, std::nullopt, PresignVerdict::Malformed};
+  EXPECT_EQ(std::get<CertInvalid>(sign(request()).value()).code, "MALFORMED");
+  gate_ = {false, false, PresignVerdict::RevocationUnavailable};
+  // Three overrides within the week: the count reaches the page.
+  for (int i = 0; i < 3; ++i) {
+    commands::audit_event(audit::AuditAction::SignPdf, true, "CERT_GATE_OVERRIDE_UNVERIFIABLE");
+  }
   EXPECT_EQ(
       outcome_json(sign(request()).value()),
-      R"({"status":"revocation_unavailable_confirm_required","code":"UNVERIFIABLE","message_tr":"ulaşılamadı","recent_override_count":3})");
-  gate_ = {true, GateVerdict::Valid, std::nullopt};
+      R"({"status":"revocation_unavailable_confirm_required","code":"UNVERIFIABLE","message_tr":"İnternet bağlantınız yok gibi görünüyor. Bağlantınızı kontrol edip tekrar deneyin.","recent_override_count":3})");
+  gate_ = {true, std::nullopt, PresignVerdict::Valid};
   EXPECT_EQ(
       outcome_json(sign(request()).value()),
       R"({"status":"revocation_unavailable_confirm_required","code":"GATE_DISABLED","message_tr":"E-imzanızın geçerliliği (sertifika zinciri ve iptal durumu) şu an doğrulanamıyor.","recent_override_count":3})");
@@ -307,7 +286,8 @@ TEST_F(SignPdf, TheGateBlocksAsksOrIsOverridden) {
   EXPECT_EQ(
       audit_codes(),
       (std::vector<std::string>{
-          "CERT_GATE_BLOCK_REVOKED", "CERT_GATE_BLOCK_UNTRUSTED",
+          "CERT_GATE_BLOCK_REVOKED", "CERT_GATE_BLOCK_MALFORMED", "CERT_GATE_OVERRIDE_UNVERIFIABLE",
+          "CERT_GATE_OVERRIDE_UNVERIFIABLE", "CERT_GATE_OVERRIDE_UNVERIFIABLE",
           "CERT_GATE_CONFIRM_REQUIRED_UNVERIFIABLE", "CERT_GATE_CONFIRM_REQUIRED_GATE_DISABLED",
           "CERT_GATE_OVERRIDE_GATE_DISABLED", "ROTATED_PAGE_VISIBLE_90", "-"}));
 }
@@ -413,7 +393,7 @@ TEST_F(SignPdf, AMissingTimestampNeverSaves) {
       "imza seviyesini \"Yalnız imza\" seçin; bu durumda imzanızın hangi tarihte atıldığı "
       "sonradan kanıtlanamaz."));
 
-  gate_ = {false, GateVerdict::RevocationUnavailable, "ulaşılamadı"};
+  gate_ = {false, std::nullopt, presign::PresignVerdict::RevocationUnavailable};
   direct["confirm_revocation_unavailable"] = true;
   const auto strict = sign(direct);
   ASSERT_FALSE(strict);
@@ -422,7 +402,7 @@ TEST_F(SignPdf, AMissingTimestampNeverSaves) {
             std::string::npos);
 
   // The proxy: a 401, one refresh, and the retry's answer is final.
-  gate_ = {false, GateVerdict::Valid, std::nullopt};
+  gate_ = {false, std::nullopt, presign::PresignVerdict::Valid};
   proxy_answers_ = {false, false};
   const auto twice = sign(request("B-T"));
   ASSERT_FALSE(twice);
@@ -452,7 +432,6 @@ TEST_F(SignPdf, TheLongTermStepDegradesButKeepsTheTimestampedFile) {
       outcome_json(*skipped),
       R"({"status":"signed","output_path":")" + save_to_.string() +
           R"(","achieved_level":"B-LT","timestamp_degraded":"Arşiv zaman damgası eklenemedi; belge uzun dönem doğrulama bilgisiyle (B-LT) korundu."})");
-  EXPECT_EQ(archive_kind_, 0u);
   EXPECT_EQ(audit_codes().back(), "ARCHIVE_TS_SKIPPED");
   access_tokens_ = 100;
 
@@ -461,7 +440,6 @@ TEST_F(SignPdf, TheLongTermStepDegradesButKeepsTheTimestampedFile) {
   refused_url["timestamp_source"] = {{"kind", "direct"}, {"url", peers_->tsa_url()}};
   refused_url["archive_tsa_url"] = "ftp://archive.invalid";
   EXPECT_EQ(std::get<Signed>(sign(refused_url).value()).achieved_level, "B-LTA");
-  EXPECT_EQ(archive_kind_, 1u);
 
   // An archive authority that does not answer fails the whole step: B-T.
   Json down = refused_url;

@@ -167,6 +167,11 @@ TEST_F(SignedFiles, ASecondSignatureIsAllowedWhateverTheFormLooksLike) {
 TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
   const Bytes bt = sign(classic(), "B-T");
   const Bytes lta = sign(classic(), "B-LTA");
+  const Bytes lt = sign(classic(), "B-LT");
+  // The store revision's startxref pointed at nothing: it loads only repaired.
+  Bytes lt_damaged = lt;
+  const std::size_t startxref = as_text(lt_damaged).rfind("startxref\n") + 10;
+  lt_damaged[startxref] = '9';
   const Bytes certificate = testing::read_file(peers_->file("signer.der"));
 
   const auto original = kalvex::pdf::Document::parse(classic()).value();
@@ -184,6 +189,8 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
           "<</Length 38>>\nstream\nBT /F1 24 Tf 72 700 Td (LATER) Tj ET\nendstream")
           .value();
   const Bytes shadowed = sign(two_versions, "B-T");
+  // The form's page is stored under generation 1.
+  const Bytes form = sign(testing::read_file(testing::pdf_fixtures() / "form.pdf"), "B-T");
 
   const Seen unmanaged = approval(Coverage::UnmanagedChange);
   const struct {
@@ -200,6 +207,12 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
        {approval(Coverage::UnmanagedChange, true, {1}), stamp(Coverage::UnmanagedChange)}},
       {"an annotation, then a new signature",
        sign(attacks::append_annotation(bt).value(), "B-B"),
+       {unmanaged, kCoversEof}},
+      {"a store revision that loads only repaired",
+       lt_damaged,
+       {approval(Coverage::UnmanagedChange, true)}},
+      {"a page turned, then a new signature",
+       sign(attacks::rotate_first_page(form).value(), "B-B"),
        {unmanaged, kCoversEof}},
       {"a later section pointing the content at its earlier version",
        attacks::repoint_object(shadowed, content, earlier_offset).value(),
