@@ -120,6 +120,9 @@ out += b"trailer\n<</Size %d/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(bodi
 open(sys.argv[1], "wb").write(out)
 PY
 
+# XML signatures.
+"$root/fuzz/make-xml-seeds.sh" "$pki" "$corpus/xml_signatures"
+
 # JSON readers.
 text_seed config config.json '{
   "pkcs11_module_path": "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so",

@@ -28,16 +28,6 @@ std::string config(const fs::path& pki, const fs::path& work, const TokenOptions
   return text;
 }
 
-std::vector<Bytes> elements_of(ByteView content) {
-  std::vector<Bytes> out;
-  asn1::Reader reader(content);
-  while (!reader.at_end()) {
-    const ByteView whole = reader.next()->whole;
-    out.emplace_back(whole.begin(), whole.end());
-  }
-  return out;
-}
-
 Bytes joined(const std::vector<Bytes>& parts, std::uint8_t tag) {
   return asn1::constructed(tag, std::vector<ByteView>(parts.begin(), parts.end()));
 }
@@ -66,16 +56,26 @@ Bytes timestamp_token(const fs::path& pki, const fs::path& work, ByteView data,
   return read_file(token);
 }
 
+std::vector<Bytes> der_members(ByteView content) {
+  std::vector<Bytes> out;
+  asn1::Reader reader(content);
+  while (!reader.at_end()) {
+    const ByteView whole = reader.next()->whole;
+    out.emplace_back(whole.begin(), whole.end());
+  }
+  return out;
+}
+
 Bytes timestamp_attribute(std::vector<Bytes> tokens) {
   return asn1::sequence({*asn1::oid(kTokenOid), *asn1::set_of(std::move(tokens))});
 }
 
 Bytes with_unsigned_attrs(const Bytes& cms, std::vector<Bytes> attributes, std::size_t index) {
-  const auto content_info = elements_of(asn1::read_prefix(cms)->content);
+  const auto content_info = der_members(asn1::read_prefix(cms)->content);
   const auto signed_data = asn1::read_one(asn1::read_one(content_info[1])->content);
-  std::vector<Bytes> fields = elements_of(signed_data->content);
-  std::vector<Bytes> signer_infos = elements_of(asn1::read_one(fields.back())->content);
-  std::vector<Bytes> info = elements_of(asn1::read_one(signer_infos.at(index))->content);
+  std::vector<Bytes> fields = der_members(signed_data->content);
+  std::vector<Bytes> signer_infos = der_members(asn1::read_one(fields.back())->content);
+  std::vector<Bytes> info = der_members(asn1::read_one(signer_infos.at(index))->content);
   if (info.back()[0] == asn1::tag::context(1)) info.pop_back();
   Bytes unsigned_attrs = *asn1::set_of(std::move(attributes));
   unsigned_attrs[0] = asn1::tag::context(1);

@@ -23,6 +23,9 @@ struct TokenOptions {
 Bytes timestamp_token(const std::filesystem::path& pki, const std::filesystem::path& work,
                       ByteView data, const TokenOptions& options = {});
 
+// The elements of a constructed value's content, each whole.
+std::vector<Bytes> der_members(ByteView content);
+
 // The id-aa-signatureTimeStampToken attribute holding the tokens.
 Bytes timestamp_attribute(std::vector<Bytes> tokens);
 

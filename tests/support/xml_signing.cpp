@@ -1,5 +1,6 @@
 #include "tests/support/xml_signing.hpp"
 
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <fstream>
@@ -55,23 +56,25 @@ std::string read(const std::filesystem::path& path) {
 }  // namespace
 
 std::string signature_template(const Template& t) {
-  std::string out = "<ds:Signature xmlns:ds=\"" + std::string(kDsig) + "\"";
-  if (!t.id.empty()) out += " Id=\"" + t.id + "\"";
-  out += ">\n<ds:SignedInfo>\n<ds:CanonicalizationMethod Algorithm=\"" + t.c14n + "\"/>\n";
-  out += "<ds:SignatureMethod Algorithm=\"" + t.method + "\"/>\n";
+  std::string out = fmt::format("<ds:Signature xmlns:ds=\"{}\"", kDsig);
+  if (!t.id.empty()) out += fmt::format(" Id=\"{}\"", t.id);
+  out += fmt::format(
+      ">\n<ds:SignedInfo>\n<ds:CanonicalizationMethod Algorithm=\"{}\"/>\n"
+      "<ds:SignatureMethod Algorithm=\"{}\"/>\n",
+      t.c14n, t.method);
   for (const auto& reference : t.references) {
-    out += "<ds:Reference URI=\"" + reference.uri + "\"";
-    if (!reference.type.empty()) out += " Type=\"" + reference.type + "\"";
+    out += fmt::format("<ds:Reference URI=\"{}\"", reference.uri);
+    if (!reference.type.empty()) out += fmt::format(" Type=\"{}\"", reference.type);
     out += ">\n";
     if (!reference.transforms.empty()) {
       out += "<ds:Transforms>";
       for (const auto& transform : reference.transforms) {
-        out += "<ds:Transform Algorithm=\"" + transform + "\"/>";
+        out += fmt::format("<ds:Transform Algorithm=\"{}\"/>", transform);
       }
       out += "</ds:Transforms>\n";
     }
-    out += "<ds:DigestMethod Algorithm=\"" + reference.digest + "\"/><ds:DigestValue/>\n";
-    out += "</ds:Reference>\n";
+    out += fmt::format("<ds:DigestMethod Algorithm=\"{}\"/><ds:DigestValue/>\n</ds:Reference>\n",
+                       reference.digest);
   }
   out += "</ds:SignedInfo>\n<ds:SignatureValue/>\n<ds:KeyInfo><ds:X509Data/></ds:KeyInfo>\n";
   out += t.objects;
@@ -82,20 +85,17 @@ std::string signature_template(const Template& t) {
 std::string xades_object(std::string_view signature_id, std::string_view properties_id,
                          ByteView cert_der, bool v2, std::string_view digest,
                          std::string_view signing_time) {
-  const std::string certificate = v2 ? "SigningCertificateV2" : "SigningCertificate";
-  std::string out = "<ds:Object><xades:QualifyingProperties xmlns:xades=\"" + std::string(kXades) +
-                    "\" Target=\"#" + std::string(signature_id) + "\">";
-  out += "<xades:SignedProperties Id=\"" + std::string(properties_id) + "\">";
-  out += "<xades:SignedSignatureProperties><xades:SigningTime>" + std::string(signing_time) +
-         "</xades:SigningTime>";
-  out += "<xades:" + certificate + "><xades:Cert><xades:CertDigest><ds:DigestMethod Algorithm=\"" +
-         std::string(digest) + "\"/><ds:DigestValue>" + digest_b64(digest, cert_der) +
-         "</ds:DigestValue></xades:CertDigest>";
-  out +=
-      "<xades:IssuerSerialV2>MAA=</xades:IssuerSerialV2></xades:Cert></xades:" + certificate + ">";
-  out += "</xades:SignedSignatureProperties></xades:SignedProperties>";
-  out += "</xades:QualifyingProperties></ds:Object>\n";
-  return out;
+  const std::string_view certificate = v2 ? "SigningCertificateV2" : "SigningCertificate";
+  return fmt::format(
+      "<ds:Object><xades:QualifyingProperties xmlns:xades=\"{}\" Target=\"#{}\">"
+      "<xades:SignedProperties Id=\"{}\"><xades:SignedSignatureProperties>"
+      "<xades:SigningTime>{}</xades:SigningTime><xades:{}><xades:Cert><xades:CertDigest>"
+      "<ds:DigestMethod Algorithm=\"{}\"/><ds:DigestValue>{}</ds:DigestValue></xades:CertDigest>"
+      "<xades:IssuerSerialV2>MAA=</xades:IssuerSerialV2></xades:Cert></xades:{}>"
+      "</xades:SignedSignatureProperties></xades:SignedProperties>"
+      "</xades:QualifyingProperties></ds:Object>\n",
+      kXades, signature_id, properties_id, signing_time, certificate, digest,
+      digest_b64(digest, cert_der), certificate);
 }
 
 Signer rsa_signer() {
@@ -119,7 +119,7 @@ std::expected<std::string, std::string> sign(const std::filesystem::path& dir,
   const auto input = write(dir, "template.xml", document);
   const auto output = dir / "signed.xml";
   std::string key = signer.key.string();
-  for (const auto& cert : signer.certs) key += "," + cert.string();
+  for (const auto& cert : signer.certs) key.append(",").append(cert.string());
   std::vector<std::string> args = {"--sign", "--privkey-pem", key};
   args.insert(args.end(), id_attributes().begin(), id_attributes().end());
   args.insert(args.end(), extra.begin(), extra.end());

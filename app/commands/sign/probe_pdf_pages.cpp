@@ -58,7 +58,8 @@ std::optional<pdf::Value> inherited(const pdf::Document& doc, const pdf::Value& 
 }
 
 std::expected<std::vector<OpenPdfPage>, std::string> probe_pdf_pages(ByteView pdf) {
-  auto doc = pdf::Document::parse(pdf);
+  // The document lives only inside this call, so it may borrow the bytes.
+  auto doc = pdf::Document::parse_borrowed(pdf);
   if (!doc) return std::unexpected("PDF açılamadı. Dosya bozuk veya PDF olmayabilir.");
   auto refs = doc->pages();
   if (!refs) return std::unexpected("PDF açılamadı. Dosya bozuk veya PDF olmayabilir.");

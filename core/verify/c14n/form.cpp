@@ -66,17 +66,7 @@ void append_start_tag(std::string& out, const Element& element, std::vector<Name
   out += '>';
 }
 
-void append_content_and_end_tag(std::string& out, const Element& element,
-                                const std::function<void(const Element&)>& child) {
-  for (const auto& node : element.children) {
-    if (const auto* nested = std::get_if<std::unique_ptr<Element>>(&node)) {
-      child(**nested);
-    } else if (const auto* text = std::get_if<Text>(&node)) {
-      append_escaped_text(out, text->content);
-    } else {
-      append_pi(out, std::get<Pi>(node));
-    }
-  }
+void append_end_tag(std::string& out, const Element& element) {
   out += "</";
   append_qname(out, element.prefix, element.local);
   out += '>';

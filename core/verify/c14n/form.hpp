@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/verify/c14n/element.hpp"
+#include "core/verify/c14n/escape.hpp"
 #include "core/verify/c14n/scope.hpp"
 
 namespace kalvex::verify::c14n {
@@ -25,9 +25,22 @@ std::vector<const Attribute*> attributes_of(const Element& element);
 void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
                       const std::vector<const Attribute*>& attributes, const NamespaceScope& scope);
 
+void append_end_tag(std::string& out, const Element& element);
+
 // The element's children in order, each child element handed to `child`,
 // then its end tag.
-void append_content_and_end_tag(std::string& out, const Element& element,
-                                const std::function<void(const Element&)>& child);
+template <class ChildWriter>
+void append_content_and_end_tag(std::string& out, const Element& element, ChildWriter&& child) {
+  for (const auto& node : element.children) {
+    if (const auto* nested = std::get_if<std::unique_ptr<Element>>(&node)) {
+      child(**nested);
+    } else if (const auto* text = std::get_if<Text>(&node)) {
+      append_escaped_text(out, text->content);
+    } else {
+      append_pi(out, std::get<Pi>(node));
+    }
+  }
+  append_end_tag(out, element);
+}
 
 }  // namespace kalvex::verify::c14n

@@ -56,7 +56,7 @@ VerifyReport verify_pdf(ByteView file, const Trust& trust, std::int64_t at) {
       report.signatures.push_back(format_failure(
           "İmza yapısı okunamadı", doc_ts ? SignatureKind::DocTimeStamp : SignatureKind::Approval));
     } else if (doc_timestamps[i]) {
-      report.signatures.push_back(std::move(*doc_timestamps[i]));
+      report.signatures.push_back(*doc_timestamps[i]);
     } else {
       report.signatures.push_back(
           evaluate_signature(*instance, trust, found.dss, at,

@@ -1,5 +1,6 @@
 #include "platform/xml/reader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,29 +17,30 @@ std::string events_of(std::string_view document) {
   while (true) {
     const auto event = reader.next();
     if (!event) {
-      return out + "error " + std::to_string(static_cast<int>(event.error().kind)) + ": " +
-             display(event.error());
+      out +=
+          fmt::format("error {}: {}", static_cast<int>(event.error().kind), display(event.error()));
+      return out;
     }
     if (!*event) return out;
     const Event& e = **event;
     switch (e.kind) {
       case EventKind::StartTag:
       case EventKind::EmptyTag:
-        out += (e.kind == EventKind::StartTag ? "<" : "<<") + e.name;
-        for (const auto& a : e.attributes) out += " " + a.name + "=[" + a.value + "]";
-        out += "@" + std::to_string(e.depth) + " ";
+        out += fmt::format("{}{}", e.kind == EventKind::StartTag ? "<" : "<<", e.name);
+        for (const auto& a : e.attributes) out += fmt::format(" {}=[{}]", a.name, a.value);
+        out += fmt::format("@{} ", e.depth);
         break;
       case EventKind::EndTag:
-        out += "</" + e.name + " ";
+        out += fmt::format("</{} ", e.name);
         break;
       case EventKind::Text:
-        out += "T[" + e.text + "] ";
+        out += fmt::format("T[{}] ", e.text);
         break;
       case EventKind::CData:
-        out += "C[" + e.text + "] ";
+        out += fmt::format("C[{}] ", e.text);
         break;
       case EventKind::Pi:
-        out += "P[" + e.name + "|" + e.text + "] ";
+        out += fmt::format("P[{}|{}] ", e.name, e.text);
         break;
       case EventKind::Comment:
         out += "!- ";
@@ -91,8 +93,7 @@ TEST(Reader, RefusesWhatIsNotAWellFormedUtf8Document) {
   };
   for (const auto& c : cases) {
     const std::string events = events_of(c.document);
-    EXPECT_NE(events.find("error " + std::to_string(static_cast<int>(c.kind)) + ":"),
-              std::string::npos)
+    EXPECT_NE(events.find(fmt::format("error {}:", static_cast<int>(c.kind))), std::string::npos)
         << c.document << " -> " << events;
   }
 }

@@ -156,8 +156,8 @@ Edited wrap_byte_range(ByteView pdf) {
   const std::string tail = file.substr(d->close + 1);
   const std::string injected = "\n% bytes the signature never covered\n";
   const std::size_t moved_tail = d->close + 1 + injected.size();
-  std::string gap = std::string(1, '>') +
-                    fmt::format(" /ByteRange [0 {} {} {}]", d->open, moved_tail, tail.size());
+  const std::string gap =
+      fmt::format("> /ByteRange [0 {} {} {}]", d->open, moved_tail, tail.size());
   overwrite(file, d->open + 1 + kept, d->close + 1, gap);
   file.resize(d->close + 1);
   file += injected;
@@ -191,7 +191,7 @@ Edited edit_signature_dictionary(ByteView pdf, DictionaryEdit edit) {
       break;
     case DictionaryEdit::ContentsWithoutBlank:
       file.erase(d->open - 1, 1);
-      file.insert(d->byte_range, " ");
+      file.insert(d->byte_range, 1, ' ');
       break;
   }
   return to_bytes(file);

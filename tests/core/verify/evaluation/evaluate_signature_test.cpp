@@ -17,6 +17,7 @@
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pki.hpp"
+#include "tests/support/self_signed.hpp"
 #include "tests/support/timestamp_tokens.hpp"
 
 namespace kalvex::verify {
@@ -545,30 +546,10 @@ TEST(MaskedSerial, KeepsTheFirstAndLastTwoDigits) {
 
 TEST(SignatureClassOf, QcStatementsMakeAQualifiedCandidate) {
   const fs::path dir = testing::temp_dir("verify-class");
-  const auto make = [&](const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"req",
-                                     "-x509",
-                                     "-new",
-                                     "-newkey",
-                                     "ec",
-                                     "-pkeyopt",
-                                     "ec_paramgen_curve:P-256",
-                                     "-nodes",
-                                     "-keyout",
-                                     (dir / (name + ".key")).string(),
-                                     "-subj",
-                                     "/CN=" + name,
-                                     "-outform",
-                                     "DER",
-                                     "-out",
-                                     (dir / (name + ".der")).string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const auto run = testing::run_tool("openssl", args);
-    EXPECT_EQ(run.code, 0) << run.err;
-    return cms::Certificate::parse(testing::read_file(dir / (name + ".der")));
-  };
-  const auto qualified = make("qc", {"-addext", "1.3.6.1.5.5.7.1.3=DER:30:00"});
-  const auto plain = make("plain", {});
+  const auto qualified = cms::Certificate::parse(testing::read_file(
+      testing::self_signed_der(dir, "qc", "/CN=qc", 30, {"1.3.6.1.5.5.7.1.3=DER:30:00"})));
+  const auto plain =
+      cms::Certificate::parse(testing::read_file(testing::self_signed_der(dir, "plain", "/CN=p")));
   ASSERT_TRUE(qualified && plain);
   EXPECT_EQ(detect_class(*qualified), SignatureClass::QualifiedCandidate);
   EXPECT_EQ(detect_class(*plain), SignatureClass::Ses);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/file.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/roots/builtin.hpp"
 #include "core/verify/timestamp/gentime.hpp"
 #include "platform/asn1/der.hpp"
+#include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/timestamp_tokens.hpp"
 
@@ -52,14 +52,8 @@ class SignatureTimestampStatus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(testing::temp_dir("verify-ts-status"));
-    const fs::path& pki = testing::pki_fixtures();
-    ASSERT_TRUE(file::write_all(*dir_ / "data", as_bytes("signed content\n")));
-    const auto signed_run = testing::run_tool(
-        "openssl", {"cms", "-sign", "-binary", "-in", (*dir_ / "data").string(), "-signer",
-                    (pki / "signer.pem").string(), "-inkey", (pki / "signer.key").string(),
-                    "-outform", "DER", "-out", (*dir_ / "cms.der").string()});
-    ASSERT_EQ(signed_run.code, 0) << signed_run.err;
-    cms_ = new Bytes(testing::read_file(*dir_ / "cms.der"));
+    cms_ = new Bytes(testing::openssl_cms_sign(testing::pki_fixtures(), *dir_, "signer",
+                                               as_bytes("signed content\n")));
     const auto parsed = cms::parse_signed_data(*cms_);
     ASSERT_TRUE(parsed) << parsed.error();
     signature_ = new Bytes(parsed->signer_infos.at(0).signature.begin(),

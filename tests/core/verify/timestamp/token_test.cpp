@@ -27,17 +27,7 @@ Bytes attribute(std::string_view type, std::vector<Bytes> values) {
   return asn1::sequence({*asn1::oid(type), *asn1::set_of(std::move(values))});
 }
 
-// The elements of a constructed value, whole.
-std::vector<Bytes> elements_of(ByteView content) {
-  std::vector<Bytes> out;
-  asn1::Reader reader(content);
-  while (!reader.at_end()) {
-    const ByteView whole = reader.next()->whole;
-    out.emplace_back(whole.begin(), whole.end());
-  }
-  return out;
-}
-
+using testing::der_members;
 using testing::with_unsigned_attrs;
 
 // A CMS made by openssl, and timestamp tokens from the loopback authority.
@@ -97,7 +87,7 @@ class SignatureTimestamps : public ::testing::Test {
       return {};
     }
     // TimeStampResp: status, then the token.
-    const auto parts = elements_of(asn1::read_one(*response->body)->content);
+    const auto parts = der_members(asn1::read_one(*response->body)->content);
     EXPECT_EQ(parts.size(), 2u) << tsa.log();
     return parts.size() == 2 ? parts[1] : Bytes{};
   }
