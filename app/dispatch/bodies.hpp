@@ -74,6 +74,13 @@ Outcome session_status(Invocation& in);
 Outcome saved_accounts(Invocation& in);
 Outcome forget_account(Invocation& in);
 
+// The trust-root list, previews and the user's store of extra roots.
+Outcome trust_roots_list(Invocation& in);
+Outcome trust_root_preview_file(Invocation& in);
+Outcome trust_root_preview_url(Invocation& in);
+Outcome trust_root_add(Invocation& in);
+Outcome trust_root_remove(Invocation& in);
+
 // Timestamp authority lists, stored credentials and the connection test.
 Outcome tsa_presets(Invocation& in);
 Outcome default_tsa_endpoints(Invocation& in);

@@ -56,8 +56,22 @@ struct Transfer {
   Response response;
   Bytes body;
   bool headers_done = false;  // the final response's header block has ended
+  bool length_checked = false;
   bool over_cap = false;
 };
+
+// Whether the response's Content-Length announces more than `cap` bytes.
+bool announces_more(const Response& response, std::size_t cap) {
+  const auto length = response.header("Content-Length");
+  if (!length || length->empty()) return false;
+  std::uint64_t value = 0;
+  for (const char c : *length) {
+    if (c < '0' || c > '9') return false;
+    if (value > cap) return true;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value > cap;
+}
 
 // "HTTP/1.1 503 Service Unavailable" or "HTTP/2 200": starts a new response
 // (an interim 100 or a followed redirect came before).
@@ -100,6 +114,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  if (!transfer.length_checked) {
+    transfer.length_checked = true;
+    transfer.over_cap = announces_more(transfer.response, transfer.cap);
+    if (transfer.over_cap) return 0;
+  }
   if (transfer.body.size() + length > transfer.cap) {
     transfer.over_cap = true;
     return 0;  // anything but `length` makes libcurl abort the transfer
@@ -193,8 +212,9 @@ Result<Response> Client::send(const Request& request) const {
   OptionSetter option(easy.get());
   option.set(CURLOPT_ERRORBUFFER, detail);
   option.set(CURLOPT_URL, request.url.c_str());
-  option.set(CURLOPT_PROTOCOLS_STR, "http,https");
-  option.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* protocols = options_.https_only ? "https" : "http,https";
+  option.set(CURLOPT_PROTOCOLS_STR, protocols);
+  option.set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   option.set(CURLOPT_FOLLOWLOCATION, options_.max_redirects > 0 ? 1L : 0L);
   option.set(CURLOPT_MAXREDIRS, options_.max_redirects);
   option.set(CURLOPT_NOSIGNAL, 1L);
@@ -229,8 +249,12 @@ Result<Response> Client::send(const Request& request) const {
 
   const CURLcode code = curl_easy_perform(easy.get());
   Response& response = transfer.response;
-  if (code != CURLE_OK && !transfer.headers_done)
+  // A redirect that may not be followed leaves no final response either.
+  const bool redirect_refused =
+      code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_UNSUPPORTED_PROTOCOL;
+  if (code != CURLE_OK && (!transfer.headers_done || redirect_refused)) {
     return std::unexpected(transfer_error(code, detail));
+  }
   if (response.reason.empty()) response.reason = std::string(standard_reason(response.status));
   if (code == CURLE_OK) {
     response.body = std::move(transfer.body);

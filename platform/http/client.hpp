@@ -43,8 +43,11 @@ struct Options {
   std::string user_agent;
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds total_timeout{30'000};  // the whole exchange, body included
+  // A body is never held past this; one whose Content-Length announces more
+  // is refused before any of it is read.
   std::size_t max_body_bytes = 16u << 20;
-  long max_redirects = 0;  // 0: a redirect answer is returned as it is
+  long max_redirects = 0;   // 0: a redirect answer is returned as it is
+  bool https_only = false;  // true: http addresses are refused, redirects included
   // A PEM bundle trusted instead of the system's bundle file; tests trust
   // their own root with it.
   std::optional<std::filesystem::path> ca_file;

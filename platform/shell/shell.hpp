@@ -58,12 +58,14 @@ struct FileFilter {
   std::vector<std::string> patterns;  // glob patterns: "*.so", "*.so.*"
 };
 
-// A native file dialog, parented to the window "main" when it exists.
+// A native file dialog, parented to the window "main" when it exists and
+// `parented` asks for it.
 struct FileDialog {
   DialogKind kind = DialogKind::OpenFile;
   std::string title;
   std::vector<FileFilter> filters;
   std::string default_name;  // Save only
+  bool parented = true;
 };
 
 // The user's choice: one path (several for OpenFiles), none when cancelled. A

@@ -11,7 +11,9 @@ Leading path segments are knobs that change how a peer answers, so one
 running peer serves every case a test needs:
   delay-<ms>      wait before answering
   status-<code>   answer with that status and a short text body
-  redirect-<code> answer with that status and Location: the rest of the path
+  redirect-<code> answer with that status and Location: the rest of the path,
+                  further knobs included (so redirects chain), or the absolute
+                  http(s) address written after it
   garbage         answer 200 with bytes that are no valid message
   bytes-<n>       answer 200 with n bytes
   close           close the connection without an answer
@@ -68,6 +70,8 @@ def split_knobs(path):
             knobs.status = int(value)
         elif name == "redirect" and value.isdigit():
             knobs.redirect = int(value)
+            segments.pop(0)
+            break
         elif name == "bytes" and value.isdigit():
             knobs.bytes = int(value)
         elif head == "garbage":
@@ -134,7 +138,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if knobs.status is not None:
             return Answer(knobs.status, b"status set by the test\n", "text/plain")
         if knobs.redirect is not None:
-            return Answer(knobs.redirect, b"moved\n", "text/plain", location=rest)
+            target = rest[1:] if rest.startswith(("/http://", "/https://")) else rest
+            return Answer(knobs.redirect, b"moved\n", "text/plain", location=target)
         if knobs.bytes is not None:
             return Answer(200, b"x" * knobs.bytes)
         return None

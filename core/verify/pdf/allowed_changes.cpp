@@ -153,16 +153,13 @@ class Judge {
 
   // Whether an object the signed revision has differs only under `keys`.
   bool differs_only_by(doc::Ref ref, std::initializer_list<std::string_view> keys) {
-    if (added(ref)) return false;
-    auto before = before_.object(ref);
-    auto after = after_.object(ref);
-    if (!before || !after) return false;
-    return dicts_allowed(
-        before->dict(), after->dict(),
-        [keys](std::string_view key, const doc::Value*, const doc::Value*) -> std::optional<bool> {
-          if (std::ranges::find(keys, key) != keys.end()) return true;
-          return std::nullopt;
-        });
+    return !added(ref) && object_allowed(ref,
+                                         [keys](std::string_view key, const doc::Value*,
+                                                const doc::Value*) -> std::optional<bool> {
+                                           if (std::ranges::find(keys, key) != keys.end())
+                                             return true;
+                                           return std::nullopt;
+                                         });
   }
 
   // New objects that are validation data of the whole file, or of a later
@@ -283,29 +280,30 @@ class Judge {
                          });
   }
 
-  bool catalog_allowed(doc::Ref ref) {
+  // An object of the signed revision whose dictionary changed only as `rule` allows.
+  bool object_allowed(doc::Ref ref, const KeyRule& rule) {
     auto before = before_.object(ref);
     auto after = after_.object(ref);
-    if (!before || !after) return false;
-    return dicts_allowed(before->dict(), after->dict(),
-                         [this](std::string_view key, const doc::Value* a,
-                                const doc::Value* b) -> std::optional<bool> {
-                           if (key == "DSS") return true;
-                           if (key == "AcroForm") return acroform_allowed(a, b);
-                           return std::nullopt;
-                         });
+    return before && after && dicts_allowed(before->dict(), after->dict(), rule);
+  }
+
+  bool catalog_allowed(doc::Ref ref) {
+    return object_allowed(ref,
+                          [this](std::string_view key, const doc::Value* a,
+                                 const doc::Value* b) -> std::optional<bool> {
+                            if (key == "DSS") return true;
+                            if (key == "AcroForm") return acroform_allowed(a, b);
+                            return std::nullopt;
+                          });
   }
 
   bool page_allowed(doc::Ref ref) {
-    auto before = before_.object(ref);
-    auto after = after_.object(ref);
-    if (!before || !after) return false;
-    return dicts_allowed(before->dict(), after->dict(),
-                         [this](std::string_view key, const doc::Value* a,
-                                const doc::Value* b) -> std::optional<bool> {
-                           if (key == "Annots") return grown(a, b, widgets_);
-                           return std::nullopt;
-                         });
+    return object_allowed(ref,
+                          [this](std::string_view key, const doc::Value* a,
+                                 const doc::Value* b) -> std::optional<bool> {
+                            if (key == "Annots") return grown(a, b, widgets_);
+                            return std::nullopt;
+                          });
   }
 
   // The signed revision's value under `key` of its catalog (or of its

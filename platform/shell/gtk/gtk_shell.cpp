@@ -68,7 +68,7 @@ class GtkShell final : public Shell {
       return std::move(receiver);
     }
     gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {
-      gtk::WindowView* main = find(kMainWindow);
+      gtk::WindowView* main = dialog.parented ? find(kMainWindow) : nullptr;
       gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(reply));
     });
     return std::move(receiver);

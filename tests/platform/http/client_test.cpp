@@ -150,6 +150,30 @@ TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked) {
   EXPECT_EQ(plain().requests()->size(), 3u);
 }
 
+TEST_F(HttpClient, HttpsOnlyRefusesPlainAddressesAndRedirectsToThem) {
+  Options options;
+  options.https_only = true;
+  options.max_redirects = 5;
+  options.ca_file = peers_->file("root.pem");
+  const auto followed = client(options).send(get(tls().url("/redirect-302/redirect-301/root.crl")));
+  ASSERT_TRUE(followed.has_value()) << followed.error().text;
+  EXPECT_EQ(followed->body.value(), pki_file("root.crl"));
+
+  const auto plain_address = client(options).send(get(plain().url("/root.crl")));
+  ASSERT_FALSE(plain_address.has_value());
+  EXPECT_EQ(plain_address.error().kind, ErrorKind::Transport);
+  const auto to_plain =
+      client(options).send(get(tls().url("/redirect-302/" + plain().url("/root.crl"))));
+  ASSERT_FALSE(to_plain.has_value());
+  EXPECT_EQ(to_plain.error().kind, ErrorKind::Transport);
+  EXPECT_TRUE(plain().requests()->empty());
+
+  options.max_redirects = 1;
+  const auto too_many = client(options).send(get(tls().url("/redirect-302/redirect-302/root.crl")));
+  ASSERT_FALSE(too_many.has_value());
+  EXPECT_EQ(too_many.error().kind, ErrorKind::Transport);
+}
+
 TEST_F(HttpClient, CapsTheBodyAndReportsABrokenBodyBesideTheStatus) {
   Options capped;
   capped.max_body_bytes = 100'000;
@@ -157,12 +181,17 @@ TEST_F(HttpClient, CapsTheBodyAndReportsABrokenBodyBesideTheStatus) {
   ASSERT_TRUE(at_cap.has_value());
   EXPECT_EQ(at_cap->body.value().size(), 100'000u);
 
-  const auto over_cap = client(capped).send(get(plain().url("/bytes-100001/")));
-  ASSERT_TRUE(over_cap.has_value());
-  EXPECT_EQ(over_cap->status, 200);
-  ASSERT_FALSE(over_cap->body.has_value());
-  EXPECT_EQ(over_cap->body.error().kind, ErrorKind::BodyTooLarge);
-  EXPECT_EQ(over_cap->body.error().text, "response body exceeds 100000 bytes");
+  // Announced by Content-Length, or counted as it arrives in chunks.
+  for (const std::string_view knobs : {"", "/chunked"}) {
+    SCOPED_TRACE(knobs);
+    const auto over_cap =
+        client(capped).send(get(plain().url(std::string(knobs) + "/bytes-100001/")));
+    ASSERT_TRUE(over_cap.has_value());
+    EXPECT_EQ(over_cap->status, 200);
+    ASSERT_FALSE(over_cap->body.has_value());
+    EXPECT_EQ(over_cap->body.error().kind, ErrorKind::BodyTooLarge);
+    EXPECT_EQ(over_cap->body.error().text, "response body exceeds 100000 bytes");
+  }
 
   const auto truncated = client().send(get(plain().url("/truncate/root.crl")));
   ASSERT_TRUE(truncated.has_value());
