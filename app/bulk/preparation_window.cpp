@@ -29,6 +29,10 @@ PreparationWindow::PreparationWindow(std::vector<std::filesystem::path> paths, P
   fill();
 }
 
+PreparationWindow::~PreparationWindow() {
+  for (InFlight& abandoned : in_flight_) (void)abandoned.result.wait();
+}
+
 void PreparationWindow::fill() {
   while (next_path_ < paths_.size()) {
     const std::uint64_t bytes = size_on_disk(paths_[next_path_]);

@@ -26,12 +26,16 @@ WindowLimits default_window_limits();
 // Prepares the files on the blocking pool, several at a time, and hands the
 // results on strictly in path order however the preparations finish. A new
 // preparation starts when a result is taken. Preparations still running when
-// the window goes are abandoned: their results are dropped.
+// the window goes are abandoned: their results are dropped, but the window
+// waits for them, so that no preparation outlives the run.
 class PreparationWindow {
  public:
   using Prepare = std::function<Preparation(const std::filesystem::path&)>;
 
   PreparationWindow(std::vector<std::filesystem::path> paths, Prepare prepare, WindowLimits limits);
+  PreparationWindow(const PreparationWindow&) = delete;
+  PreparationWindow& operator=(const PreparationWindow&) = delete;
+  ~PreparationWindow();
 
   // The next file's result, none after the last. A preparation that threw
   // or never answered gives BOZUK_PDF.
