@@ -131,7 +131,7 @@ const Command kCommands[] = {
     {"bulk_pin_status", A, kNone, bodies::bulk_pin_status},
     {"bulk_reveal", S, kPath, bodies::bulk_reveal},
     {"bulk_scan", S, kPaths, bodies::bulk_scan},
-    {"bulk_sign", A, kBulkSign},
+    {"bulk_sign", A, kBulkSign, bodies::bulk_sign},
     {"auth_change_register_phone", A, kChangePhone, bodies::auth_change_register_phone},
     {"auth_complete_setup", A, kNone, bodies::auth_complete_setup},
     {"auth_login", A, kLogin, bodies::auth_login},
