@@ -15,6 +15,7 @@
 #include "tests/support/run.hpp"
 #include "tests/support/session_bus.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tools/kalvex-ipc/tool_run.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-const fs::path kTool = KALVEX_BIN_DIR "/kalvex-ipc";
 constexpr std::string_view kPassword = "Gizli-Parola-42";
 
 Json call(std::string_view cmd, Json args = Json::object()) {
@@ -58,28 +58,15 @@ class BulkSignThroughIpc : public KeyringTest, public AccountServiceTest {
 
   // Every line one process printed.
   std::vector<Json> run_calls(const std::vector<Json>& calls) {
-    std::string input;
-    for (const Json& c : calls) input += c.dump() + "\n";
-    RunOptions options;
-    options.env = bus_->environment();
-    options.env.insert(options.env.end(),
-                       {{"HOME", home_.path().string()},
-                        {"KALVEX_API_BASE_URL", fake_->base_url()},
-                        {"KALVEX_API_CA_FILE", fake_->ca_file().string()},
-                        {"KALVEX_DIALOG_ANSWERS", (home_ / "dialog-answers").string()},
-                        {"KALVEX_OPENER_LOG", (home_ / "opened").string()},
-                        {"KALVEX_DISABLE_PRESIGN_GATE", "1"},
-                        {"SOFTHSM2_CONF", token_->config().string()}});
-    options.input = to_bytes(input);
-    options.timeout = std::chrono::seconds(120);
-    const auto result = run(kTool, {}, options);
-    EXPECT_TRUE(result) << result.error();
-    if (!result) return {};
-    EXPECT_EQ(result->status.code, 0) << result->err;
-    std::vector<Json> out;
-    std::istringstream lines(result->out);
-    for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line));
-    return out;
+    auto env = bus_->environment();
+    env.insert(env.end(), {{"HOME", home_.path().string()},
+                           {"KALVEX_API_BASE_URL", fake_->base_url()},
+                           {"KALVEX_API_CA_FILE", fake_->ca_file().string()},
+                           {"KALVEX_DIALOG_ANSWERS", (home_ / "dialog-answers").string()},
+                           {"KALVEX_OPENER_LOG", (home_ / "opened").string()},
+                           {"KALVEX_DISABLE_PRESIGN_GATE", "1"},
+                           {"SOFTHSM2_CONF", token_->config().string()}});
+    return run_kalvex_ipc(calls, std::move(env));
   }
 
   std::string saved_template_id() {
