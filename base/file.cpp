@@ -40,6 +40,13 @@ IoResult<Bytes> read_to_end(int fd) {
   return out;
 }
 
+// EFBIG, so that callers can tell a file over the limit from other refusals.
+IoError too_large(std::size_t max_size) {
+  IoError error = IoError::from_errno(EFBIG);
+  error.text = "larger than " + std::to_string(max_size) + " bytes";
+  return error;
+}
+
 }  // namespace
 
 IoResult<void> write_fd(int fd, ByteView bytes) {
@@ -67,15 +74,10 @@ IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return std::unexpected(IoError::from_errno(errno));
   if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::invalid_input("not a regular file"));
-  if (static_cast<std::uint64_t>(st.st_size) > max_size) {
-    return std::unexpected(
-        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
-  }
+  if (static_cast<std::uint64_t>(st.st_size) > max_size)
+    return std::unexpected(too_large(max_size));
   auto bytes = read_to_end(f.fd);
-  if (bytes && bytes->size() > max_size) {
-    return std::unexpected(
-        IoError::invalid_input("larger than " + std::to_string(max_size) + " bytes"));
-  }
+  if (bytes && bytes->size() > max_size) return std::unexpected(too_large(max_size));
   return bytes;
 }
 

@@ -12,7 +12,7 @@ IoResult<Bytes> read_all(const std::filesystem::path& path);
 
 // Reads a regular file (links followed) of at most `max_size` bytes; anything
 // else (a directory, a FIFO, a device, a larger file) is an error without
-// waiting on it.
+// waiting on it; a larger file's error code is EFBIG.
 IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size);
 
 // Writes the whole file in place (created with `mode` when missing, truncated

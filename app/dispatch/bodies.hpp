@@ -58,6 +58,11 @@ Outcome bulk_scan(Invocation& in);
 Outcome bulk_pin_status(Invocation& in);
 Outcome bulk_cancel(Invocation& in);
 Outcome bulk_reveal(Invocation& in);
+Outcome bulk_sign(Invocation& in);
+
+// Offline verification of one file or of one folder level.
+Outcome verify_document(Invocation& in);
+Outcome verify_folder(Invocation& in);
 
 // Sign-in, registration and session commands.
 Outcome auth_login(Invocation& in);

@@ -89,14 +89,20 @@ std::string clean_folder_name(std::string_view requested) {
       appearance::trim_white_space(trim_dots(appearance::trim_white_space(undotted))));
 }
 
-std::string default_folder_name(templates::TrDateTime now) {
+std::string time_stamp(templates::TrDateTime now) {
   const auto local = std::chrono::floor<std::chrono::seconds>(now.instant + templates::kTrOffset);
   const auto day = std::chrono::floor<std::chrono::days>(local);
   const std::chrono::year_month_day date{day};
   const std::chrono::hh_mm_ss time{local - day};
-  return fmt::format("imzali_{:04}{:02}{:02}_{:02}{:02}{:02}", static_cast<int>(date.year()),
+  return fmt::format("{:04}{:02}{:02}_{:02}{:02}{:02}", static_cast<int>(date.year()),
                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                      time.hours().count(), time.minutes().count(), time.seconds().count());
+}
+
+std::string default_folder_name(templates::TrDateTime now) {
+  std::string name = "imzali_";
+  name += time_stamp(now);
+  return name;
 }
 
 OutputPlacement resolve_output_placement(const OutputPlacementArg& arg,

@@ -58,6 +58,10 @@ OutputPlacement resolve_output_placement(const OutputPlacementArg& arg,
 // white space. May come out empty.
 std::string clean_folder_name(std::string_view requested);
 
+// "20250314_093005" for that time at +03:00: the form times take in file
+// and folder names.
+std::string time_stamp(templates::TrDateTime now);
+
 // "imzali_20250314_093005" for that time at +03:00.
 std::string default_folder_name(templates::TrDateTime now);
 

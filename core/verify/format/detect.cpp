@@ -51,10 +51,13 @@ bool is_pem_pkcs7(ByteView bytes) {
 DetectedFormat detect_format(ByteView file) {
   const std::string_view text = as_text(file);
   if (file.size() < 4) return DetectedFormat::Unknown;
+  // A signature or a container that holds a PDF puts "%PDF-" near its
+  // start: what begins the file decides first.
+  if (starts_with_signed_data(file)) return DetectedFormat::Cms;
+  if (text.starts_with("PK\x03\x04")) return DetectedFormat::Zip;
   if (has_pdf_header(text)) return DetectedFormat::Pdf;
   if (has_zip_signature(text)) return DetectedFormat::Zip;
   if (is_pem_pkcs7(file)) return DetectedFormat::Cms;
-  if (starts_with_signed_data(file)) return DetectedFormat::Cms;
   return looks_like_xml(text) ? DetectedFormat::Xml : DetectedFormat::Unknown;
 }
 

@@ -60,7 +60,7 @@ TEST(Dispatcher, ReadsArgumentsByTheTableBeforeAnyBodyRuns) {
        {{"email", "a"}, {"password", "p"}, {"rememberMe", true}},
        err(invalid("rememberDevice", "auth_login",
                    "command auth_login missing required key rememberDevice"))},
-      {"verify_document", Json::object(), err(not_yet + "verify_document")},
+      {"verify_document", Json::object(), ok(nullptr)},  // the dialog cancelled
       {"bulk_scan",
        {{"paths", Json::array({"a", 1})}},
        err(invalid("paths", "bulk_scan", "invalid type: integer `1`, expected a string"))},

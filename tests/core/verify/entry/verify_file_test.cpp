@@ -66,6 +66,8 @@ TEST_F(VerifyFile, CadesFilesAttachedDetachedAndMultiSigner) {
                                            "-inkey", (p / "signer-ec.key").string()});
   const Bytes custom_type = sign(content, {"-nodetach", "-econtent_type", "1.3.6.1.4.1.55555.9"});
   const Bytes pem_with_header = to_bytes("Subject: a signed file\n\n" + pem_of(attached));
+  // Its content puts "%PDF-" within the first bytes of the signature file.
+  const Bytes attached_pdf = sign(to_bytes("%PDF-1.7\n%%EOF\n"), {"-nodetach"});
 
   struct Case {
     std::string name;
@@ -79,6 +81,11 @@ TEST_F(VerifyFile, CadesFilesAttachedDetachedAndMultiSigner) {
   const std::string changed = "Belge imzadan sonra değiştirilmiş (özet uyuşmuyor)";
   const Case cases[] = {
       {"attached", attached, std::nullopt, {Verdict::Gecerli}, {std::string(kNotChecked)}},
+      {"attached over a PDF",
+       attached_pdf,
+       std::nullopt,
+       {Verdict::Gecerli},
+       {std::string(kNotChecked)}},
       {"detached with its original",
        detached,
        content,

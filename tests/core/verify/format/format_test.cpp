@@ -16,6 +16,14 @@ Bytes content_info(std::string_view type) {
       {*asn1::oid(type), asn1::tlv(asn1::tag::context(0), asn1::sequence({asn1::null_value()}))});
 }
 
+// A SignedData ContentInfo whose content begins with `text`, as an attached
+// signature of a PDF does.
+Bytes signed_data_holding(std::string_view text) {
+  return asn1::sequence(
+      {*asn1::oid("1.2.840.113549.1.7.2"),
+       asn1::tlv(asn1::tag::context(0), asn1::tlv(asn1::tag::kOctetString, to_bytes(text)))});
+}
+
 std::string text_of(const Bytes& bytes) { return std::string(as_text(bytes)); }
 
 TEST(DetectFormat, FirstMatchingTestDecides) {
@@ -33,7 +41,11 @@ TEST(DetectFormat, FirstMatchingTestDecides) {
       {"ZIP local header", std::string("PK\x03\x04", 4) + "rest", DetectedFormat::Zip},
       {"ZIP end record", std::string("PK\x05\x06", 4) + std::string(18, '\0'), DetectedFormat::Zip},
       {"ZIP holding a PDF header early", std::string("PK\x03\x04", 4) + "%PDF-1.7",
+       DetectedFormat::Zip},
+      {"ZIP end record before a PDF header", std::string("PK\x05\x06", 4) + "%PDF-1.7",
        DetectedFormat::Pdf},
+      {"DER SignedData holding a PDF early", text_of(signed_data_holding("%PDF-1.7\n")),
+       DetectedFormat::Cms},
       {"CMS armour in the middle of a text", "notes\n-----BEGIN CMS-----\nMAA=\n",
        DetectedFormat::Cms},
       {"PKCS7 armour", "-----BEGIN PKCS7-----\n", DetectedFormat::Cms},

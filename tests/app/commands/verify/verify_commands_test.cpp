@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "app/commands/verify/read_calm.hpp"
+#include "app/commands/verify/verify_document.hpp"
+#include "app/commands/verify/verify_folder.hpp"
+#include "base/file.hpp"
+#include "tests/support/cms_sign.hpp"
+#include "tests/support/fixtures.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace kalvex::commands::verify {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DisplayName, IsTheLastComponentOrTheWholePath) {
+  const struct {
+    std::string path, name;
+  } cases[] = {
+      {"/a/b/belge.pdf", "belge.pdf"},
+      {"/", "/"},
+      {"/a/..", "/a/.."},
+      {"/a/\xFF.pdf", "\xEF\xBF\xBD.pdf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(display_name(c.path), c.name) << c.path;
+}
+
+// The dialogs the commands ask for, answered in turn.
+struct RecordedDialogs {
+  std::vector<PathAnswer> answers;
+  std::vector<shell::FileDialog> shown;
+  std::vector<std::string> closed_texts;
+
+  AskPath ask() {
+    return [this](shell::FileDialog dialog, std::string_view closed_text) {
+      shown.push_back(std::move(dialog));
+      closed_texts.emplace_back(closed_text);
+      PathAnswer next = answers.front();
+      answers.erase(answers.begin());
+      return next;
+    };
+  }
+};
+
+class VerifyCommands : public testing::TempDirTest {};
+
+TEST_F(VerifyCommands, DocumentDialogsOfferTheSignedKindsAndThenAnyOriginal) {
+  const Bytes letter = to_bytes("a signed letter\n");
+  ASSERT_TRUE(
+      file::write_all(dir_ / "letter.txt.p7s",
+                      testing::openssl_cms_sign(testing::pki_fixtures(), dir_, "signer", letter)));
+  RecordedDialogs dialogs;
+  dialogs.answers = {std::optional(dir_ / "letter.txt.p7s"),
+                     std::unexpected(std::string("kapandı"))};
+  EXPECT_EQ(verify_document(dialogs.ask(), std::nullopt, std::nullopt),
+            std::unexpected(std::string("kapandı")));
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  const shell::FileDialog& document = dialogs.shown[0];
+  EXPECT_EQ(document.kind, shell::DialogKind::OpenFile);
+  EXPECT_EQ(document.title, "Doğrulanacak belgeyi seçin");
+  ASSERT_EQ(document.filters.size(), 1u);
+  EXPECT_EQ(document.filters[0].name, "İmzalı belge (PDF, CAdES, XAdES, ASiC)");
+  EXPECT_EQ(document.filters[0].patterns,
+            (std::vector<std::string>{"*.pdf", "*.PDF", "*.p7s", "*.p7m", "*.p7", "*.P7S", "*.P7M",
+                                      "*.xml", "*.XML", "*.asice", "*.asics", "*.ASICE", "*.ASICS",
+                                      "*.scs", "*.sce"}));
+  EXPECT_EQ(dialogs.shown[1].title, "İmzalanan asıl dosyayı seçin");
+  EXPECT_TRUE(dialogs.shown[1].filters.empty());
+  EXPECT_EQ(dialogs.closed_texts,
+            (std::vector<std::string>{"Dosya seçme penceresi beklenmedik şekilde kapandı",
+                                      "Dosya seçme penceresi beklenmedik şekilde kapandı"}));
+}
+
+TEST_F(VerifyCommands, FolderDialogHasItsTitleAndItsClosedText) {
+  RecordedDialogs dialogs;
+  dialogs.answers = {std::unexpected(std::string("kapandı"))};
+  EXPECT_EQ(verify_folder(dialogs.ask(), std::nullopt), std::unexpected(std::string("kapandı")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, shell::DialogKind::OpenFolder);
+  EXPECT_EQ(dialogs.shown[0].title, "Doğrulanacak klasörü seçin");
+  EXPECT_EQ(dialogs.closed_texts,
+            (std::vector<std::string>{"Klasör seçme penceresi beklenmedik şekilde kapandı"}));
+}
+
+}  // namespace
+}  // namespace kalvex::commands::verify
