@@ -172,7 +172,6 @@ pkcs11::Result<HeldSession> HeldSession::begin(const std::filesystem::path& modu
 
 HeldSession::HeldSession(std::unique_ptr<Child> child) : child_(std::move(child)) {}
 HeldSession::HeldSession(HeldSession&&) noexcept = default;
-HeldSession& HeldSession::operator=(HeldSession&&) noexcept = default;
 
 HeldSession::~HeldSession() {
   if (!child_ || !child_->alive) return;

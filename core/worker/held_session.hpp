@@ -31,7 +31,8 @@ class HeldSession {
                                            std::chrono::seconds limit = kSignWorkerLimit);
 
   HeldSession(HeldSession&&) noexcept;
-  HeldSession& operator=(HeldSession&&) noexcept;
+  // Replacing a live session would skip its orderly end.
+  HeldSession& operator=(HeldSession&&) = delete;
   ~HeldSession();
 
   // One hash line out, one answer line back, within the limit. A child that

@@ -56,6 +56,14 @@ TEST_F(KalvexIpcBulk, ScansATreeThatLinksBackToItsTop) {
   EXPECT_EQ(listed[6]["readable"], false);
 }
 
+TEST_F(KalvexIpcBulk, PickPathsAnswersFromTheDialog) {
+  ASSERT_TRUE(file::write_all(dir_ / "answers", as_bytes("/a/x.pdf\t/b/y.PDF\ncancel\n")));
+  const auto lines = replies({call("bulk_pick_paths", {{"directory", false}}),
+                              call("bulk_pick_paths", {{"directory", true}})});
+  EXPECT_EQ(lines, (std::vector<Json>{{{"ok", Json::array({"/a/x.pdf", "/b/y.PDF"})}},
+                                      {{"ok", Json::array()}}}));
+}
+
 // No module is installed here, so no token is present either.
 TEST_F(KalvexIpcBulk, PinStatusIsOkWithoutAToken) {
   EXPECT_EQ(replies({call("bulk_pin_status")}), (std::vector<Json>{{{"ok", "ok"}}}));
