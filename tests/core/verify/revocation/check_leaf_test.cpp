@@ -74,7 +74,8 @@ Bytes with_changed_signature(const Bytes& bytes, ByteView signed_part) {
 // A CRL of rev-ca built here, for what "openssl ca" cannot write: an entry
 // (serial 01) with a critical extension.
 Bytes crl_with_critical_entry() {
-  const auto issuer = asn1::parse_certificate(cert("rev-ca"));
+  const Bytes issuer_der = cert("rev-ca");
+  const auto issuer = asn1::parse_certificate(issuer_der);
   const Bytes algorithm = asn1::sequence({*asn1::oid("1.2.840.113549.1.1.11"), asn1::null_value()});
   const Bytes extension = asn1::sequence({*asn1::oid("1.3.6.1.4.1.55555.3"),
                                           asn1::tlv(tag::kBoolean, std::vector<std::uint8_t>{0xFF}),
