@@ -33,16 +33,6 @@ std::string placement_error_text(const json::Error& e) {
   return json::display(e);
 }
 
-bool flag(templates::FieldReader& reader, const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return false;
-  if (!it->is_boolean()) {
-    reader.fail(templates::invalid_type(*it, "a boolean"));
-    return false;
-  }
-  return it->get<bool>();
-}
-
 }  // namespace
 
 std::string_view level_text(TargetLevel level) {
@@ -87,19 +77,9 @@ std::expected<SignPdfRequest, std::string> read_sign_request(json::Value& value)
   } else {
     reader.fail({std::move(source.error())});
   }
-  if (value.is_object()) {
-    request.confirm_final_try = flag(reader, value, "confirm_final_try");
-    request.confirm_revocation_unavailable = flag(reader, value, "confirm_revocation_unavailable");
-  }
-  // The PIN moves into its buffer straight from the argument, which keeps
-  // an emptied string.
-  if (!value.is_object() || !value.contains("pin")) {
-    reader.required("pin");
-  } else if (json::Value& pin = value["pin"]; !pin.is_string()) {
-    reader.fail(templates::invalid_type(pin, "a string"));
-  } else {
-    request.pin = SecretBuffer::take(std::move(pin.get_ref<std::string&>()));
-  }
+  request.confirm_final_try = reader.flag("confirm_final_try");
+  request.confirm_revocation_unavailable = reader.flag("confirm_revocation_unavailable");
+  request.pin = templates::take_secret_text(reader, value, "pin");
   if (reader.error()) return std::unexpected(reader.error()->message);
   return request;
 }
