@@ -6,6 +6,7 @@
 #include "core/verify/timestamp/token.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
+#include "tests/tools/kalvex-ipc/signed_output_checks.hpp"
 
 namespace kalvex::testing::signed_pdf {
 namespace {
@@ -17,15 +18,8 @@ ToolResult failed(std::string why) { return ToolResult{-1, "", std::move(why)}; 
 // The NSS database of `work`, made on first use.
 std::string nss_database(const Pki& pki, const fs::path& work) {
   const fs::path dir = work / "nss";
-  const std::string db = "sql:" + dir.string();
-  if (fs::exists(dir)) return db;
-  fs::create_directories(dir);
-  run_tool("certutil", {"-N", "-d", db, "--empty-password"});
-  run_tool("certutil",
-           {"-A", "-d", db, "-n", "root", "-t", "CT,C,C", "-i", (pki.dir / "root.pem").string()});
-  run_tool("certutil", {"-A", "-d", db, "-n", "intermediate", "-t", ",,", "-i",
-                        (pki.dir / "intermediate.pem").string()});
-  return db;
+  if (!fs::exists(dir)) make_nss_db(dir, pki.dir / "root.pem", pki.dir / "intermediate.pem");
+  return "sql:" + dir.string();
 }
 
 std::vector<std::string> ts_verify_args(const fs::path& token, const Pki& pki) {

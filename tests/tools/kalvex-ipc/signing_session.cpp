@@ -36,7 +36,9 @@ void SigningSessionTest::SetUpTestSuite() {
     return;
   }
   peers_.emplace(std::move(*started));
-  auto made = SoftHsmToken::create({.pki_dir = peers_->pki_dir(), .intermediate_on_token = true});
+  auto made = SoftHsmToken::create(
+      {.pki = SoftHsmToken::IssuingPki{peers_->pki_dir(), peers_->ocsp_url(), peers_->crl().url()},
+       .ca_on_token = true});
   if (!made) {
     start_error_ = "the SoftHSM token could not be made: " + made.error();
     return;
