@@ -3,7 +3,7 @@
 detached CAdES signature (openssl cms, by the test PKI's RSA signer), with
 mimetype stored first. The data file is kept beside in PEER (data.bin and
 data.p7s) for the peer. METHOD: "stored" (random bytes, stored as they are) or
-"deflated" (record lines, which compress about fivefold, deflated).
+"deflated" (record lines, deflated to about a quarter).
 Usage: make_big_asic.py OUT PEER PKI SIZE_MB METHOD"""
 import os
 import random
