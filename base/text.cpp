@@ -10,6 +10,14 @@ std::string_view trim(std::string_view text, std::string_view space) {
   return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {

@@ -14,6 +14,10 @@ inline constexpr std::string_view kBlanksAndLineBreaks = " \t\r\n";
 // `text` without the leading and trailing characters that are in `space`.
 std::string_view trim(std::string_view text, std::string_view space = kAsciiSpace);
 
+// `text` with A-Z turned into a-z and every other byte kept: names compared
+// "in any ASCII case".
+std::string ascii_lower(std::string_view text);
+
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped (\n, \r, \t, else \u{hex}): the quoted form of diagnostic texts.
 std::string debug_quoted(std::string_view text);

@@ -7,65 +7,13 @@
 #include "base/file.hpp"
 #include "base/json.hpp"
 #include "core/app_dirs/paths.hpp"
+#include "core/appearance/unicode.hpp"
 #include "core/audit/audit_log.hpp"
 
 namespace kalvex::auth::accounts {
 namespace {
 
 using Ordered = nlohmann::ordered_json;
-
-// Unicode White_Space in UTF-8, the ASCII ones first.
-constexpr std::string_view kSpaces[] = {" ",
-                                        "\t",
-                                        "\n",
-                                        "\v",
-                                        "\f",
-                                        "\r",
-                                        "\xc2\x85",
-                                        "\xc2\xa0",
-                                        "\xe1\x9a\x80",
-                                        "\xe2\x80\x80",
-                                        "\xe2\x80\x81",
-                                        "\xe2\x80\x82",
-                                        "\xe2\x80\x83",
-                                        "\xe2\x80\x84",
-                                        "\xe2\x80\x85",
-                                        "\xe2\x80\x86",
-                                        "\xe2\x80\x87",
-                                        "\xe2\x80\x88",
-                                        "\xe2\x80\x89",
-                                        "\xe2\x80\x8a",
-                                        "\xe2\x80\xa8",
-                                        "\xe2\x80\xa9",
-                                        "\xe2\x80\xaf",
-                                        "\xe2\x81\x9f",
-                                        "\xe3\x80\x80"};
-
-std::string_view trim_unicode(std::string_view text) {
-  const auto strip_front = [&] {
-    for (const std::string_view s : kSpaces) {
-      if (text.starts_with(s)) {
-        text.remove_prefix(s.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  const auto strip_back = [&] {
-    for (const std::string_view s : kSpaces) {
-      if (text.ends_with(s)) {
-        text.remove_suffix(s.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  while (strip_front()) {
-  }
-  while (strip_back()) {
-  }
-  return text;
-}
 
 Ordered entry_json(const SavedAccount& a) {
   Ordered out = Ordered::object();
@@ -96,7 +44,7 @@ void keep_aside(const std::filesystem::path& path) {
 }  // namespace
 
 std::string account_id(std::string_view email) {
-  std::string id(trim_unicode(email));
+  std::string id(appearance::trim_white_space(email));
   for (char& c : id) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -139,8 +87,9 @@ void save(const std::vector<SavedAccount>& list) {
 }
 
 void record_login(std::string_view email, std::string_view display_name) {
-  SavedAccount entry{account_id(email), std::string(trim_unicode(email)),
-                     std::string(trim_unicode(display_name)), audit::now_utc_rfc3339()};
+  SavedAccount entry{account_id(email), std::string(appearance::trim_white_space(email)),
+                     std::string(appearance::trim_white_space(display_name)),
+                     audit::now_utc_rfc3339()};
   std::vector<SavedAccount> list = load();
   std::erase_if(list, [&](const SavedAccount& a) { return a.id == entry.id; });
   list.insert(list.begin(), std::move(entry));

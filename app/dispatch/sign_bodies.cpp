@@ -16,9 +16,6 @@ namespace {
 
 namespace sign = commands::sign;
 
-constexpr std::string_view kOpenDialogClosed = "Dosya seçme penceresi beklenmedik şekilde kapandı";
-constexpr std::string_view kSaveDialogClosed = "Kaydetme penceresi beklenmedik şekilde kapandı";
-
 Outcome answer_text(std::expected<std::string, std::string> result) {
   if (!result) return std::unexpected(Json(std::move(result.error())));
   return JsonText(std::move(*result));

@@ -6,6 +6,7 @@
 #include "app/commands/templates/placement_command.hpp"
 #include "app/commands/templates/record_commands.hpp"
 #include "app/dispatch/bodies.hpp"
+#include "app/dispatch/file_dialog.hpp"
 #include "base/json.hpp"
 
 namespace kalvex::dispatch::bodies {
@@ -13,8 +14,6 @@ namespace {
 
 namespace templates = commands::templates;
 namespace doc_link = commands::doc_link;
-
-constexpr std::string_view kSaveDialogClosed = "Kaydetme penceresi beklenmedik şekilde kapandı";
 
 // The commands answer JSON text written by the record writers; it reaches
 // the page as it is.

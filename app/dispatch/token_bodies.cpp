@@ -4,6 +4,7 @@
 #include "app/commands/telemetry/telemetry_commands.hpp"
 #include "app/commands/token/token_commands.hpp"
 #include "app/dispatch/bodies.hpp"
+#include "app/dispatch/file_dialog.hpp"
 #include "base/utf8.hpp"
 #include "platform/runtime/tasks.hpp"
 
@@ -11,7 +12,6 @@ namespace kalvex::dispatch::bodies {
 namespace {
 
 constexpr std::string_view kModuleDialogTitle = "Kart yazılımı (PKCS#11)";
-constexpr std::string_view kDialogFailed = "Dosya seçme penceresi beklenmedik şekilde kapandı";
 constexpr std::string_view kPickFirst = "Kart yazılımı dosyasını seçme penceresinden seçin.";
 
 }  // namespace
@@ -48,7 +48,7 @@ Outcome pick_pkcs11_module(Invocation& in) {
   dialog.title = kModuleDialogTitle;
   dialog.filters = {{dialog.title, {"*.so", "*.so.*"}}};
   auto choice = in.app.shell.show_file_dialog(std::move(dialog)).wait();
-  if (!choice) return std::unexpected(Json(kDialogFailed));
+  if (!choice) return std::unexpected(Json(kOpenDialogClosed));
   if (choice->empty()) return nullptr;
   const std::string path = choice->front().string();
   in.app.state.picked_modules.add(path);

@@ -8,8 +8,6 @@ namespace {
 
 namespace trust = commands::trust;
 
-constexpr std::string_view kOpenDialogClosed = "Dosya seçme penceresi beklenmedik şekilde kapandı";
-
 std::string text(const Invocation& in, std::string_view key) { return in.args.text(key).value(); }
 
 }  // namespace

@@ -10,7 +10,10 @@ extern const std::size_t kEmblemPng_size;
 namespace kalvex::appearance {
 
 Bytes emblem_png() {
-  return Bytes(embedded::kEmblemPng, embedded::kEmblemPng + embedded::kEmblemPng_size);
+  const ByteView png = emblem_png_view();
+  return Bytes(png.begin(), png.end());
 }
+
+ByteView emblem_png_view() { return {embedded::kEmblemPng, embedded::kEmblemPng_size}; }
 
 }  // namespace kalvex::appearance

@@ -10,4 +10,7 @@ namespace kalvex::appearance {
 // signer has no logo.
 Bytes emblem_png();
 
+// The same PNG as it is built into the program, without a copy.
+ByteView emblem_png_view();
+
 }  // namespace kalvex::appearance

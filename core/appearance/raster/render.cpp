@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/appearance/layout/appearance_layout.hpp"
+#include "core/appearance/raster/emblem_pixels.hpp"
 #include "core/appearance/raster/legal_note.hpp"
 #include "core/appearance/raster/text.hpp"
 #include "core/appearance/unicode.hpp"
@@ -76,13 +77,22 @@ void draw_border(Pixmap& canvas, const AppearanceLayout& l) {
   (void)gfx::stroke_path(canvas, path, layout::kBlue, bw);
 }
 
-void draw_image(Pixmap& canvas, ByteView png, const layout::Box& band) {
-  const auto image = gfx::decode_png(png);
-  if (!image) return;
-  const float iw = static_cast<float>(image->width()), ih = static_cast<float>(image->height());
+void draw_picture(Pixmap& canvas, const Pixmap& image, const layout::Box& band) {
+  const float iw = static_cast<float>(image.width()), ih = static_cast<float>(image.height());
   const float k = std::min(band.width / iw, band.height / ih);
-  gfx::draw_pixmap_scaled(canvas, *image, band.x + (band.width - iw * k) / 2,
+  gfx::draw_pixmap_scaled(canvas, image, band.x + (band.width - iw * k) / 2,
                           band.y + (band.height - ih * k) / 2, k);
+}
+
+// The built-in emblem comes from its once-decoded pixels; any other picture
+// (a user's logo) is decoded here.
+void draw_image(Pixmap& canvas, ByteView png, const layout::Box& band) {
+  if (is_emblem_png(png)) {
+    draw_picture(canvas, emblem_pixels(), band);
+    return;
+  }
+  const auto image = gfx::decode_png(png);
+  if (image) draw_picture(canvas, *image, band);
 }
 
 void draw_emblem(Pixmap& canvas, const std::optional<std::string>& initials,

@@ -1,5 +1,6 @@
 #include "core/verify/entry/verify_file.hpp"
 
+#include "core/verify/asic/verify_asic.hpp"
 #include "core/verify/cades/verify_cms.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/entry/verify_pdf.hpp"
@@ -8,6 +9,7 @@
 #include "core/verify/roots/builtin.hpp"
 #include "core/verify/roots/tsa_roots.hpp"
 #include "core/verify/xades/verify_xml.hpp"
+#include "core/verify/zip/read_entries.hpp"
 
 namespace kalvex::verify {
 namespace {
@@ -16,6 +18,15 @@ using format::DetectedFormat;
 
 Trust trust_with(const std::vector<Bytes>& anchors) {
   return {anchors, tsa_roots::trusted_tsa_root_ders(), roots::kalvex_trusted_root_ders()};
+}
+
+// No entry of an archive that fails any check is verified.
+VerifyReport verify_container(ByteView file, const Trust& trust, std::int64_t at) {
+  const auto entries = zip::read_entries(file);
+  if (!entries) {
+    return VerifyReport::with_note("ASiC/ZIP konteyneri okunamadı: " + display(entries.error()));
+  }
+  return asic::verify_asic(*entries, trust, at);
 }
 
 }  // namespace
@@ -30,8 +41,7 @@ VerifyReport verify_file_with(ByteView file, std::optional<ByteView> original,
     case DetectedFormat::Xml:
       return xades::verify_xml(file, original, anchors, at);
     case DetectedFormat::Zip:
-      return VerifyReport::with_note(
-          "ASiC/ZIP konteynerlerinin doğrulanması bu sürümde henüz yok.");
+      return verify_container(file, trust_with(anchors), at);
     case DetectedFormat::Unknown:
       break;
   }

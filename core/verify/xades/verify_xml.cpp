@@ -1,26 +1,35 @@
 #include "core/verify/xades/verify_xml.hpp"
 
 #include "core/verify/c14n/parse.hpp"
-#include "core/verify/xades/evaluate_one.hpp"
 
 namespace kalvex::verify::xades {
 
-VerifyReport verify_xml(ByteView file, std::optional<ByteView> original,
-                        const std::vector<Bytes>& anchors, std::int64_t at) {
+std::expected<std::vector<XadesEvaluation>, std::string> evaluate_xml(
+    ByteView file, const xmldsig::ReferenceResolver& resolver, const std::vector<Bytes>& anchors,
+    std::int64_t at) {
   const auto parsed = c14n::parse(file);
-  if (!parsed) return VerifyReport::with_note("XML okunamadı: " + display(parsed.error()));
+  if (!parsed) return std::unexpected("XML okunamadı: " + display(parsed.error()));
   const xmldsig::SignedDocument document(*parsed);
   if (document.signatures().empty()) {
-    return VerifyReport::with_note("Bu XML belgesinde XAdES/XMLDSig imzası bulunamadı.");
+    return std::unexpected("Bu XML belgesinde XAdES/XMLDSig imzası bulunamadı.");
   }
+  std::vector<XadesEvaluation> evaluations;
+  for (const auto& signature : document.signatures()) {
+    evaluations.push_back(evaluate_one(document, signature, resolver, anchors, at));
+  }
+  return evaluations;
+}
+
+VerifyReport verify_xml(ByteView file, std::optional<ByteView> original,
+                        const std::vector<Bytes>& anchors, std::int64_t at) {
   const xmldsig::ReferenceResolver resolver = [original](std::string_view) -> std::optional<Bytes> {
     if (!original) return std::nullopt;
     return Bytes(original->begin(), original->end());
   };
+  auto evaluations = evaluate_xml(file, resolver, anchors, at);
+  if (!evaluations) return VerifyReport::with_note(std::move(evaluations.error()));
   VerifyReport report;
-  for (const auto& signature : document.signatures()) {
-    report.signatures.push_back(evaluate_one(document, signature, resolver, anchors, at).report);
-  }
+  for (auto& evaluation : *evaluations) report.signatures.push_back(std::move(evaluation.report));
   return report;
 }
 

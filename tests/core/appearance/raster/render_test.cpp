@@ -149,6 +149,33 @@ TEST(Render, UnreadableImageLeavesTheBandEmptyAndAnImageHidesTheInitials) {
   }
 }
 
+// The emblem is drawn from pixels decoded once; a PNG of the same pixels in
+// other bytes goes through the decoder. Both must give the same picture, and
+// a file that only starts like the emblem is not taken for it.
+TEST(Emblem, KeptPixelsDrawLikeAFreshDecode) {
+  const auto decoded = ::kalvex::raster::decode_png(emblem_png());
+  ASSERT_TRUE(decoded);
+  const auto same_pixels = ::kalvex::raster::encode_png(*decoded);
+  ASSERT_TRUE(same_pixels);
+  ASSERT_NE(*same_pixels, emblem_png());
+  const auto redecoded = ::kalvex::raster::decode_png(*same_pixels);
+  ASSERT_TRUE(redecoded);
+  ASSERT_TRUE(std::ranges::equal(redecoded->data(), decoded->data()));
+
+  ResolvedAppearance r = signer_appearance();
+  r.image_bytes = emblem_png();
+  const auto kept = rendered(r, 833, 333);
+  r.image_bytes = *same_pixels;
+  EXPECT_TRUE(std::ranges::equal(rendered(r, 833, 333).data(), kept.data()));
+
+  Bytes cut = emblem_png();
+  cut.resize(cut.size() / 2);
+  r.image_bytes = cut;
+  const auto from_cut = rendered(r, 833, 333);
+  r.image_bytes = to_bytes("not a PNG");
+  EXPECT_TRUE(std::ranges::equal(from_cut.data(), rendered(r, 833, 333).data()));
+}
+
 TEST(Emblem, IsALargeRgbaPictureOnATransparentBackground) {
   const auto emblem = ::kalvex::raster::decode_png(emblem_png());
   ASSERT_TRUE(emblem);

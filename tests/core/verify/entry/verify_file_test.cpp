@@ -180,8 +180,10 @@ TEST_F(VerifyFile, FilesOfOtherKindsGiveANote) {
        "Dosya biçimi tanınmadı. İmzalı bir PDF veya CAdES (.p7s/.p7m) dosyası seçin."},
       {"XML without a signature", "<?xml version=\"1.0\"?><doc/>",
        "Bu XML belgesinde XAdES/XMLDSig imzası bulunamadı."},
-      {"ZIP", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
-       "ASiC/ZIP konteynerlerinin doğrulanması bu sürümde henüz yok."},
+      {"an empty ZIP archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+       "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok)."},
+      {"a ZIP local header and nothing after it", std::string("PK\x03\x04", 4) + "%PDF-1.7",
+       "ASiC/ZIP konteyneri okunamadı: ZIP dosyası çok kısa"},
       {"a PDF without signatures", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n", std::nullopt},
   };
   for (const auto& c : cases) {
