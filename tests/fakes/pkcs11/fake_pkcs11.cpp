@@ -25,6 +25,11 @@
 //   FAKE_P11_TOKEN_FLAGS  a number, or names added to the usual flags:
 //                         "count_low,final_try,locked,to_be_changed"
 //   FAKE_P11_SLOT_TOKEN_FLAGS "2=locked;3=final_try"  the same per slot
+//   FAKE_P11_REFUSAL_FILE a file a refused C_Login creates; while it exists,
+//   FAKE_P11_FLAGS_AFTER_REFUSAL (same form as FAKE_P11_TOKEN_FLAGS) holds
+//                         for every slot: the state a token reports after a
+//                         wrong PIN, seen by the other processes of the run
+//   FAKE_P11_TOKEN_INFO_RV what C_GetTokenInfo answers (the flags unreadable)
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
@@ -177,6 +182,10 @@ void load_objects(State& s) {
 // FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
 // FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
+  const std::string refusal = env("FAKE_P11_REFUSAL_FILE");
+  if (!refusal.empty() && ::access(refusal.c_str(), F_OK) == 0) {
+    return env("FAKE_P11_FLAGS_AFTER_REFUSAL");
+  }
   for (const auto& entry : split(env("FAKE_P11_SLOT_TOKEN_FLAGS"), ';')) {
     const auto eq = entry.find('=');
     if (eq != std::string::npos && entry.substr(0, eq) == std::to_string(slot)) {
@@ -270,6 +279,7 @@ CK_RV fake_get_token_info(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   std::lock_guard lock(s.mutex);
   if (!s.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
   if (!s.slots.contains(slot) || env("FAKE_P11_NO_TOKEN") == "1") return CKR_TOKEN_NOT_PRESENT;
+  if (const CK_RV rv = rv_from(env("FAKE_P11_TOKEN_INFO_RV"), CKR_OK); rv != CKR_OK) return rv;
   *info = CK_TOKEN_INFO{};
   fill(info->label, sizeof info->label, "fake token");
   fill(info->manufacturerID, sizeof info->manufacturerID, "kalvex tests");
@@ -310,6 +320,9 @@ CK_RV fake_login(CK_SESSION_HANDLE handle, CK_USER_TYPE, CK_UTF8CHAR_PTR pin, CK
     rv = CKR_PIN_INCORRECT;
   }
   if (rv == CKR_OK) s.logged_in = true;
+  if (rv != CKR_OK && !env("FAKE_P11_REFUSAL_FILE").empty()) {
+    std::ofstream(env("FAKE_P11_REFUSAL_FILE")) << "C_Login rv=" << rv << "\n";
+  }
   log_call("C_Login rv=" + std::to_string(rv));
   return rv;
 }
