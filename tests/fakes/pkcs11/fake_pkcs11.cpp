@@ -25,10 +25,11 @@
 //   FAKE_P11_TOKEN_FLAGS  a number, or names added to the usual flags:
 //                         "count_low,final_try,locked,to_be_changed"
 //   FAKE_P11_SLOT_TOKEN_FLAGS "2=locked;3=final_try"  the same per slot
-//   FAKE_P11_REFUSAL_FILE a file a refused C_Login creates; while it exists,
-//   FAKE_P11_FLAGS_AFTER_REFUSAL (same form as FAKE_P11_TOKEN_FLAGS) holds
-//                         for every slot: the state a token reports after a
-//                         wrong PIN, seen by the other processes of the run
+//   FAKE_P11_REFUSAL_FILE a file each refused C_Login adds a line to, so the
+//                         other processes of a run see the refusals
+//   FAKE_P11_FLAGS_AFTER_REFUSAL "final_try,count_low;locked"  after the n-th
+//                         refusal, the n-th entry (the last from then on)
+//                         holds for every slot, in the form of FAKE_P11_TOKEN_FLAGS
 //   FAKE_P11_TOKEN_INFO_RV what C_GetTokenInfo answers (the flags unreadable)
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
@@ -179,12 +180,20 @@ void load_objects(State& s) {
   if (s.slots.empty()) s.slots.insert(1);
 }
 
+// How many lines FAKE_P11_REFUSAL_FILE holds.
+std::size_t refusal_count() {
+  std::ifstream file(env("FAKE_P11_REFUSAL_FILE"));
+  std::size_t lines = 0;
+  for (std::string line; std::getline(file, line);) ++lines;
+  return lines;
+}
+
 // FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
 // FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
-  const std::string refusal = env("FAKE_P11_REFUSAL_FILE");
-  if (!refusal.empty() && ::access(refusal.c_str(), F_OK) == 0) {
-    return env("FAKE_P11_FLAGS_AFTER_REFUSAL");
+  if (const std::size_t refusals = refusal_count(); refusals > 0) {
+    const auto after = split(env("FAKE_P11_FLAGS_AFTER_REFUSAL"), ';');
+    if (!after.empty()) return after[std::min(refusals, after.size()) - 1];
   }
   for (const auto& entry : split(env("FAKE_P11_SLOT_TOKEN_FLAGS"), ';')) {
     const auto eq = entry.find('=');
@@ -321,7 +330,7 @@ CK_RV fake_login(CK_SESSION_HANDLE handle, CK_USER_TYPE, CK_UTF8CHAR_PTR pin, CK
   }
   if (rv == CKR_OK) s.logged_in = true;
   if (rv != CKR_OK && !env("FAKE_P11_REFUSAL_FILE").empty()) {
-    std::ofstream(env("FAKE_P11_REFUSAL_FILE")) << "C_Login rv=" << rv << "\n";
+    std::ofstream(env("FAKE_P11_REFUSAL_FILE"), std::ios::app) << "C_Login rv=" << rv << "\n";
   }
   log_call("C_Login rv=" + std::to_string(rv));
   return rv;
