@@ -25,6 +25,9 @@
 //   FAKE_P11_TOKEN_FLAGS  a number, or names added to the usual flags:
 //                         "count_low,final_try,locked,to_be_changed"
 //   FAKE_P11_SLOT_TOKEN_FLAGS "2=locked;3=final_try"  the same per slot
+//   FAKE_P11_FLAGS_AFTER_SIGNS "1=final_try"  these flags instead, once the call
+//                         log (shared by every process loading the module) holds
+//                         that many C_Sign lines
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
@@ -174,9 +177,21 @@ void load_objects(State& s) {
   if (s.slots.empty()) s.slots.insert(1);
 }
 
-// FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
-// FAKE_P11_TOKEN_FLAGS for the slots it names.
+std::size_t signatures_in_call_log() {
+  std::ifstream log(env("FAKE_P11_CALL_LOG"));
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);) count += line.starts_with("C_Sign ");
+  return count;
+}
+
+// FAKE_P11_FLAGS_AFTER_SIGNS ("1=final_try") overrides the others once that
+// many signatures were made; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try")
+// overrides FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
+  const std::string after = env("FAKE_P11_FLAGS_AFTER_SIGNS");
+  if (const auto eq = after.find('='); eq != std::string::npos) {
+    if (signatures_in_call_log() >= std::stoul(after.substr(0, eq))) return after.substr(eq + 1);
+  }
   for (const auto& entry : split(env("FAKE_P11_SLOT_TOKEN_FLAGS"), ';')) {
     const auto eq = entry.find('=');
     if (eq != std::string::npos && entry.substr(0, eq) == std::to_string(slot)) {

@@ -52,10 +52,17 @@ void BulkIpcTest::SetUp() {
   ASSERT_TRUE(peers_ && token_) << suite_error_;
   fake_->seed({{"users", {{{"email", kEmail}, {"password", kPassword}}}}});
   fs::create_directories(docs_);
-  ASSERT_TRUE(
-      file::write_all(home_ / "dialog-answers", as_bytes(token_->module().string() + "\n")));
+  module_ = token_->module();
+  signer_cert_ = token_->signer_cert();
+  answer_dialogs({module_.string()});
   template_id_ = saved_template_id();
   ASSERT_FALSE(template_id_.empty());
+}
+
+void BulkIpcTest::answer_dialogs(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const std::string& answer : answers) text += answer + "\n";
+  ASSERT_TRUE(file::write_all(home_ / "dialog-answers", as_bytes(text)));
 }
 
 Env BulkIpcTest::environment(Env extra) const {
@@ -80,7 +87,7 @@ std::vector<Json> BulkIpcTest::session_calls() const {
   return {
       call("auth_login", {{"email", kEmail}, {"password", kPassword}, {"rememberDevice", false}}),
       call("pick_pkcs11_module"),
-      call("set_manual_module_path", {{"path", token_->module().string()}})};
+      call("set_manual_module_path", {{"path", module_.string()}})};
 }
 
 std::vector<Json> BulkIpcTest::signed_in(const std::vector<Json>& calls, Env extra) {
@@ -113,7 +120,7 @@ std::string BulkIpcTest::saved_template_id() {
 }
 
 std::string BulkIpcTest::thumbprint() const {
-  return hex::encode(crypto::sha256(read_file(token_->signer_cert())));
+  return hex::encode(crypto::sha256(read_file(signer_cert_)));
 }
 
 Json BulkIpcTest::bulk_sign(const std::vector<fs::path>& files, const Json& changes) {

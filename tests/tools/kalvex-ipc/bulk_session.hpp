@@ -35,11 +35,13 @@ class BulkIpcTest : public KeyringTest, public AccountServiceTest {
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
+  // The dialog hook's answers, one a line.
+  void answer_dialogs(const std::vector<std::string>& answers);
 
   // Every line one kalvex-ipc process printed for these calls; the
   // certificate gate is switched off unless `extra` sets it otherwise.
   std::vector<Json> run_calls(const std::vector<Json>& calls, Env extra = {});
-  // The same after signing in and picking the token's module.
+  // The same after signing in and picking module_.
   std::vector<Json> signed_in(const std::vector<Json>& calls, Env extra = {});
   // The environment run_calls gives the process.
   Env environment(Env extra) const;
@@ -48,7 +50,7 @@ class BulkIpcTest : public KeyringTest, public AccountServiceTest {
   // A one-slot template for kRole, saved in this test's home: its id.
   std::string saved_template_id();
   // A bulk_sign call on channel 1 for these files, the template and the
-  // token's RSA certificate, with `changes` merged into its arguments.
+  // signer's certificate, with `changes` merged into its arguments.
   Json bulk_sign(const std::vector<std::filesystem::path>& files, const Json& changes = {});
   // A test PDF of tests/fixtures/pdf copied into the documents folder.
   std::filesystem::path add_pdf(const std::string& name,
@@ -84,6 +86,10 @@ class BulkIpcTest : public KeyringTest, public AccountServiceTest {
   TempDir home_{"ipc-bulk"};
   std::filesystem::path docs_ = home_ / "docs";
   std::string template_id_;
+  // The module the dialog answers and the signer's certificate on it: the
+  // SoftHSM token's unless a test picks another.
+  std::filesystem::path module_;
+  std::filesystem::path signer_cert_;
 };
 
 }  // namespace kalvex::testing
