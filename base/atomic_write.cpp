@@ -67,11 +67,14 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
 }
 
 IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes) {
+  return atomic_write(target, [bytes](int fd) { return file::write_fd(fd, bytes); });
+}
+
+IoResult<void> atomic_write(const std::filesystem::path& target, const WriteContent& write) {
   const std::filesystem::path parent = target.parent_path();
   if (parent.empty()) return std::unexpected(IoError::invalid_input("path has no parent"));
   if (auto made = file::create_dirs(parent, 0777); !made) return made;
-  return write_and_rename(
-      target, [bytes](int fd) { return file::write_fd(fd, bytes); }, 0600, std::nullopt);
+  return write_and_rename(target, write, 0600, std::nullopt);
 }
 
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,

@@ -13,6 +13,10 @@ namespace kalvex::store {
 // over the target and flushes the directory. Readers see the old file or the
 // new one, never a part. Missing parent directories are created first.
 IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes);
+// The same with the content written by `write` into the temporary file's
+// descriptor (for content that is not all in memory).
+using WriteContent = std::function<IoResult<void>(int fd)>;
+IoResult<void> atomic_write(const std::filesystem::path& target, const WriteContent& write);
 
 // Replaces a document of the user's the same way, in a directory that must
 // exist: a symbolic link at `target` is resolved first and the file it names
@@ -21,9 +25,7 @@ IoResult<void> atomic_write(const std::filesystem::path& target, ByteView bytes)
 // file behind. Gives the path written.
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
                                                       ByteView bytes);
-// The same with the content written by `write` into the temporary file's
-// descriptor (for content that is not all in memory).
-using WriteContent = std::function<IoResult<void>(int fd)>;
+// The same with the content written by `write`.
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,
                                                       const WriteContent& write);
 

@@ -7,6 +7,7 @@
 #include "core/bulk/encryption_sniff.hpp"
 #include "core/pades/appearance_drawing.hpp"
 #include "core/templates/clock.hpp"
+#include "platform/crypto/digest.hpp"
 
 namespace kalvex::bulk::orchestrator {
 namespace {
@@ -52,11 +53,14 @@ BatchError from_pades_error(const pades::PadesError& error) {
   return BatchError::HazirlamaHatasi;
 }
 
+bool keeps_source_bytes(sign::TargetLevel level) { return level >= sign::TargetLevel::Blt; }
+
 Preparation prepare_file(const std::filesystem::path& path, const PrepCtx& ctx) {
-  auto pdf = sign::read_pdf_file(path);
-  if (!pdf) return std::unexpected(BatchError::OkumaHatasi);
-  if (pipeline::looks_encrypted(*pdf)) return std::unexpected(BatchError::ParolaliPdf);
-  const auto pages = sign::probe_pdf_pages(*pdf);
+  auto source = sign::open_source_pdf(path);
+  if (!source) return std::unexpected(BatchError::OkumaHatasi);
+  const ByteView pdf = source->bytes();
+  if (pipeline::looks_encrypted(pdf)) return std::unexpected(BatchError::ParolaliPdf);
+  const auto pages = sign::probe_pdf_pages(pdf);
   if (!pages) return std::unexpected(BatchError::BozukPdf);
   if (ctx.base.page >= pages->size()) return std::unexpected(BatchError::SayfaYok);
 
@@ -68,10 +72,15 @@ Preparation prepare_file(const std::filesystem::path& path, const PrepCtx& ctx) 
   sign::apply_user_logo(resolved, ctx.user_logo);
 
   const bool want_timestamp = ctx.level > sign::TargetLevel::Bb;
-  auto tbs = pades::prepare_tbs(*pdf, placement_for(ctx.base, (*pages)[ctx.base.page]), resolved,
-                                ctx.signer_der, ctx.chain, signing_time, want_timestamp);
+  crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
+  source_hash.update(pdf);
+  auto tbs = pades::prepare_appended_tbs(
+      pdf, std::move(source_hash), placement_for(ctx.base, (*pages)[ctx.base.page]),
+      pades::appearance_drawer(resolved), ctx.signer_der, ctx.chain, signing_time, want_timestamp);
   if (!tbs) return std::unexpected(from_pades_error(tbs.error()));
-  return Prepared{std::move(*tbs), templates::rfc3339_tr(now), pipeline::time_stamp(now)};
+  if (!keeps_source_bytes(ctx.level)) source->release_bytes();
+  return Prepared{std::make_unique<sign::SourcePdf>(std::move(*source)), std::move(*tbs),
+                  templates::rfc3339_tr(now), pipeline::time_stamp(now)};
 }
 
 }  // namespace kalvex::bulk::orchestrator

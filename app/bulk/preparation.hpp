@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/bulk/batch_config.hpp"
+#include "app/commands/sign/pdf_file.hpp"
 #include "base/bytes.hpp"
 #include "core/appearance/cert_view.hpp"
 #include "core/bulk/error.hpp"
@@ -34,13 +35,21 @@ struct PrepCtx {
 // shows one.
 std::shared_ptr<const PrepCtx> make_prep_ctx(const BatchConfig& config);
 
+// A file ready for the token. The output gets the source by a kernel copy
+// from its open descriptor, so a waiting file holds only its revision in
+// memory, unless the level asks for an upgrade (see keeps_source_bytes).
 struct Prepared {
-  pades::Tbs tbs;
+  std::unique_ptr<commands::sign::SourcePdf> source;
+  pades::Tbs tbs;         // the revision that follows the source (prefix_len = its size)
   std::string signed_at;  // RFC 3339 at +03:00, empty when it cannot be formatted
   std::string stamp;      // 20250314_093005, for output names
 };
 
 using Preparation = std::expected<Prepared, BatchError>;
+
+// Whether a prepared file keeps the source's bytes: an upgrade to B-LT or
+// B-LTA works on the whole signed file in memory.
+bool keeps_source_bytes(commands::sign::TargetLevel level);
 
 // Reads the file (a regular file of at most 256 MiB, opened without
 // blocking), refuses an encrypted or unreadable PDF or one without the

@@ -7,6 +7,7 @@
 
 #include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "base/atomic_write.hpp"
+#include "base/file.hpp"
 #include "core/pades/cms_builder.hpp"
 #include "core/pades/level.hpp"
 #include "platform/log/log.hpp"
@@ -19,25 +20,28 @@ using Clock = std::chrono::steady_clock;
 
 constexpr log::Logger kLog{"kalvex_imza_devod::bulk::orchestrator"};
 
+// The signed revision that follows the source, or after an upgrade the
+// whole signed file.
 struct SignedBytes {
   Bytes pdf;
   std::string level;
+  bool after_source = true;
 };
 using Assembly = std::expected<SignedBytes, BatchError>;
 
-// The container around the signature, without a timestamp.
+// The container around the signature, without a timestamp, in the revision.
 Assembly assemble_basic(pades::Tbs tbs, ByteView signature) {
   auto cms = pades::cms_builder::build_content_info_der(tbs.signed_attrs_der, signature,
                                                         tbs.signer_cert_der, tbs.chain_der);
   if (!cms) return std::unexpected(from_pades_error(cms.error()));
-  auto pdf = pades::write_cms_into_revision(std::move(tbs.pdf), tbs.contents_offset,
-                                            tbs.contents_len, *cms);
+  auto pdf = pades::write_cms_into_revision(
+      std::move(tbs.pdf), tbs.contents_offset - tbs.prefix_len, tbs.contents_len, *cms);
   if (!pdf) return std::unexpected(from_pades_error(pdf.error()));
   return SignedBytes{std::move(*pdf), "B-B"};
 }
 
-// The container with the enricher's timestamp over the signature; a
-// timestamped level never falls back to an untimestamped file.
+// The container with the enricher's timestamp over the signature, in the
+// revision; a timestamped level never falls back to an untimestamped file.
 Assembly assemble_timestamped(pades::Tbs tbs, ByteView signature, LevelEnricher* enricher) {
   if (enricher == nullptr) return std::unexpected(BatchError::TsaHatasi);
   auto reply = enricher->timestamp(signature);
@@ -52,6 +56,17 @@ Assembly assemble_timestamped(pades::Tbs tbs, ByteView signature, LevelEnricher*
   return SignedBytes{std::move(finalized->signed_pdf), "B-T"};
 }
 
+// The whole signed file, for an upgrade: the source's bytes, then the revision.
+void join_source(const sign::SourcePdf& source, SignedBytes& signed_bytes) {
+  const ByteView kept = source.bytes();
+  Bytes whole;
+  whole.reserve(kept.size() + signed_bytes.pdf.size());
+  whole.insert(whole.end(), kept.begin(), kept.end());
+  whole.insert(whole.end(), signed_bytes.pdf.begin(), signed_bytes.pdf.end());
+  signed_bytes.pdf = std::move(whole);
+  signed_bytes.after_source = false;
+}
+
 // B-LT or B-LTA on top of a timestamped file; a failed upgrade keeps B-T.
 void upgrade(SignedBytes& signed_bytes, const BatchConfig& config, const std::string& name) {
   auto upgraded = config.enricher->upgrade(signed_bytes.pdf, config.cert.der);
@@ -62,6 +77,17 @@ void upgrade(SignedBytes& signed_bytes, const BatchConfig& config, const std::st
   signed_bytes.pdf = std::move(upgraded->pdf);
   const bool archived = config.level == sign::TargetLevel::Blta && upgraded->archive_timestamp;
   signed_bytes.level = archived ? "B-LTA" : "B-LT";
+}
+
+// The source by a kernel copy (refused when it changed since it was
+// prepared), then the revision; or the whole file as it is.
+IoResult<void> write_output(const std::filesystem::path& target, const sign::SourcePdf& source,
+                            const SignedBytes& signed_bytes) {
+  if (!signed_bytes.after_source) return store::atomic_write(target, signed_bytes.pdf);
+  return store::atomic_write(target, [&source, &signed_bytes](int fd) -> IoResult<void> {
+    if (auto copied = source.copy_into(fd); !copied) return copied;
+    return file::write_fd(fd, signed_bytes.pdf);
+  });
 }
 
 bool disk_full(const IoError& error) {
@@ -113,11 +139,12 @@ FileOutcome sign_write_one(const std::filesystem::path& source, Prepared prepare
           ? assemble_basic(std::move(prepared.tbs), *signature)
           : assemble_timestamped(std::move(prepared.tbs), *signature, config.enricher.get());
   if (!assembled) return assembled.error();
-  if (config.level >= sign::TargetLevel::Blt && config.enricher) {
+  if (keeps_source_bytes(config.level) && config.enricher) {
+    join_source(*prepared.source, *assembled);
     upgrade(*assembled, config, name);
   }
 
-  if (auto written = store::atomic_write(**output, assembled->pdf); !written) {
+  if (auto written = write_output(**output, *prepared.source, *assembled); !written) {
     kLog.warn("bulk: {} yazılamadı: {}", name, display(written.error()));
     return disk_full(written.error()) ? BatchError::DiskYetersiz : BatchError::YazmaHatasi;
   }

@@ -17,13 +17,13 @@ std::expected<void, std::string> run_setup_step(dispatch::App& app,
 }
 
 int run_shell(shell::Shell& shell, std::unique_ptr<telemetry::TelemetryState> telemetry,
-              std::string version) {
+              std::string version, worker::TokenOps token_ops) {
   // Never destroyed: tasks and the watchdog may still borrow it while the
   // process ends, and nothing of ours runs at the end.
   auto session = auth::build_session_manager();
   if (!session) stop_start_up(std::string(auth::kBuildFailure) + ": " + session.error());
   static dispatch::ManagedState* const state =
-      new dispatch::ManagedState(std::move(*session), std::move(telemetry));
+      new dispatch::ManagedState(std::move(*session), std::move(telemetry), std::move(token_ops));
   static dispatch::App* const app = new dispatch::App{shell, *state, std::move(version)};
   shell.views().set_command_handler(dispatch::make_dispatcher(*app));
   return shell.run([] {

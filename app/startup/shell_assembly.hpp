@@ -19,8 +19,9 @@ std::expected<void, std::string> run_setup_step(
 
 // The desktop shell's life after the process-wide start: the managed state,
 // the dispatcher, the setup step, then the event loop until it ends. Returns
-// the exit code; the managed state is not torn down.
+// the exit code; the managed state is not torn down. The token worker runs
+// `token_ops` (a test tool lists a module of its own choosing).
 int run_shell(shell::Shell& shell, std::unique_ptr<telemetry::TelemetryState> telemetry,
-              std::string version);
+              std::string version, worker::TokenOps token_ops = worker::TokenOps::real());
 
 }  // namespace kalvex::startup

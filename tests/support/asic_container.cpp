@@ -7,8 +7,10 @@
 
 #include "base/file.hpp"
 #include "tests/support/fixtures.hpp"
+#include "tests/support/pki.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/tools.hpp"
+#include "tests/support/xml_signing.hpp"
 
 namespace kalvex::testing::asic {
 namespace {
@@ -74,6 +76,9 @@ Bytes by_zip_tool(const fs::path& dir, const std::vector<Member>& members) {
   return read_file(out);
 }
 
+constexpr std::string_view kSignaturesRoot =
+    "<asic:XAdESSignatures xmlns:asic=\"http://uri.etsi.org/02918/v1.2.1#\">";
+
 }  // namespace
 
 Bytes container(const fs::path& work, const std::vector<Member>& members, Writer writer) {
@@ -87,6 +92,27 @@ Bytes container(const fs::path& work, const std::vector<Member>& members, Writer
       return by_zip_tool(dir, members);
   }
   return {};
+}
+
+Bytes xades_signature_file(const fs::path& work, const std::vector<Member>& files) {
+  namespace sig = xmlsig;
+  const fs::path dir = fresh_dir(work);
+  sig::Template t{"sig", std::string(sig::kExcC14n), std::string(sig::kRsaSha256), {}, ""};
+  t.references.push_back(
+      {"#sp", {std::string(sig::kExcC14n)}, std::string(sig::kSignedPropertiesType)});
+  for (const auto& file : files) {
+    fs::create_directories((dir / file.name).parent_path());
+    EXPECT_TRUE(file::write_all(dir / file.name, file.data));
+    t.references.push_back({file.name, {}, ""});
+  }
+  t.objects = sig::xades_object("sig", "sp", read_file(verify_pki() / "signer.der"));
+  const auto signed_document =
+      sig::sign(dir,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kSignaturesRoot) +
+                    sig::signature_template(t) + "</asic:XAdESSignatures>",
+                sig::rsa_signer());
+  EXPECT_TRUE(signed_document) << signed_document.error();
+  return to_bytes(signed_document.value_or(""));
 }
 
 }  // namespace kalvex::testing::asic

@@ -27,4 +27,9 @@ enum class Writer {
 Bytes container(const std::filesystem::path& work, const std::vector<Member>& members,
                 Writer writer);
 
+// An ASiC-E signature file (META-INF/signatures.xml): one XAdES signature by
+// the verifier PKI's RSA signer whose detached references name `files`,
+// made by xmlsec1 over them in `work`. A failure fails the running test.
+Bytes xades_signature_file(const std::filesystem::path& work, const std::vector<Member>& files);
+
 }  // namespace kalvex::testing::asic

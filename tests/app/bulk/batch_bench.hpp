@@ -21,6 +21,13 @@ namespace kalvex::bulk::testing {
 
 namespace kt = kalvex::testing;
 
+// Whether pdfsig finds the file's signature cryptographically valid (the
+// signer's trust aside).
+inline bool pdfsig_finds_valid(const std::filesystem::path& pdf) {
+  const auto checked = kt::run_tool("pdfsig", {"-nocert", pdf.string()});
+  return checked.out.find("Signature Validation: Signature is Valid.") != std::string::npos;
+}
+
 // One run's surroundings: a home folder (the audit log's and the sources'),
 // the test PKI's RSA signer as the token's key, the fakes and the cancel flag.
 class BatchBench {

@@ -101,7 +101,8 @@ TEST_F(RunBatchLevels, TheUpgradeDecidesTheLevelReachedAndAFailedOneKeepsBT) {
   };
   for (const Case& c : cases) {
     BatchBench bench(kalvex::testing::pki_fixtures());
-    auto config = bench.config(sources(bench, {"classic.pdf"}));
+    const auto paths = sources(bench, {"classic.pdf"});
+    auto config = bench.config(paths);
     config.level = c.level;
     auto enricher = std::make_shared<FakeEnricher>(tsa(), std::deque<bool>{true}, c.upgrade);
     config.enricher = enricher;
@@ -112,6 +113,8 @@ TEST_F(RunBatchLevels, TheUpgradeDecidesTheLevelReachedAndAFailedOneKeepsBT) {
     EXPECT_EQ(succeeded["level"], c.reached);
     const std::string written = read_text(std::string(succeeded["output"]));
     EXPECT_EQ(written.ends_with(FakeEnricher::kUpgradeMarker), c.upgraded_bytes);
+    EXPECT_TRUE(written.starts_with(read_text(paths[0])));
+    EXPECT_TRUE(testing::pdfsig_finds_valid(std::string(succeeded["output"])));
     EXPECT_NE(read_text(*out.report_path).find(";" + c.reached + ";"), std::string::npos);
   }
 }

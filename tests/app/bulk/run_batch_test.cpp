@@ -154,6 +154,7 @@ TEST_F(RunBatch, PerFileFailuresAreCopiedListedAndTheRunGoesOn) {
     if (e["type"] == "file_succeeded") {
       EXPECT_EQ(e["level"], "B-B");
       EXPECT_TRUE(starts_with_bytes(std::string(e["output"]), paths[0]));
+      EXPECT_TRUE(testing::pdfsig_finds_valid(std::string(e["output"])));
     }
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"PAROLALI_PDF", "BOZUK_PDF", "SAYFA_YOK"}));
@@ -204,6 +205,33 @@ TEST_F(RunBatch, ATokenErrorOnFileTwoAbortsAfterEndingTheSigner) {
   EXPECT_TRUE(out.error_dirs.empty());
   ASSERT_TRUE(out.report_path);
   EXPECT_EQ(lines_of(read_text(*out.report_path), "\r\n").size(), 3u);  // header and two rows
+}
+
+// An output takes its source from the file as it stands when written: a
+// source changed after its preparation is refused rather than written with
+// a signature over other bytes.
+TEST_F(RunBatch, ASourceChangedAfterItsPreparationIsNotWritten) {
+  const std::vector<fs::path> paths = {bench_.fixture("1.pdf", "classic.pdf"),
+                                       bench_.fixture("2.pdf", "classic.pdf")};
+  bench_.script->on_sign = [&paths](int n) {
+    if (n != 1) return;
+    Bytes changed = kalvex::testing::read_file(paths[0]);
+    changed.push_back('\n');
+    ASSERT_TRUE(file::write_all(paths[0], changed));
+  };
+  const BatchOutcome out = bench_.run(bench_.config(paths));
+  EXPECT_EQ(out.ok, 1u);
+  EXPECT_EQ(out.failed, 1u);
+  const auto events = bench_.sink->events();
+  EXPECT_EQ(events[3]["type"], "file_failed");
+  EXPECT_EQ(events[3]["code"], "YAZMA_HATASI");
+  EXPECT_EQ(events[5]["type"], "file_succeeded");
+  std::vector<std::string> outputs;
+  for (const auto& entry : fs::directory_iterator(bench_.docs() / "imzali")) {
+    outputs.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_TRUE(outputs[0].starts_with("2_")) << outputs[0];
 }
 
 // The PIN state is read again before every file, the first one included.

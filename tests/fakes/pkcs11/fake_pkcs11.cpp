@@ -25,6 +25,12 @@
 //   FAKE_P11_TOKEN_FLAGS  a number, or names added to the usual flags:
 //                         "count_low,final_try,locked,to_be_changed"
 //   FAKE_P11_SLOT_TOKEN_FLAGS "2=locked;3=final_try"  the same per slot
+//   FAKE_P11_REFUSAL_FILE a file each refused C_Login adds a line to, so the
+//                         other processes of a run see the refusals
+//   FAKE_P11_FLAGS_AFTER_REFUSAL "final_try,count_low;locked"  after the n-th
+//                         refusal, the n-th entry (the last from then on)
+//                         holds for every slot, in the form of FAKE_P11_TOKEN_FLAGS
+//   FAKE_P11_TOKEN_INFO_RV what C_GetTokenInfo answers (the flags unreadable)
 //   FAKE_P11_FLAGS_AFTER_SIGNS "1=final_try"  these flags instead, once the call
 //                         log (shared by every process loading the module) holds
 //                         that many C_Sign lines
@@ -184,13 +190,28 @@ std::size_t signatures_in_call_log() {
   return count;
 }
 
+// How many lines FAKE_P11_REFUSAL_FILE holds.
+std::size_t refusal_count() {
+  std::ifstream file(env("FAKE_P11_REFUSAL_FILE"));
+  std::size_t lines = 0;
+  for (std::string line; std::getline(file, line);) ++lines;
+  return lines;
+}
+
 // FAKE_P11_FLAGS_AFTER_SIGNS ("1=final_try") overrides the others once that
-// many signatures were made; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try")
-// overrides FAKE_P11_TOKEN_FLAGS for the slots it names.
+// many signatures were made, FAKE_P11_FLAGS_AFTER_REFUSAL once a PIN was
+// refused; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
+// FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
-  const std::string after = env("FAKE_P11_FLAGS_AFTER_SIGNS");
-  if (const auto eq = after.find('='); eq != std::string::npos) {
-    if (signatures_in_call_log() >= std::stoul(after.substr(0, eq))) return after.substr(eq + 1);
+  const std::string after_signs = env("FAKE_P11_FLAGS_AFTER_SIGNS");
+  if (const auto eq = after_signs.find('='); eq != std::string::npos) {
+    if (signatures_in_call_log() >= std::stoul(after_signs.substr(0, eq))) {
+      return after_signs.substr(eq + 1);
+    }
+  }
+  if (const std::size_t refusals = refusal_count(); refusals > 0) {
+    const auto after = split(env("FAKE_P11_FLAGS_AFTER_REFUSAL"), ';');
+    if (!after.empty()) return after[std::min(refusals, after.size()) - 1];
   }
   for (const auto& entry : split(env("FAKE_P11_SLOT_TOKEN_FLAGS"), ';')) {
     const auto eq = entry.find('=');
@@ -285,6 +306,7 @@ CK_RV fake_get_token_info(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   std::lock_guard lock(s.mutex);
   if (!s.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
   if (!s.slots.contains(slot) || env("FAKE_P11_NO_TOKEN") == "1") return CKR_TOKEN_NOT_PRESENT;
+  if (const CK_RV rv = rv_from(env("FAKE_P11_TOKEN_INFO_RV"), CKR_OK); rv != CKR_OK) return rv;
   *info = CK_TOKEN_INFO{};
   fill(info->label, sizeof info->label, "fake token");
   fill(info->manufacturerID, sizeof info->manufacturerID, "kalvex tests");
@@ -325,6 +347,9 @@ CK_RV fake_login(CK_SESSION_HANDLE handle, CK_USER_TYPE, CK_UTF8CHAR_PTR pin, CK
     rv = CKR_PIN_INCORRECT;
   }
   if (rv == CKR_OK) s.logged_in = true;
+  if (rv != CKR_OK && !env("FAKE_P11_REFUSAL_FILE").empty()) {
+    std::ofstream(env("FAKE_P11_REFUSAL_FILE"), std::ios::app) << "C_Login rv=" << rv << "\n";
+  }
   log_call("C_Login rv=" + std::to_string(rv));
   return rv;
 }

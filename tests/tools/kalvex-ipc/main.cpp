@@ -5,6 +5,11 @@
 // child), the application context, the core services, the managed state,
 // the setup step and the watchdog. Logs go to stderr and the data
 // directory, never to stdout.
+//
+// KALVEX_IPC_PKCS11_MODULE, when set, names the one module the token layer
+// lists instead of what discovery finds: the fake module of tests/fakes/pkcs11
+// lies in the build tree, which the rules for a user's module keep out.
+#include <cstdlib>
 #include <iostream>
 
 #include "app/core_services/start.hpp"
@@ -12,9 +17,27 @@
 #include "app/startup/context_thread.hpp"
 #include "app/startup/service_address.hpp"
 #include "app/startup/shell_assembly.hpp"
+#include "core/worker/listing.hpp"
 #include "platform/shell/headless/headless_shell.hpp"
 #include "platform/thread/start.hpp"
 #include "tests/tools/kalvex-ipc/ipc_session.hpp"
+
+namespace {
+
+kalvex::worker::TokenOps token_ops() {
+  using namespace kalvex;
+  worker::TokenOps ops = worker::TokenOps::real();
+  const char* module = std::getenv("KALVEX_IPC_PKCS11_MODULE");
+  if (module == nullptr || module[0] == '\0') return ops;
+  ops.list = [path = std::filesystem::path(module)] {
+    worker::ListingOptions options;
+    options.modules = {{path, pkcs11::ModuleVendor::Unknown}};
+    return worker::list_certs_via_subprocesses(options);
+  };
+  return ops;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kalvex;
@@ -27,5 +50,6 @@ int main(int argc, char** argv) {
   static auto* const headless = new shell::HeadlessShell(app_context->windows);
   static auto* const session = new ipc_tool::IpcSession(*headless, std::cout);
   thread::start([] { session->feed(std::cin); }).detach();
-  return startup::run_shell(*headless, std::move(telemetry), app_context->package.version);
+  return startup::run_shell(*headless, std::move(telemetry), app_context->package.version,
+                            token_ops());
 }

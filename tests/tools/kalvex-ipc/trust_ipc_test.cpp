@@ -1,7 +1,8 @@
 // The trust-root commands as a new user meets them through the real
-// dispatcher: a root previewed from a file and added, listed and removed;
-// every refusal of the store; and previews by URL from a loopback https
-// server trusted through the test hook.
+// dispatcher: a root previewed from a file and added, listed and removed,
+// and what that does to the verdict on a file it signs; every refusal of the
+// store; and previews by URL from a loopback https server trusted through
+// the test hook.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,10 +11,12 @@
 
 #include "base/base64.hpp"
 #include "base/file.hpp"
+#include "tests/support/fixtures.hpp"
 #include "tests/support/peer.hpp"
 #include "tests/support/pki.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/xml_signing.hpp"
 #include "tests/tools/kalvex-ipc/ipc_calls.hpp"
 
 namespace kalvex::testing {
@@ -137,6 +140,94 @@ TEST(KalvexIpcTrustRoots, RefusesWhatIsNoCertificateAndNamesOutsideTheStore) {
   EXPECT_EQ(err(r[1]), "Geçerli bir sertifika değil.");
   for (std::size_t i = 2; i < r.size(); ++i) EXPECT_EQ(err(r[i]), "Geçersiz dosya adı.");
   EXPECT_TRUE(std::filesystem::exists(home / "outside.crt"));
+}
+
+// An enveloped XAdES file whose chain ends at the verifier PKI's root.
+std::filesystem::path signed_xades(const TempDir& home) {
+  namespace sig = xmlsig;
+  const Bytes signer_der = read_file(verify_pki() / "signer.der");
+  const sig::Reference enveloped{
+      "", {std::string(sig::kEnveloped), std::string(sig::kExcC14n)}, ""};
+  const sig::Reference properties{
+      "#sp", {std::string(sig::kExcC14n)}, std::string(sig::kSignedPropertiesType)};
+  const auto document =
+      sig::sign(home.path(),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Fatura><Tutar>10</Tutar>" +
+                    sig::signature_template({"sig",
+                                             std::string(sig::kExcC14n),
+                                             std::string(sig::kRsaSha256),
+                                             {properties, enveloped},
+                                             sig::xades_object("sig", "sp", signer_der)}) +
+                    "</Fatura>\n",
+                sig::rsa_signer());
+  EXPECT_TRUE(document) << document.error();
+  const auto path = home / "fatura.xml";
+  EXPECT_TRUE(file::write_all(path, as_bytes(document.value_or(""))));
+  return path;
+}
+
+std::string verdict_of(const Json& verified) {
+  return verified["report"]["signatures"][0]["verdict"].get<std::string>();
+}
+
+// The root the user adds is trusted from the next verification on, and no
+// longer once removed.
+TEST(KalvexIpcTrustRoots, AnAddedRootDecidesTheVerdictUntilItIsRemoved) {
+  TempDir home("trust-ipc");
+  const std::string xades = signed_xades(home).string();
+  write_lines(home / "dialog-answers", {(verify_pki() / "root.pem").string()});
+  const Json verify = call("verify_document", {{"path", xades}});
+  const std::string root_b64 = b64_of(verify_pki() / "root.der");
+
+  const auto added = replies(
+      home, {verify, call("trust_root_preview_file"),
+             call("trust_root_add", {{"derB64", root_b64}}), verify, call("trust_roots_list")});
+  ASSERT_EQ(added.size(), 5u);
+  EXPECT_EQ(verdict_of(ok(added[0])), "DOGRULANAMADI") << added[0];
+  EXPECT_EQ(ok(added[1])["der_b64"], root_b64);
+  EXPECT_EQ(ok(added[1])["already_trusted"], false);
+  const std::string file_name = ok(added[2])["file_name"];
+  EXPECT_EQ(verdict_of(ok(added[3])), "GECERLI") << added[3];
+  EXPECT_EQ(ok(added[3])["report"]["signatures"][0]["trusted"], true);
+  ASSERT_EQ(ok(added[4])["extra"].size(), 1u);
+  EXPECT_EQ(ok(added[4])["extra"][0], ok(added[2]));
+
+  const auto removed = replies(home, {call("trust_root_remove", {{"fileName", file_name}}), verify,
+                                      call("trust_roots_list")});
+  ASSERT_EQ(removed.size(), 3u);
+  EXPECT_TRUE(ok(removed[0]).is_null());
+  EXPECT_EQ(verdict_of(ok(removed[1])), "DOGRULANAMADI") << removed[1];
+  EXPECT_EQ(ok(removed[1])["report"]["signatures"][0]["trusted"], false);
+  EXPECT_EQ(ok(removed[2])["extra"].size(), 0u);
+}
+
+// A store that cannot be written keeps no part of the root.
+TEST(KalvexIpcTrustRoots, AddingReportsAStoreThatCannotBeWritten) {
+  const std::string root_b64 = b64_of(pki() / "root.der");
+  const Json add = call("trust_root_add", {{"derB64", root_b64}});
+
+  TempDir file_in_the_way("trust-ipc");
+  std::filesystem::create_directories(file_in_the_way / ".kalvex-qes");
+  ASSERT_TRUE(file::write_all(file_in_the_way / ".kalvex-qes/trusted-roots", as_bytes("x")));
+  const auto no_dir = replies(file_in_the_way, {add});
+  ASSERT_EQ(no_dir.size(), 1u);
+  EXPECT_EQ(err(no_dir[0]), "Sertifika klasörü oluşturulamadı.");
+
+  // The root's own file name taken by a folder.
+  TempDir home("trust-ipc");
+  const auto first = replies(home, {add});
+  ASSERT_EQ(first.size(), 1u);
+  const std::string file_name = ok(first[0])["file_name"];
+  const std::filesystem::path roots = home / ".kalvex-qes/trusted-roots";
+  std::filesystem::remove(roots / file_name);
+  std::filesystem::create_directories(roots / file_name / "inside");
+  const auto second = replies(home, {add});
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(err(second[0]), "Sertifika kaydedilemedi. Disk iznini kontrol edin.");
+  EXPECT_TRUE(std::filesystem::is_directory(roots / file_name / "inside"));
+  for (const auto& entry : std::filesystem::directory_iterator(roots)) {
+    EXPECT_EQ(entry.path().filename(), file_name) << "a partial file was left";
+  }
 }
 
 // A loopback https server over the PKI folder, its certificate issued by the

@@ -7,9 +7,11 @@
 #include <map>
 
 #include "base/file.hpp"
+#include "tests/support/asic_container.hpp"
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pdf_tree.hpp"
+#include "tests/support/pki.hpp"
 #include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/kalvex-ipc/ipc_calls.hpp"
@@ -193,6 +195,63 @@ TEST_F(KalvexIpcVerify, VerifyFolderTakesOneLevelOfSignedFiles) {
   EXPECT_NE(signatures[0]["verdict"], signatures[1]["verdict"]) << two;
   EXPECT_TRUE(two["note"].is_string()) << two;
   EXPECT_EQ(two["note"], failing["note"]);
+}
+
+// Containers take their place among the other files: each is one entry, its
+// layout or its damage in the entry's note.
+TEST_F(KalvexIpcVerify, VerifyFolderVerifiesAsicContainersBesideOtherFiles) {
+  using asic::Member;
+  fs::copy_file(verify_pki() / "root.pem", dir_ / ".kalvex-qes" / "trusted-roots" / "verify.crt");
+  const fs::path folder = dir_ / "kutu";
+  fs::create_directories(folder);
+  const Member mimetype{"mimetype", to_bytes("application/vnd.etsi.asic-e+zip"), true};
+  const Member letter{"mektup.txt", to_bytes("a signed letter\n")};
+  const Member table{"veri/tablo.csv", to_bytes("a;b\n1;2\n")};
+  const Member cades{"META-INF/signature.p7s", detached(letter.data)};
+  const Member xades{"META-INF/signatures.xml", asic::xades_signature_file(dir_, {letter, table})};
+  const auto write = [&](const std::string& name, const std::vector<Member>& members) {
+    ASSERT_TRUE(
+        file::write_all(folder / name, asic::container(dir_, members, asic::Writer::PythonFile)));
+  };
+  write("tek.asics", {mimetype, letter, cades});
+  write("iki.ASICE", {mimetype, letter, table, xades});
+  write("eksik.sce", {mimetype, letter, table, {"ek.txt", to_bytes("ek")}, xades});
+  write("cok.scs", {mimetype, letter, table, cades});
+  Bytes damaged = asic::container(dir_, {mimetype, {"a.txt", to_bytes("abc"), true}, cades},
+                                  asic::Writer::PythonFile);
+  damaged[as_text(damaged).find("abc")] = 'x';
+  ASSERT_TRUE(file::write_all(folder / "bozuk.asice", damaged));
+  write("arsiv.zip", {mimetype, letter, cades});
+  ASSERT_TRUE(file::write_all(folder / "imzasiz.pdf", to_bytes(one_page_pdf())));
+
+  const auto lines = replies({call("verify_folder", {{"dir", folder.string()}})});
+  ASSERT_EQ(lines.size(), 1u);
+  const struct {
+    std::string name;
+    std::string verdict;
+    std::size_t count;
+    Json note;
+  } expected[] = {
+      {"bozuk.asice", "YOK", 0, "ASiC/ZIP konteyneri okunamadı: CRC-32 uyuşmuyor: a.txt"},
+      {"cok.scs", "YOK", 0,
+       "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
+       "çözümü gerekli)."},
+      {"eksik.sce", "DOGRULANAMADI", 1,
+       "ASiC-E konteynerde İMZASIZ veri dosyası var: ek.txt. İmza kriptografik olarak geçerli "
+       "olabilir ama konteynerin tümü imzalanmamış."},
+      {"iki.ASICE", "GECERLI", 1, "ASiC konteyner (XAdES imzası); 2 veri dosyasının tümü imzalı."},
+      {"imzasiz.pdf", "YOK", 0, nullptr},
+      {"tek.asics", "GECERLI", 1, "ASiC-S konteyner; doğrulanan veri dosyası: mektup.txt."},
+  };
+  const Json& entries = lines[0]["ok"]["entries"];
+  ASSERT_EQ(entries.size(), std::size(expected)) << entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(entries[i]["file_name"], expected[i].name);
+    EXPECT_EQ(entries[i]["verdict"], expected[i].verdict) << entries[i];
+    EXPECT_EQ(entries[i]["signature_count"], expected[i].count) << entries[i];
+    EXPECT_EQ(entries[i]["note"], expected[i].note) << entries[i];
+  }
 }
 
 }  // namespace

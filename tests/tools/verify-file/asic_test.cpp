@@ -14,17 +14,13 @@
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pki.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/support/xml_signing.hpp"
 
 namespace kalvex::tools {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sig = testing::xmlsig;
 using testing::asic::Member;
 using testing::asic::Writer;
-
-std::string str(std::string_view view) { return std::string(view); }
 
 constexpr std::string_view kAsicS = "application/vnd.etsi.asic-s+zip";
 constexpr std::string_view kAsicE = "application/vnd.etsi.asic-e+zip";
@@ -49,38 +45,15 @@ class VerifyFileAsic : public ::testing::Test {
     fs::copy_file(pki / "root.pem", *dir_ / "roots" / "test-root.crt");
     detached_ = new Bytes(testing::openssl_cms_sign(pki, *dir_, "signer", kText));
     attached_ = new Bytes(testing::openssl_cms_sign(pki, *dir_, "signer", kText, {"-nodetach"}));
-    xades_ = new Bytes(xades_over_data_files());
+    // Signs data/notes.txt and doc.pdf.
+    xades_ = new Bytes(testing::asic::xades_signature_file(
+        *dir_, {{"data/notes.txt", kNotes}, {"doc.pdf", kPdf}}));
   }
   static void TearDownTestSuite() {
     delete xades_;
     delete attached_;
     delete detached_;
     delete dir_;
-  }
-
-  // A container's signature file: one XAdES signature whose detached
-  // references name data/notes.txt and doc.pdf, made by xmlsec1 over those
-  // files.
-  static Bytes xades_over_data_files() {
-    const fs::path work = *dir_ / "xades";
-    fs::create_directories(work / "data");
-    EXPECT_TRUE(file::write_all(work / "data" / "notes.txt", kNotes));
-    EXPECT_TRUE(file::write_all(work / "doc.pdf", kPdf));
-    const Bytes signer_der = testing::read_file(testing::verify_pki() / "signer.der");
-    const sig::Reference properties{"#sp", {str(sig::kExcC14n)}, str(sig::kSignedPropertiesType)};
-    const auto signed_document = sig::sign(
-        work,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<asic:XAdESSignatures xmlns:asic=\"http://uri.etsi.org/02918/v1.2.1#\">" +
-            sig::signature_template({"sig",
-                                     str(sig::kExcC14n),
-                                     str(sig::kRsaSha256),
-                                     {properties, {"data/notes.txt", {}, ""}, {"doc.pdf", {}, ""}},
-                                     sig::xades_object("sig", "sp", signer_der)}) +
-            "</asic:XAdESSignatures>",
-        sig::rsa_signer());
-    EXPECT_TRUE(signed_document) << signed_document.error();
-    return to_bytes(signed_document.value_or(""));
   }
 
   static Bytes container(const std::vector<Member>& members, Writer writer) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/verify/entry/verify_file.hpp"
+#include "core/verify/format/detect.hpp"
 #include "tests/core/verify/zip/zip_writer.hpp"
 
 namespace kalvex::verify::zip {
@@ -268,6 +270,22 @@ TEST(ReadEntries, EachDamageGivesItsOwnText) {
     ASSERT_FALSE(entries.has_value());
     EXPECT_EQ(display(entries.error()), c.error);
   }
+}
+
+// What verification makes of the same files: the reader's reason in the
+// note, and nothing of the archive verified.
+TEST(ReadEntries, EachDamageIsTheNoteOfTheVerifiedFile) {
+  std::size_t containers = 0;
+  for (const FailureCase& c : failure_cases()) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = c.file();
+    if (format::detect_format(file) != format::DetectedFormat::Zip) continue;
+    ++containers;
+    const VerifyReport report = verify_file_with(file, std::nullopt, {}, 0);
+    EXPECT_EQ(report.signature_count(), 0u);
+    EXPECT_EQ(report.note, "ASiC/ZIP konteyneri okunamadı: " + c.error);
+  }
+  EXPECT_GT(containers, failure_cases().size() / 2);
 }
 
 TEST(ReadEntries, ReadsStoredDeflatedAndDescribedEntriesInCentralOrder) {
