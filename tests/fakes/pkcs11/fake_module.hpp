@@ -1,10 +1,6 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <string>
-#include <system_error>
 
 namespace kalvex::testing {
 
@@ -23,33 +19,5 @@ inline std::filesystem::path fresh_fake_module(const std::filesystem::path& dir)
                              std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
-
-// A copy of the fake module in a folder of its own below /opt, where the
-// application accepts a module the user picks (only system folders are);
-// removed with the object. error() says why it could not be made.
-class FakeModuleInSystemDir {
- public:
-  FakeModuleInSystemDir() {
-    static int counter = 0;
-    dir_ = "/opt/kalvex-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    std::error_code error;
-    std::filesystem::create_directories(dir_, error);
-    if (!error) std::filesystem::copy_file(fake_module_path(), path(), error);
-    if (error) error_ = "cannot stage the fake module in " + dir_.string() + ": " + error.message();
-  }
-  FakeModuleInSystemDir(const FakeModuleInSystemDir&) = delete;
-  FakeModuleInSystemDir& operator=(const FakeModuleInSystemDir&) = delete;
-  ~FakeModuleInSystemDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::filesystem::path path() const { return dir_ / "libfake_pkcs11.so"; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path dir_;
-  std::string error_;
-};
 
 }  // namespace kalvex::testing

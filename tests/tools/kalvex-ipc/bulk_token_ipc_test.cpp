@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "base/file.hpp"
-#include "tests/fakes/pkcs11/fake_module.hpp"
 #include "tests/tools/kalvex-ipc/bulk_session.hpp"
 #include "tests/tools/kalvex-ipc/ipc_process.hpp"
 
@@ -23,22 +22,26 @@ class BulkOnFakeToken : public BulkIpcTest {
  protected:
   void SetUp() override {
     BulkIpcTest::SetUp();
-    ASSERT_TRUE(staged_.error().empty()) << staged_.error();
-    module_ = staged_.path();
-    signer_cert_ = peers_->file("signer.der");
-    answer_dialogs({module_.string()});
+    if (HasFatalFailure()) return;
     files_ = {add_pdf("a.pdf"), add_pdf("b.pdf", "rotated.pdf"), add_pdf("c.pdf")};
   }
 
-  // The fake holds the PKI's signer with its key and signs for real.
-  Env token(Env more = {}) const {
-    Env env = {{"FAKE_P11_CERTS", "1:" + signer_cert_.string() + ":01"},
-               {"FAKE_P11_SIGN_KEY", peers_->file("signer.key").string()},
-               {"FAKE_P11_CALL_LOG", call_log().string()}};
-    env.insert(env.end(), more.begin(), more.end());
-    return env;
+  // The fake module in the token's place, its calls logged.
+  Env token(Env knobs = {}) const {
+    knobs.emplace_back("FAKE_P11_CALL_LOG", call_log().string());
+    return fake_module(knobs);
   }
-  fs::path call_log() const { return home_ / "p11-calls.log"; }
+  Json run_on_fake(const std::vector<fs::path>& files, const Json& changes = {}) const {
+    return bulk_sign(files, changes, fake_module_thumbprint());
+  }
+  // A running kalvex-ipc on the fake module, signed in.
+  std::unique_ptr<IpcProcess> started(Env knobs = {}) const {
+    auto app = std::make_unique<IpcProcess>(environment(token(std::move(knobs))));
+    app->send(ipc_call("auth_login",
+                       {{"email", kEmail}, {"password", kPassword}, {"rememberDevice", false}}));
+    return app;
+  }
+  fs::path call_log() const { return home() / "p11-calls.log"; }
   // How many lines of the fake's call log begin with `call`.
   int calls(std::string_view call) const {
     std::istringstream log(read_text(call_log()));
@@ -47,7 +50,6 @@ class BulkOnFakeToken : public BulkIpcTest {
     return count;
   }
 
-  FakeModuleInSystemDir staged_;
   std::vector<fs::path> files_;
 };
 
@@ -122,10 +124,9 @@ TEST_F(BulkOnFakeToken, ThePinGateStopsOrGoesAsTheTokensCountersSay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(call_log());
-    const auto lines = signed_in({bulk_sign(files_, {{"confirm_final_try", c.confirm_final_try}})},
-                                 token(c.flags));
-    const auto results = per_call(lines);
-    ASSERT_EQ(results.size(), 4u);
+    const auto results = per_call(run_signed_in(
+        {run_on_fake(files_, {{"confirm_final_try", c.confirm_final_try}})}, token(c.flags)));
+    ASSERT_EQ(results.size(), 1u);
     const auto& events = results.back().messages;
     EXPECT_EQ(event_types(events), c.types);
     ASSERT_GE(events.size(), 2u);
@@ -143,10 +144,9 @@ TEST_F(BulkOnFakeToken, ThePinGateStopsOrGoesAsTheTokensCountersSay) {
 
 // Two runs in one process: each logs in once for all its files and out at its end.
 TEST_F(BulkOnFakeToken, EachRunLogsInOnceAndOutAtItsEnd) {
-  const auto lines = signed_in({bulk_sign(files_), bulk_sign(files_)}, token());
-  const auto results = per_call(lines);
-  ASSERT_EQ(results.size(), 5u);
-  for (const auto& run : {results[3], results[4]}) EXPECT_EQ(run.reply["ok"]["ok"], 3);
+  const auto results = per_call(run_signed_in({run_on_fake(files_), run_on_fake(files_)}, token()));
+  ASSERT_EQ(results.size(), 2u);
+  for (const auto& run : results) EXPECT_EQ(run.reply["ok"]["ok"], 3);
   std::vector<std::string> session;
   std::istringstream log(read_text(call_log()));
   for (std::string line; std::getline(log, line);) {
@@ -163,17 +163,16 @@ TEST_F(BulkOnFakeToken, EachRunLogsInOnceAndOutAtItsEnd) {
 // A cancel sent while file 2 signs: the run ends after that file with
 // `finished`, and the session is logged out.
 TEST_F(BulkOnFakeToken, ACancelDuringTheRunFinishesItAfterTheFileBeingSigned) {
-  IpcProcess app(environment(token({{"FAKE_P11_SIGN_DELAY_MS", "800"}})));
-  for (const Json& c : session_calls()) app.send(c);
-  Json run = bulk_sign(files_);
+  const auto app = started({{"FAKE_P11_SIGN_DELAY_MS", "800"}});
+  Json run = run_on_fake(files_);
   run["wait"] = false;
-  app.send(run);
-  app.read_until([](const Json& line) {
+  app->send(run);
+  app->read_until([](const Json& line) {
     return line.contains("message") && line["message"]["type"] == "file_started" &&
            line["message"]["index"] == 1;
   });
-  app.send(call("bulk_cancel"));
-  const auto rest = per_call(app.finish());
+  app->send(ipc_call("bulk_cancel"));
+  const auto rest = per_call(app->finish());
   ASSERT_EQ(rest.size(), 2u);
   EXPECT_EQ(rest[0].reply, (Json{{"ok", nullptr}}));
   EXPECT_EQ(event_types(rest[1].messages),
@@ -188,15 +187,12 @@ TEST_F(BulkOnFakeToken, ACancelDuringTheRunFinishesItAfterTheFileBeingSigned) {
 // The application killed while a file signs: the sign-worker finds its input
 // closed, logs out and finalises on its own.
 TEST_F(BulkOnFakeToken, AKilledApplicationLeavesNoLoggedInSession) {
-  {
-    IpcProcess app(environment(token({{"FAKE_P11_SIGN_DELAY_MS", "800"}})));
-    for (const Json& c : session_calls()) app.send(c);
-    app.send(bulk_sign(files_));
-    app.read_until([](const Json& line) {
-      return line.contains("message") && line["message"]["type"] == "file_started";
-    });
-    app.kill_application();
-  }
+  const auto app = started({{"FAKE_P11_SIGN_DELAY_MS", "800"}});
+  app->send(run_on_fake(files_));
+  app->read_until([](const Json& line) {
+    return line.contains("message") && line["message"]["type"] == "file_started";
+  });
+  app->kill_application();
   EXPECT_EQ(calls("C_Login"), 1);
   for (int waited = 0; waited < 100 && calls("C_Finalize") == 0; ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -216,9 +212,10 @@ TEST_F(BulkOnFakeToken, PinStatusNamesTheTokensState) {
       {"0x01000000", "locked_refuse"},
   };
   for (const auto& [flags, answer] : cases) {
-    const auto results = per_call(signed_in({call("list_certificates"), call("bulk_pin_status")},
-                                            token({{"FAKE_P11_TOKEN_FLAGS", flags}})));
-    ASSERT_EQ(results.size(), 5u);
+    const auto results =
+        per_call(run_signed_in({ipc_call("list_certificates"), ipc_call("bulk_pin_status")},
+                               token({{"FAKE_P11_TOKEN_FLAGS", flags}})));
+    ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results.back().reply, (Json{{"ok", answer}})) << flags;
   }
 }
@@ -227,15 +224,14 @@ TEST_F(BulkOnFakeToken, PinStatusNamesTheTokensState) {
 // a failure folder, each given to the opener as its one argument; a source
 // the run only read is not.
 TEST_F(BulkOnFakeToken, RevealOpensOnlyWhatTheRunProduced) {
-  const fs::path broken = docs_ / "bozuk.pdf";
+  const fs::path broken = docs() / "bozuk.pdf";
   ASSERT_TRUE(file::write_all(broken, as_bytes("%PDF-1.7 bozuk")));
-  IpcProcess app(environment(token()));
-  for (const Json& c : session_calls()) app.send(c);
-  app.send(bulk_sign({files_[0], broken}));
-  const auto run = per_call(app.read_until([](const Json& line) {
+  const auto app = started();
+  app->send(run_on_fake({files_[0], broken}));
+  const auto run = per_call(app->read_until([](const Json& line) {
     return line.contains("ok") && line["ok"].is_object() && line["ok"].contains("error_dirs");
   }));
-  ASSERT_EQ(run.size(), 4u);
+  ASSERT_EQ(run.size(), 2u);
   const Json summary = run.back().reply["ok"];
   ASSERT_EQ(summary["error_dirs"].size(), 1u) << summary.dump();
   std::string output;
@@ -245,9 +241,9 @@ TEST_F(BulkOnFakeToken, RevealOpensOnlyWhatTheRunProduced) {
   ASSERT_FALSE(output.empty());
   const std::vector<std::string> produced = {output, fs::path(output).parent_path().string(),
                                              summary["report_path"], summary["error_dirs"][0]};
-  for (const std::string& path : produced) app.send(call("bulk_reveal", {{"path", path}}));
-  app.send(call("bulk_reveal", {{"path", files_[0].string()}}));
-  const auto replies = per_call(app.finish());
+  for (const std::string& path : produced) app->send(ipc_call("bulk_reveal", {{"path", path}}));
+  app->send(ipc_call("bulk_reveal", {{"path", files_[0].string()}}));
+  const auto replies = per_call(app->finish());
   ASSERT_EQ(replies.size(), produced.size() + 1);
   for (std::size_t i = 0; i < produced.size(); ++i) {
     EXPECT_EQ(replies[i].reply, (Json{{"ok", nullptr}})) << produced[i];
@@ -256,7 +252,7 @@ TEST_F(BulkOnFakeToken, RevealOpensOnlyWhatTheRunProduced) {
             (Json{{"err", "Klasör açılamadı. Yolu Dosya Gezgini'nde açın."}}));
   std::string opened;
   for (const std::string& path : produced) opened += path + "\n";
-  EXPECT_EQ(read_text(home_ / "opened"), opened);
+  EXPECT_EQ(read_text(home() / "opened"), opened);
 }
 
 }  // namespace
