@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <thread>
 
 #include "platform/thread/start.hpp"
 
