@@ -51,6 +51,13 @@ class SigningSessionTest : public KeyringTest, public AccountServiceTest {
   // A folder for the test's documents, inside its home.
   const std::filesystem::path& docs() const { return docs_; }
 
+  // A test PDF of tests/fixtures/pdf copied into the documents folder.
+  std::filesystem::path add_pdf(const std::string& name,
+                                const std::string& fixture = "classic.pdf") const;
+  // "action:error" ("-" for none) of each sign_pdf and login_failed entry of
+  // the audit log, in order.
+  std::vector<std::string> sign_audit_trail() const;
+
   // The file dialogs of the next run answer these lines in turn (a path,
   // "cancel", ...); none left is a cancel.
   void answer_dialogs(const std::vector<std::string>& answers) const;
