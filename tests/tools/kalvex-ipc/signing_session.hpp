@@ -25,10 +25,10 @@ namespace kalvex::testing {
 // service, whose timestamp proxy answers with `openssl ts` over a PKI of its
 // own; a private session bus with the keyring; and a SoftHSM2 token whose
 // certificates the PKI's intermediate issued, the intermediate and the root
-// on the token beside them. Each test gets a home of its own whose data directory trusts
-// the PKI's root as a user root and has the token's module approved, and a
-// user at the fake service. The pre-sign gate is on; the real sign-worker
-// (beside kalvex-ipc) signs.
+// on the token beside them. Each test gets a home of its own whose data
+// directory trusts the PKI's root as a user root and has the token's module
+// approved, and a user at the fake service. The pre-sign gate is on; the
+// real sign-worker (beside kalvex-ipc) signs.
 class SigningSessionTest : public KeyringTest, public AccountServiceTest {
  public:
   using Json = nlohmann::ordered_json;
