@@ -1,5 +1,6 @@
 #include "tests/support/asic_container.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -106,11 +107,10 @@ Bytes xades_signature_file(const fs::path& work, const std::vector<Member>& file
     t.references.push_back({file.name, {}, ""});
   }
   t.objects = sig::xades_object("sig", "sp", read_file(verify_pki() / "signer.der"));
-  const auto signed_document =
-      sig::sign(dir,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kSignaturesRoot) +
-                    sig::signature_template(t) + "</asic:XAdESSignatures>",
-                sig::rsa_signer());
+  const std::string document =
+      fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n{}{}</asic:XAdESSignatures>",
+                  kSignaturesRoot, sig::signature_template(t));
+  const auto signed_document = sig::sign(dir, document, sig::rsa_signer());
   EXPECT_TRUE(signed_document) << signed_document.error();
   return to_bytes(signed_document.value_or(""));
 }

@@ -85,9 +85,10 @@ class SigningSessionTest : public KeyringTest, public AccountServiceTest {
   static Json sign_request(const std::filesystem::path& pdf, std::string_view level,
                            const std::string& thumbprint = token_thumbprint());
 
- private:
+  // The environment run() gives kalvex-ipc, `extra` added.
   Env environment(const Env& extra) const;
 
+ private:
   static inline std::optional<PkiPeers> peers_;
   static inline std::unique_ptr<SoftHsmToken> token_;
   static inline std::string start_error_;

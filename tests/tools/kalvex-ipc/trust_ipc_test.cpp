@@ -150,16 +150,15 @@ std::filesystem::path signed_xades(const TempDir& home) {
       "", {std::string(sig::kEnveloped), std::string(sig::kExcC14n)}, ""};
   const sig::Reference properties{
       "#sp", {std::string(sig::kExcC14n)}, std::string(sig::kSignedPropertiesType)};
-  const auto document =
-      sig::sign(home.path(),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Fatura><Tutar>10</Tutar>" +
-                    sig::signature_template({"sig",
-                                             std::string(sig::kExcC14n),
-                                             std::string(sig::kRsaSha256),
-                                             {properties, enveloped},
-                                             sig::xades_object("sig", "sp", signer_der)}) +
-                    "</Fatura>\n",
-                sig::rsa_signer());
+  std::string template_document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Fatura>";
+  template_document.append("<Tutar>10</Tutar>")
+      .append(sig::signature_template({"sig",
+                                       std::string(sig::kExcC14n),
+                                       std::string(sig::kRsaSha256),
+                                       {properties, enveloped},
+                                       sig::xades_object("sig", "sp", signer_der)}))
+      .append("</Fatura>\n");
+  const auto document = sig::sign(home.path(), template_document, sig::rsa_signer());
   EXPECT_TRUE(document) << document.error();
   const auto path = home / "fatura.xml";
   EXPECT_TRUE(file::write_all(path, as_bytes(document.value_or(""))));

@@ -199,6 +199,47 @@ TEST_F(VerifyFileAsic, AsicEWithXadesMustSignEveryDataFile) {
   }
 }
 
+// Sound signatures in layouts that are not verified: the layout's note and
+// no signature entry.
+TEST_F(VerifyFileAsic, OtherLayoutsAreNotesHoweverGoodTheirSignatures) {
+  const Member mimetype{"mimetype", to_bytes(kAsicE), true};
+  const Member text{"sözleşme.txt", kText};
+  const Member cades{"META-INF/signature.p7s", *detached_};
+  const Member xades{"META-INF/signatures.xml", *xades_};
+  const std::string cades_note =
+      "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
+      "çözümü gerekli).";
+  const struct {
+    std::string name;
+    std::vector<Member> members;
+    std::string note;
+  } cases[] = {
+      {"one CAdES signature, two data files",
+       {mimetype, text, {"ek.txt", kText}, cades},
+       cades_note},
+      {"two CAdES signatures, one data file",
+       {mimetype, text, cades, {"META-INF/signature2.p7s", *detached_}},
+       cades_note},
+      {"two XAdES signature files",
+       {mimetype,
+        {"data/notes.txt", kNotes},
+        {"doc.pdf", kPdf},
+        xades,
+        {"META-INF/signatures2.xml", *xades_}},
+       "ASiC birden çok imza dosyalı XAdES konteyneri bu sürümde doğrulanmıyor."},
+      {"a XAdES signature file and no data",
+       {mimetype, xades},
+       "ASiC konteynerinde veri objesi bulunamadı."},
+      {"the signature in a lower-case folder",
+       {mimetype, text, {"meta-inf/signature.p7s", *detached_}},
+       "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_report(verify(container(c.members, Writer::PythonFile)), {std::nullopt, false, c.note});
+  }
+}
+
 // "%PDF-" of a stored data file lies near the start of the archive; the
 // file is still read as the container it is.
 TEST_F(VerifyFileAsic, AContainerHoldingAStoredPdfIsNotReadAsAPdf) {

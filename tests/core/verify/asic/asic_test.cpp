@@ -73,18 +73,15 @@ TEST(ResolveAsicUri, ResolvesOnlyPlainRelativeNamesOfDataFiles) {
   }
 }
 
-// Layouts that are refused before any signature is looked at, or whose
-// signature file holds no signature. The bytes of the signature files do not
-// matter here except where they are XML.
+// Containers without a signature to verify, or whose XAdES file holds none
+// or several (the layouts with sound signatures are run through verify-file).
 TEST(VerifyAsic, UnsupportedLayoutsAndEmptyOnesGiveTheirNotes) {
   const zip::Entry mimetype{"mimetype", to_bytes("application/vnd.etsi.asic-e+zip")};
   const zip::Entry manifest{"META-INF/manifest.xml", to_bytes("<manifest/>")};
   const zip::Entry a{"a.txt", to_bytes("A")};
   const zip::Entry b{"b.txt", to_bytes("B")};
   const zip::Entry p7s{"META-INF/signature.p7s", to_bytes("\x30\x00")};
-  const zip::Entry p7s_2{"META-INF/signature2.p7s", to_bytes("\x30\x00")};
   const zip::Entry xades{"META-INF/signatures.xml", to_bytes("<root><child/></root>")};
-  const zip::Entry xades_2{"META-INF/signatures2.xml", to_bytes("<root/>")};
   const zip::Entry broken_xades{"META-INF/signatures.xml", to_bytes("<a><b></a>")};
   const std::string two_signatures =
       "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Signature/><ds:Signature/></r>";
@@ -98,24 +95,7 @@ TEST(VerifyAsic, UnsupportedLayoutsAndEmptyOnesGiveTheirNotes) {
       {"data and a manifest only",
        {mimetype, manifest, a},
        "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok)."},
-      {"a lower-case meta-inf signature is data",
-       {mimetype, {"meta-inf/signature.p7s", p7s.data}, a},
-       "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok)."},
-      {"one .p7s over two data files",
-       {mimetype, a, b, p7s},
-       "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
-       "çözümü gerekli)."},
-      {"two .p7s over one data file",
-       {mimetype, a, p7s, p7s_2},
-       "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
-       "çözümü gerekli)."},
       {"a .p7s without data", {p7s}, "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri"},
-      {"two XAdES files",
-       {mimetype, a, xades, xades_2},
-       "ASiC birden çok imza dosyalı XAdES konteyneri bu sürümde doğrulanmıyor."},
-      {"XAdES without data",
-       {mimetype, xades, manifest},
-       "ASiC konteynerinde veri objesi bulunamadı."},
       {"XAdES file without a signature",
        {mimetype, a, xades},
        "Bu XML belgesinde XAdES/XMLDSig imzası bulunamadı."},
