@@ -107,8 +107,9 @@ SigningSessionTest::Env SigningSessionTest::environment(const Env& extra) const 
   return env;
 }
 
-std::vector<Json> SigningSessionTest::run(const std::vector<Json>& calls, const Env& env) const {
-  return run_kalvex_ipc(calls, environment(env));
+std::vector<Json> SigningSessionTest::run(const std::vector<Json>& calls, const Env& env,
+                                          std::vector<std::string> launcher) const {
+  return run_kalvex_ipc(calls, environment(env), std::move(launcher));
 }
 
 std::vector<Json> SigningSessionTest::run_signed_in(const std::vector<Json>& calls,

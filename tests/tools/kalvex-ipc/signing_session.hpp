@@ -63,9 +63,11 @@ class SigningSessionTest : public KeyringTest, public AccountServiceTest {
   void answer_dialogs(const std::vector<std::string>& answers) const;
 
   // One run of kalvex-ipc over `calls` with `env` added: every line it
-  // printed. The second form signs in at the fake service first and leaves
+  // printed (`launcher`: see run_kalvex_ipc). The second form signs in at the
+  // fake service first and leaves
   // the sign-in's own lines out, failing the test when it is refused.
-  std::vector<Json> run(const std::vector<Json>& calls, const Env& env = {}) const;
+  std::vector<Json> run(const std::vector<Json>& calls, const Env& env = {},
+                        std::vector<std::string> launcher = {}) const;
   std::vector<Json> run_signed_in(const std::vector<Json>& calls, const Env& env = {}) const;
 
   // The token's RSA signer: the thumbprint the listing gives it, and the PIN.
