@@ -25,10 +25,10 @@ namespace kalvex::testing {
 // service, whose timestamp proxy answers with `openssl ts` over a PKI of its
 // own; a private session bus with the keyring; and a SoftHSM2 token whose
 // certificates the PKI's intermediate issued, the intermediate and the root
-// on the token beside them. Each test gets a home of its own whose data directory trusts
-// the PKI's root as a user root and has the token's module approved, and a
-// user at the fake service. The pre-sign gate is on; the real sign-worker
-// (beside kalvex-ipc) signs.
+// on the token beside them. Each test gets a home of its own whose data
+// directory trusts the PKI's root as a user root and has the token's module
+// approved, and a user at the fake service. The pre-sign gate is on; the
+// real sign-worker (beside kalvex-ipc) signs.
 class SigningSessionTest : public KeyringTest, public AccountServiceTest {
  public:
   using Json = nlohmann::ordered_json;
@@ -50,6 +50,13 @@ class SigningSessionTest : public KeyringTest, public AccountServiceTest {
   std::filesystem::path data_dir() const { return home_ / ".kalvex-qes"; }
   // A folder for the test's documents, inside its home.
   const std::filesystem::path& docs() const { return docs_; }
+
+  // A test PDF of tests/fixtures/pdf copied into the documents folder.
+  std::filesystem::path add_pdf(const std::string& name,
+                                const std::string& fixture = "classic.pdf") const;
+  // "action:error" ("-" for none) of each sign_pdf and login_failed entry of
+  // the audit log, in order.
+  std::vector<std::string> sign_audit_trail() const;
 
   // The file dialogs of the next run answer these lines in turn (a path,
   // "cancel", ...); none left is a cancel.
