@@ -56,7 +56,8 @@ BatchError from_pades_error(const pades::PadesError& error) {
 bool keeps_source_bytes(sign::TargetLevel level) { return level >= sign::TargetLevel::Blt; }
 
 Preparation prepare_file(const std::filesystem::path& path, const PrepCtx& ctx) {
-  auto source = sign::open_source_pdf(path);
+  crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
+  auto source = sign::open_source_pdf(path, source_hash);
   if (!source) return std::unexpected(BatchError::OkumaHatasi);
   const ByteView pdf = source->bytes();
   if (pipeline::looks_encrypted(pdf)) return std::unexpected(BatchError::ParolaliPdf);
@@ -72,8 +73,6 @@ Preparation prepare_file(const std::filesystem::path& path, const PrepCtx& ctx) 
   sign::apply_user_logo(resolved, ctx.user_logo);
 
   const bool want_timestamp = ctx.level > sign::TargetLevel::Bb;
-  crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
-  source_hash.update(pdf);
   auto tbs = pades::prepare_appended_tbs(
       pdf, std::move(source_hash), placement_for(ctx.base, (*pages)[ctx.base.page]),
       pades::appearance_drawer(resolved), ctx.signer_der, ctx.chain, signing_time, want_timestamp);

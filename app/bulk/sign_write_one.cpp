@@ -58,12 +58,7 @@ Assembly assemble_timestamped(pades::Tbs tbs, ByteView signature, LevelEnricher*
 
 // The whole signed file, for an upgrade: the source's bytes, then the revision.
 void join_source(const sign::SourcePdf& source, SignedBytes& signed_bytes) {
-  const ByteView kept = source.bytes();
-  Bytes whole;
-  whole.reserve(kept.size() + signed_bytes.pdf.size());
-  whole.insert(whole.end(), kept.begin(), kept.end());
-  whole.insert(whole.end(), signed_bytes.pdf.begin(), signed_bytes.pdf.end());
-  signed_bytes.pdf = std::move(whole);
+  signed_bytes.pdf = source.followed_by(signed_bytes.pdf);
   signed_bytes.after_source = false;
 }
 

@@ -2,8 +2,10 @@
 // it (token worker, listing child, sign-worker, gate, saving), for timing
 // the whole process under /usr/bin/time -v. Signed in and the save dialog
 // are stood in for; the token is the one the environment's module
-// configuration names. Prints the share of the gate and of the token in
-// milliseconds as one JSON line (the token: listing, PIN flags, signature).
+// configuration names, the certificate the one in SIGNER.der (its thumbprint
+// is computed here, so the only listing is the command's own). Prints the
+// share of the gate and of the token in milliseconds as one JSON line (the
+// token: listing, PIN flags, signature).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/commands/sign/sign_pdf.hpp"
 #include "app/presign_gate/gate.hpp"
 #include "app/startup/child_modes.hpp"
+#include "base/file.hpp"
 #include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
 
@@ -40,22 +43,15 @@ worker::TokenOps timed_token_ops(double& spent) {
   return ops;
 }
 
-int run(const std::string& in, const std::string& out, const std::string& pin) {
-  double token_ms = 0;
-  worker::TokenWorker worker(timed_token_ops(token_ms));
-  auto handle = worker.handle();
-  auto certs = handle ? handle->list_certs() : pkcs11::Result<std::vector<pkcs11::CertInfo>>{};
-  // The engine signs with RSA keys; the test token also holds an EC one.
-  const pkcs11::CertInfo* rsa = nullptr;
-  if (certs) {
-    for (const auto& cert : *certs) {
-      if (cert.subject.find("CN=Token Signer") != std::string::npos) rsa = &cert;
-    }
-  }
-  if (rsa == nullptr) {
-    std::fprintf(stderr, "sign_once: no RSA certificate on the token\n");
+int run(const std::string& in, const std::string& out, const std::string& pin,
+        const std::string& signer_der) {
+  const auto der = file::read_all(signer_der);
+  if (!der) {
+    std::fprintf(stderr, "sign_once: %s: %s\n", signer_der.c_str(), der.error().text.c_str());
     return 1;
   }
+  double token_ms = 0;
+  worker::TokenWorker worker(timed_token_ops(token_ms));
   json::Value request_json = {
       {"pdf_path", in},
       {"field",
@@ -70,7 +66,7 @@ int run(const std::string& in, const std::string& out, const std::string& pin) {
         {"show_emblem", false},
         {"show_legal_note", false},
         {"title", "İmza"}}},
-      {"cert_thumbprint", rsa->thumbprint},
+      {"cert_thumbprint", hex::encode(crypto::sha256(*der))},
       {"confirm_revocation_unavailable", true},
       {"pin", pin}};
   auto request = commands::sign::read_sign_request(request_json);
@@ -78,7 +74,6 @@ int run(const std::string& in, const std::string& out, const std::string& pin) {
     std::fprintf(stderr, "sign_once: %s\n", request.error().c_str());
     return 2;
   }
-  token_ms = 0;  // the command's own token work only
   double gate_ms = 0;
   commands::sign::SignServices services{
       .logged_in = [] { return true; },
@@ -114,9 +109,9 @@ int run(const std::string& in, const std::string& out, const std::string& pin) {
 int main(int argc, char** argv) {
   // The token worker runs this program as its listing child.
   if (const auto code = kalvex::startup::run_child_mode(argc, argv)) return *code;
-  if (argc != 4) {
-    std::fputs("usage: sign_once IN.pdf OUT.pdf PIN\n", stderr);
+  if (argc != 5) {
+    std::fputs("usage: sign_once IN.pdf OUT.pdf PIN SIGNER.der\n", stderr);
     return 2;
   }
-  return kalvex::bench::run(argv[1], argv[2], argv[3]);
+  return kalvex::bench::run(argv[1], argv[2], argv[3], argv[4]);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <string_view>
 
 namespace kalvex::incremental {
 namespace {
@@ -65,16 +65,17 @@ std::string next_field_title(ByteView input, const std::vector<std::string>& kno
   auto note = [&largest](std::optional<std::uint32_t> n) {
     if (n && (!largest || *n > *largest)) largest = n;
   };
-  const Bytes marker = to_bytes("/T(" + std::string(kFieldPrefix));
-  const std::boyer_moore_horspool_searcher searcher(marker.begin(), marker.end());
-  auto from = input.begin();
-  while (true) {
-    const auto [hit, hit_end] = searcher(from, input.end());
-    if (hit == input.end()) break;
-    const auto pos = static_cast<std::size_t>(hit_end - input.begin());
+  // The whole file is scanned: the library's find (a byte search for the
+  // first character, then a compare) runs several times faster here than a
+  // Boyer-Moore-Horspool searcher over a large file.
+  std::string marker = "/T(";
+  marker.append(kFieldPrefix);
+  const std::string_view text = as_text(input);
+  for (std::size_t hit = text.find(marker); hit != std::string_view::npos;) {
+    const std::size_t pos = hit + marker.size();
     const std::size_t run = digit_run(input, pos);
     note(read_u32(input.subspan(pos, run)));
-    from = hit_end + static_cast<std::ptrdiff_t>(run);
+    hit = text.find(marker, pos + run);
   }
   for (const std::string& title : known_titles) {
     if (!title.starts_with(kFieldPrefix)) continue;

@@ -47,7 +47,7 @@ Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
   if (doc->is_encrypted()) {
     return std::unexpected(unsupported("encrypted documents cannot be signed"));
   }
-  auto frame = revision_frame(*doc, input);
+  auto frame = revision_frame(*doc, input, request.input_sha256);
   if (!frame) return std::unexpected(frame.error());
   auto page = chosen_page(*doc, request.page_index);
   if (!page) return std::unexpected(page.error());

@@ -24,6 +24,7 @@ struct SigRevisionRequest {
   std::size_t capacity = 0;             // bytes /Contents holds
   std::optional<SignatureImage> image;  // none: an invisible signature
   bool appended_only = false;           // the result leaves out the input
+  std::optional<Bytes> input_sha256;    // the input's digest, when the caller has it
 };
 
 struct SigRevision {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "base/hex.hpp"
 #include "core/incremental/scan.hpp"
@@ -11,14 +12,17 @@
 
 namespace kalvex::incremental {
 
-std::string id_array_or_synth(const pdf::Dict& trailer, ByteView input) {
+std::string id_array_or_synth(const pdf::Dict& trailer, ByteView input,
+                              std::optional<ByteView> input_sha256) {
   if (const pdf::Value* id = trailer.find("ID")) {
     Bytes out;
     serialize_into(*id, out);
     return std::string(as_text(out));
   }
-  const auto digest = crypto::sha256(input);
-  const std::string h = hex::encode_upper(ByteView(digest).first(16));
+  std::array<std::uint8_t, 32> computed{};
+  if (!input_sha256) computed = crypto::sha256(input);
+  const ByteView digest = input_sha256 ? *input_sha256 : ByteView(computed);
+  const std::string h = hex::encode_upper(digest.first(16));
   return fmt::format("[<{}><{}>]", h, h);
 }
 
@@ -29,7 +33,8 @@ std::optional<std::string> info_ref_bytes(const pdf::Dict& trailer) {
   return fmt::format("{} {} R", ref->number, ref->generation);
 }
 
-Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input) {
+Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input,
+                                     std::optional<ByteView> input_sha256) {
   const pdf::Dict& trailer = doc.trailer();
   const pdf::Value* root = trailer.find("Root");
   const pdf::Ref* root_ref = root ? root->get<pdf::Ref>() : nullptr;
@@ -46,7 +51,7 @@ Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input) {
     }
   }
   frame.first_new_number = first;
-  frame.id_bytes = id_array_or_synth(trailer, input);
+  frame.id_bytes = id_array_or_synth(trailer, input, input_sha256);
   const auto prev = prev_startxref(input);
   if (!prev) return std::unexpected(structure_error("previous startxref not found"));
   frame.prev = *prev;

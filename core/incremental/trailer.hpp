@@ -12,8 +12,10 @@
 namespace kalvex::incremental {
 
 // The trailer's /ID as found, or two copies of the first 16 bytes of the
-// input's SHA-256 in upper-case hex.
-std::string id_array_or_synth(const pdf::Dict& trailer, ByteView input);
+// input's SHA-256 in upper-case hex. A caller that has hashed the input
+// already passes that digest, which saves a pass over a large file.
+std::string id_array_or_synth(const pdf::Dict& trailer, ByteView input,
+                              std::optional<ByteView> input_sha256 = std::nullopt);
 
 // "N G R" of an indirect /Info; a direct or missing /Info is not carried over.
 std::optional<std::string> info_ref_bytes(const pdf::Dict& trailer);
@@ -28,7 +30,9 @@ struct RevisionFrame {
 };
 
 // The root, the first free object number (the larger of /Size and the highest
-// object number + 1), /ID, /Prev and /Info of a revision appended to `input`.
-Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input);
+// object number + 1), /ID, /Prev and /Info of a revision appended to `input`;
+// `input_sha256` as for id_array_or_synth.
+Result<RevisionFrame> revision_frame(const pdf::Document& doc, ByteView input,
+                                     std::optional<ByteView> input_sha256 = std::nullopt);
 
 }  // namespace kalvex::incremental

@@ -67,6 +67,7 @@ Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
   request.signing_time = pdf_date(signing_time);
   request.capacity = want_timestamp ? kCapacityWithTimestamp : kCapacity;
   request.appended_only = input_hash.has_value();
+  if (input_hash) request.input_sha256 = input_hash->copy().finish();
   if (draw) {
     auto image = signature_image(placement, draw);
     if (!image) return std::unexpected(image.error());

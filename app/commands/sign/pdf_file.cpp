@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/commands/sign/hashed_read.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::commands::sign {
@@ -21,20 +22,6 @@ std::string read_error_text(int error_number) {
     default:
       return "Dosya okunamadı. Lütfen tekrar deneyin.";
   }
-}
-
-// Reads exactly `size` bytes, into memory reserved once.
-IoResult<Bytes> read_exactly(int fd, std::size_t size) {
-  Bytes out(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(IoError::from_errno(errno));
-    if (n == 0) return std::unexpected(IoError::from_errno(EIO));  // shrank while read
-    done += static_cast<std::size_t>(n);
-  }
-  return out;
 }
 
 bool same_file_state(const struct stat& a, const struct stat& b) {
@@ -73,7 +60,24 @@ IoResult<void> SourcePdf::copy_into(int out_fd) const {
   return {};
 }
 
-std::expected<SourcePdf, std::string> open_source_pdf(const std::filesystem::path& path) {
+Bytes SourcePdf::followed_by(ByteView tail) const {
+  const ByteView head = bytes();
+  Bytes joined;
+  joined.reserve(head.size() + tail.size());
+  joined.insert(joined.end(), head.begin(), head.end());
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  return joined;
+}
+
+namespace {
+
+// An open descriptor of a file that passed the checks, and its state.
+struct CheckedFile {
+  int fd;
+  struct stat seen;
+};
+
+std::expected<CheckedFile, std::string> open_checked(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(read_error_text(errno));
   struct stat seen {};
@@ -89,18 +93,33 @@ std::expected<SourcePdf, std::string> open_source_pdf(const std::filesystem::pat
     ::close(fd);
     return std::unexpected(read_error_text(refusal));
   }
-  auto bytes = read_exactly(fd, static_cast<std::size_t>(seen.st_size));
-  if (!bytes) {
-    ::close(fd);
-    return std::unexpected(read_error_text(bytes.error().code.value()));
+  return CheckedFile{fd, seen};
+}
+
+}  // namespace
+
+std::expected<SourcePdf, std::string> open_source_pdf(const std::filesystem::path& path,
+                                                      crypto::Hasher& sha256) {
+  auto file = open_checked(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  const auto size = static_cast<std::size_t>(file->seen.st_size);
+  // Left uninitialised on purpose: the read fills every byte.
+  std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
+  if (auto read = read_hashing(file->fd, {bytes.get(), size}, sha256); !read) {
+    ::close(file->fd);
+    return std::unexpected(read_error_text(read.error().code.value()));
   }
-  return SourcePdf(fd, seen, std::move(*bytes));
+  return SourcePdf(file->fd, file->seen, std::move(bytes));
 }
 
 std::expected<Bytes, std::string> read_pdf_file(const std::filesystem::path& path) {
-  auto source = open_source_pdf(path);
-  if (!source) return std::unexpected(std::move(source.error()));
-  return std::move(*source).take_bytes();
+  auto file = open_checked(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  Bytes bytes(static_cast<std::size_t>(file->seen.st_size));
+  auto read = read_exactly(file->fd, bytes);
+  ::close(file->fd);
+  if (!read) return std::unexpected(read_error_text(read.error().code.value()));
+  return bytes;
 }
 
 std::string display_path(const std::filesystem::path& path) { return utf8::lossy(path.native()); }

@@ -225,8 +225,8 @@ std::expected<SignPdfOutcome, std::string> finish_signature(Attempt& a, pades::T
   Output output{std::move(finalized->signed_pdf), true};
   if (timestamped && a.level >= TargetLevel::Blt) {
     // The long-term step reads the whole signed file.
-    Bytes signed_pdf = std::move(*a.source_pdf).take_bytes();
-    signed_pdf.insert(signed_pdf.end(), output.bytes.begin(), output.bytes.end());
+    Bytes signed_pdf = a.source_pdf->followed_by(output.bytes);
+    a.source_pdf->release_bytes();
     output = {std::move(signed_pdf), false};
     ArchiveChoice choice = archive_choice(a);
     const bool no_archive = std::holds_alternative<timestamp::NoArchive>(choice);

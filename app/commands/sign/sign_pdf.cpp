@@ -183,13 +183,12 @@ Result run(Attempt& a) {
   auto level = requested_level(a.request.level);
   if (!level) return std::unexpected(level.error());
   a.level = *level;
-  auto source = open_source_pdf(a.source);
-  if (!source) return std::unexpected(source.error());
-  const Bytes& pdf = a.source_pdf.emplace(std::move(*source)).bytes();
-  // One pass over the source: its hash state both answers the document
-  // check and starts the byte-range digest.
+  // One pass over the source, hashed as it is read: its hash state both
+  // answers the document check and starts the byte-range digest.
   crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
-  source_hash.update(pdf);
+  auto source = open_source_pdf(a.source, source_hash);
+  if (!source) return std::unexpected(source.error());
+  const ByteView pdf = a.source_pdf.emplace(std::move(*source)).bytes();
   if (auto same = verify_document_unchanged(source_hash.copy().finish(), a.request.expected_sha256);
       !same) {
     a.audit("DOCUMENT_CHANGED", false, std::nullopt, Attempt::Carries::Role);

@@ -11,4 +11,14 @@ using Face = ::kalvex::raster::FontFace;
 Face regular();
 Face bold();
 
+// Both faces, parsed once for one picture and handed to every measure and
+// draw of it. A picture's faces stay on its thread: FreeType faces are not
+// safe for concurrent use.
+struct Faces {
+  Face regular_face = regular();
+  Face bold_face = bold();
+
+  const Face& of(bool bold_run) const { return bold_run ? bold_face : regular_face; }
+};
+
 }  // namespace kalvex::appearance::raster

@@ -61,8 +61,8 @@ const TextRun kCaptionRun{layout::kCaption, true, layout::kLegalRed};
 // over its width at size 100, clamped as min(hi, max(lo, v)). When the bounds
 // cross (a low band or raster) the upper bound wins: the caption stays within
 // its room and its size stays positive.
-float caption_size(float scaled_span, float lo, float hi) {
-  const float w100 = measure_width(kCaptionRun, 100);
+float caption_size(const Faces& faces, float scaled_span, float lo, float hi) {
+  const float w100 = measure_width(faces, kCaptionRun, 100);
   if (!(w100 > 0)) return 8;
   return std::min(hi, std::max(lo, scaled_span / w100));
 }
@@ -95,7 +95,7 @@ void draw_image(Pixmap& canvas, ByteView png, const layout::Box& band) {
   if (image) draw_picture(canvas, *image, band);
 }
 
-void draw_emblem(Pixmap& canvas, const std::optional<std::string>& initials,
+void draw_emblem(Pixmap& canvas, const Faces& faces, const std::optional<std::string>& initials,
                  const layout::Box& band) {
   const float r = 0.5f * std::min(band.width, band.height) * 0.82f;
   if (r <= 0.5f) return;
@@ -106,36 +106,38 @@ void draw_emblem(Pixmap& canvas, const std::optional<std::string>& initials,
   if (!initials || initials->empty()) return;
   const TextRun run{*initials, true, layout::kInitials};
   const float size = 0.9f * r;
-  const Face face = bold();
+  const Face& face = faces.bold_face;
   const float units = static_cast<float>(face.ascender() - face.descender());
   const float ascent = face.ascender() * size / units, descent = face.descender() * size / units;
-  const float w = measure_width(run, size);
+  const float w = measure_width(faces, run, size);
   draw_glyphs(canvas, face, run.text, run.colour, cx - 0.5f * w, kInfinity,
               cy + (ascent + descent) / 2 - descent, size);
 }
 
-void draw_band(Pixmap& canvas, const ResolvedAppearance& r, const AppearanceLayout& l) {
+void draw_band(Pixmap& canvas, const Faces& faces, const ResolvedAppearance& r,
+               const AppearanceLayout& l) {
   layout::Box band = l.band;
   const bool side = r.layout == Layout::ImageLeft || r.layout == Layout::ImageRight;
   if (side && r.legal_note) {
-    const float c = caption_size(100 * band.width * 0.6f, 5, 0.24f * band.height);
-    const float wc = measure_width(kCaptionRun, c);
+    const float c = caption_size(faces, 100 * band.width * 0.6f, 5, 0.24f * band.height);
+    const float wc = measure_width(faces, kCaptionRun, c);
     band.height = std::max(band.height - 1.35f * c, 1.0f);
-    draw_run(canvas, kCaptionRun, band.x + std::max(0.0f, (band.width - wc) / 2),
+    draw_run(canvas, faces, kCaptionRun, band.x + std::max(0.0f, (band.width - wc) / 2),
              band.x + band.width + 0.5f, band.y + band.height + 1.05f * c, c);
   }
   if (r.image_bytes) {
     draw_image(canvas, *r.image_bytes, band);
   } else {
-    draw_emblem(canvas, r.logo_initials, band);
+    draw_emblem(canvas, faces, r.logo_initials, band);
   }
 }
 
-void draw_corner_caption(Pixmap& canvas, const AppearanceLayout& l) {
+void draw_corner_caption(Pixmap& canvas, const Faces& faces, const AppearanceLayout& l) {
   const float c =
-      caption_size(std::max(l.width - 2 * l.pad, 1.0f) * 100 * 0.42f, 6, 0.12f * l.height);
-  const float wc = measure_width(kCaptionRun, c);
-  draw_run(canvas, kCaptionRun, std::max(l.width - l.pad - wc, l.pad), l.width, l.pad + c, c);
+      caption_size(faces, std::max(l.width - 2 * l.pad, 1.0f) * 100 * 0.42f, 6, 0.12f * l.height);
+  const float wc = measure_width(faces, kCaptionRun, c);
+  draw_run(canvas, faces, kCaptionRun, std::max(l.width - l.pad - wc, l.pad), l.width, l.pad + c,
+           c);
 }
 
 void draw_dividers(Pixmap& canvas, const AppearanceLayout& l) {
@@ -174,11 +176,11 @@ float shrink_to_height(std::vector<float>& sizes, float line_factor, float heigh
   return block_height();
 }
 
-float draw_fixed_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
+float draw_fixed_size_runs(Pixmap& canvas, const Faces& faces, const AppearanceLayout& l) {
   const layout::Box& t = l.text;
   float s = l.base_size, line_h = l.line_height;
   float widest = 0;
-  for (const TextRun& run : l.runs) widest = std::max(widest, measure_width(run, s));
+  for (const TextRun& run : l.runs) widest = std::max(widest, measure_width(faces, run, s));
   if (widest > 0 && widest > t.width) {
     const float q = std::min(1.0f, std::max(t.width / widest, 6 / std::max(s, 1.0f)));
     s *= q;
@@ -189,17 +191,17 @@ float draw_fixed_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
   float y = t.y + std::max((t.height - block) / 2, 0.0f) + s;
   const float right = t.x + t.width + 0.5f;
   for (const TextRun& run : l.runs) {
-    draw_run(canvas, run, run_start(l, measure_width(run, s)), right, y, s);
+    draw_run(canvas, faces, run, run_start(l, measure_width(faces, run, s)), right, y, s);
     y += line_h;
   }
   return s;
 }
 
-float draw_automatic_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
+float draw_automatic_size_runs(Pixmap& canvas, const Faces& faces, const AppearanceLayout& l) {
   const layout::Box& t = l.text;
   std::vector<float> sizes;
   for (const TextRun& run : l.runs) {
-    const float w = measure_width(run, 100);
+    const float w = measure_width(faces, run, 100);
     sizes.push_back(w > 0 ? std::min(0.98f * t.width * 100 / w, 44.0f) : l.base_size);
   }
   for (std::size_t i = 1; i < sizes.size(); ++i) sizes[i] = std::min(sizes[i], sizes[0]);
@@ -208,29 +210,29 @@ float draw_automatic_size_runs(Pixmap& canvas, const AppearanceLayout& l) {
   const float right = t.x + t.width + 0.5f;
   for (std::size_t i = 0; i < l.runs.size(); ++i) {
     y += sizes[i];
-    draw_run(canvas, l.runs[i], run_start(l, measure_width(l.runs[i], sizes[i])), right, y,
-             sizes[i]);
+    draw_run(canvas, faces, l.runs[i], run_start(l, measure_width(faces, l.runs[i], sizes[i])),
+             right, y, sizes[i]);
     y += sizes[i] * 0.14999998f;
   }
   return sizes.empty() ? l.base_size : sizes[0];
 }
 
-void draw_legal_note(Pixmap& canvas, std::string_view note, const AppearanceLayout& l,
-                     float text_size) {
+void draw_legal_note(Pixmap& canvas, const Faces& faces, std::string_view note,
+                     const AppearanceLayout& l, float text_size) {
   const layout::LegalBox& box = *l.legal;
-  const std::vector<std::string> lines = legal_note_lines(note);
+  const std::vector<std::string> lines = legal_note_lines(faces, note);
   const float limit = std::max(text_size, 6.0f);
   std::vector<float> sizes;
   for (const std::string& line : lines) {
-    const float w = measure_width_regular(line, 100);
+    const float w = measure_width_regular(faces, line, 100);
     sizes.push_back(w > 0 ? std::min(0.98f * l.inner_width * 100 / w, limit) : 8.0f);
   }
   const float block = shrink_to_height(sizes, 1.18f, box.height);
   float y = box.top + box.height - block;
-  const Face face = regular();
+  const Face& face = faces.regular_face;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     y += sizes[i];
-    const float w = measure_width_regular(lines[i], sizes[i]);
+    const float w = measure_width_regular(faces, lines[i], sizes[i]);
     draw_glyphs(canvas, face, lines[i], layout::kLegalRed,
                 l.pad + std::max((l.inner_width - w) / 2, 0.0f), l.pad + l.inner_width + 0.5f, y,
                 sizes[i]);
@@ -259,17 +261,18 @@ Result<Pixmap> render(const ResolvedAppearance& r, std::uint32_t width, std::uin
 
   const AppearanceLayout l = layout::compute_layout(r, width, height);
   if (l.border) draw_border(canvas, l);
-  if (l.band_shown) draw_band(canvas, r, l);
+  const Faces faces;  // parsed once for the whole picture
+  if (l.band_shown) draw_band(canvas, faces, r, l);
   const bool stacked = r.layout == Layout::ImageTop || r.layout == Layout::ImageBottom;
-  if (stacked && r.legal_note && l.band_shown) draw_corner_caption(canvas, l);
+  if (stacked && r.legal_note && l.band_shown) draw_corner_caption(canvas, faces, l);
   draw_dividers(canvas, l);
 
   float text_size = l.base_size;
   if (!l.runs.empty()) {
-    text_size =
-        l.fixed_size ? draw_fixed_size_runs(canvas, l) : draw_automatic_size_runs(canvas, l);
+    text_size = l.fixed_size ? draw_fixed_size_runs(canvas, faces, l)
+                             : draw_automatic_size_runs(canvas, faces, l);
   }
-  if (non_blank(r.legal_note)) draw_legal_note(canvas, *r.legal_note, l, text_size);
+  if (non_blank(r.legal_note)) draw_legal_note(canvas, faces, *r.legal_note, l, text_size);
   return canvas;
 }
 

@@ -100,18 +100,17 @@ void draw_glyph(Pixmap& target, const GlyphOutline& g, Rgb colour, float pen, fl
 
 }  // namespace
 
-float measure_width(const layout::TextRun& run, float size) {
-  return measure(run.bold ? bold() : regular(), run.text, size);
+float measure_width(const Faces& faces, const layout::TextRun& run, float size) {
+  return measure(faces.of(run.bold), run.text, size);
 }
 
-float measure_width_regular(std::string_view text, float size) {
-  return measure(regular(), text, size);
+float measure_width_regular(const Faces& faces, std::string_view text, float size) {
+  return measure(faces.regular_face, text, size);
 }
 
-void draw_run(Pixmap& target, const layout::TextRun& run, float x, float right_limit,
-              float baseline, float size) {
-  draw_glyphs(target, run.bold ? bold() : regular(), run.text, run.colour, x, right_limit, baseline,
-              size);
+void draw_run(Pixmap& target, const Faces& faces, const layout::TextRun& run, float x,
+              float right_limit, float baseline, float size) {
+  draw_glyphs(target, faces.of(run.bold), run.text, run.colour, x, right_limit, baseline, size);
 }
 
 void draw_glyphs(Pixmap& target, const Face& face, std::string_view text, Rgb colour, float x,

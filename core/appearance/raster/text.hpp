@@ -16,13 +16,13 @@ using Rgb = ::kalvex::raster::Rgb;
 // shaped: one glyph per scalar value, no kerning.
 
 // Sum of the advances of the run's text at `size`, in its face.
-float measure_width(const layout::TextRun& run, float size);
+float measure_width(const Faces& faces, const layout::TextRun& run, float size);
 // The same for a plain text in the regular face.
-float measure_width_regular(std::string_view text, float size);
+float measure_width_regular(const Faces& faces, std::string_view text, float size);
 
 // Draws the run in its face and colour: pen start x, right limit, baseline.
-void draw_run(Pixmap& target, const layout::TextRun& run, float x, float right_limit,
-              float baseline, float size);
+void draw_run(Pixmap& target, const Faces& faces, const layout::TextRun& run, float x,
+              float right_limit, float baseline, float size);
 
 // Draws text glyph by glyph from pen start x on the baseline; stops before
 // the first glyph whose advance would end beyond `right_limit` (may be +inf).

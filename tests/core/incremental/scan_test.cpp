@@ -21,6 +21,7 @@ TEST(NextFieldTitle, TakesTheLargestNumberSeenInBytesOrForm) {
       {"/T(Kalvex_Signature_7) /T(Kalvex_Signature_12)", {}, "Kalvex_Signature_13"},
       {"/T(Kalvex_Signature_) /T(Kalvex_Signature_99999999999)", {}, "Kalvex_Signature_1"},
       {"/T(Kalvex_Signature_4294967295)", {}, "Kalvex_Signature_4294967296"},
+      {"/T(/T(Kalvex_Signature_3)/T(Kalvex_Signature_", {}, "Kalvex_Signature_4"},
       {"/T(Kalvex_Signature_2)",
        {"Kalvex_Signature_5", "Other", "Kalvex_Signature_9x"},
        "Kalvex_Signature_6"},

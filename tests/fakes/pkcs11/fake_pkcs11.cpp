@@ -31,6 +31,9 @@
 //                         refusal, the n-th entry (the last from then on)
 //                         holds for every slot, in the form of FAKE_P11_TOKEN_FLAGS
 //   FAKE_P11_TOKEN_INFO_RV what C_GetTokenInfo answers (the flags unreadable)
+//   FAKE_P11_FLAGS_AFTER_SIGNS "1=final_try"  these flags instead, once the call
+//                         log (shared by every process loading the module) holds
+//                         that many C_Sign lines
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
@@ -180,6 +183,13 @@ void load_objects(State& s) {
   if (s.slots.empty()) s.slots.insert(1);
 }
 
+std::size_t signatures_in_call_log() {
+  std::ifstream log(env("FAKE_P11_CALL_LOG"));
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);) count += line.starts_with("C_Sign ");
+  return count;
+}
+
 // How many lines FAKE_P11_REFUSAL_FILE holds.
 std::size_t refusal_count() {
   std::ifstream file(env("FAKE_P11_REFUSAL_FILE"));
@@ -188,9 +198,17 @@ std::size_t refusal_count() {
   return lines;
 }
 
-// FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
+// FAKE_P11_FLAGS_AFTER_SIGNS ("1=final_try") overrides the others once that
+// many signatures were made, FAKE_P11_FLAGS_AFTER_REFUSAL once a PIN was
+// refused; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
 // FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
+  const std::string after_signs = env("FAKE_P11_FLAGS_AFTER_SIGNS");
+  if (const auto eq = after_signs.find('='); eq != std::string::npos) {
+    if (signatures_in_call_log() >= std::stoul(after_signs.substr(0, eq))) {
+      return after_signs.substr(eq + 1);
+    }
+  }
   if (const std::size_t refusals = refusal_count(); refusals > 0) {
     const auto after = split(env("FAKE_P11_FLAGS_AFTER_REFUSAL"), ';');
     if (!after.empty()) return after[std::min(refusals, after.size()) - 1];

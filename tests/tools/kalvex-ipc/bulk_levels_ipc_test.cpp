@@ -7,7 +7,7 @@
 
 #include "tests/support/fixtures.hpp"
 #include "tests/tools/kalvex-ipc/bulk_session.hpp"
-#include "tests/tools/kalvex-ipc/signed_output_checks.hpp"
+#include "tests/tools/kalvex-ipc/signed_pdf_checks.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -42,7 +42,7 @@ class BulkLevelsThroughIpc : public BulkIpcTest {
 
   std::vector<Placement> placements() const {
     const std::string stamp = R"(_imzali_\d{8}_\d{6}\.pdf)";
-    const std::string d = docs_.string();
+    const std::string d = docs().string();
     return {
         {"nested",
          {{"kind", "nested_folder"}},
@@ -56,9 +56,35 @@ class BulkLevelsThroughIpc : public BulkIpcTest {
     };
   }
 
-  TsaTrust direct_tsa() const { return {peers_->file("root.pem"), peers_->file("chain.pem")}; }
-  TsaTrust proxy_tsa() const {
-    return {fake_->ca_file(), fake_->ca_file().parent_path() / "chain.pem"};
+  // The output as pdfsig, qpdf and openssl read it, for a run at `level`
+  // whose timestamps `tsa` issued.
+  void expect_accepted(const fs::path& output, const fs::path& source, std::string_view level,
+                       const signed_pdf::Pki& tsa) const {
+    SCOPED_TRACE(output.string());
+    const fs::path work = home() / "checks";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const auto pdfsig = signed_pdf::pdfsig(output, {peers().pki_dir()}, work);
+    EXPECT_NE(pdfsig.out.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << pdfsig.out;
+    EXPECT_NE(pdfsig.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos)
+        << pdfsig.out;
+    EXPECT_EQ(signed_pdf::qpdf_check(output).code, 0);
+    const Bytes pdf = read_file(output);
+    const Bytes original = read_file(source);
+    EXPECT_TRUE(pdf.size() > original.size() &&
+                std::equal(original.begin(), original.end(), pdf.begin()));
+    const auto found = signed_pdf::signatures_of(pdf);
+    ASSERT_EQ(found.size(), level == "B-LTA" ? 2u : 1u);
+    const auto stamp = signed_pdf::verify_signature_timestamp(found[0].cms, tsa, work);
+    EXPECT_TRUE(signed_pdf::accepted(stamp)) << stamp.out << stamp.err;
+    EXPECT_EQ(std::string_view(as_text(pdf)).find("/DSS") != std::string_view::npos,
+              level != "B-T");
+    if (level == "B-LTA") {
+      EXPECT_TRUE(found[1].doc_timestamp);
+      const auto archive = signed_pdf::verify_document_timestamp(found[1], tsa, work);
+      EXPECT_TRUE(signed_pdf::accepted(archive)) << archive.out << archive.err;
+    }
   }
 };
 
@@ -66,23 +92,15 @@ TEST_F(BulkLevelsThroughIpc, EachLevelUnderEachPlacementGivesFilesIndependentRea
   struct Case {
     std::string level;
     bool proxy;
-    bool dss, document_timestamp;
   };
-  const Case cases[] = {
-      {"B-T", false, false, false},
-      {"B-T", true, false, false},
-      {"B-LT", false, true, false},
-      {"B-LTA", false, true, true},
-  };
-  const fs::path nss = home_ / "nss";
-  make_nss_db(nss, peers_->file("root.pem"), peers_->file("intermediate.pem"));
+  const Case cases[] = {{"B-T", false}, {"B-T", true}, {"B-LT", false}, {"B-LTA", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level + (c.proxy ? " proxy" : " direct"));
-    fs::remove_all(docs_);
+    fs::remove_all(docs());
     fs::remove_all(data_dir() / "reports");
     const Json source = c.proxy ? Json{{"kind", "kalvex"}}
                                 : Json{{"kind", "direct"},
-                                       {"url", peers_->tsa_url()},
+                                       {"url", peers().tsa_url()},
                                        {"use_stored_credential", false}};
     std::vector<Json> calls;
     std::vector<std::array<fs::path, 2>> sources;
@@ -93,10 +111,9 @@ TEST_F(BulkLevelsThroughIpc, EachLevelUnderEachPlacementGivesFilesIndependentRea
           {sources.back()[0], sources.back()[1]},
           {{"level", c.level}, {"timestamp_source", source}, {"output_placement", p.arg}}));
     }
-    const auto lines = signed_in(calls);
-    auto results = per_call(lines);
-    ASSERT_EQ(results.size(), 6u) << lines.back().dump();
-    results.erase(results.begin(), results.begin() + 3);
+    const auto lines = run_signed_in(calls);
+    const auto results = per_call(lines);
+    ASSERT_EQ(results.size(), 3u) << (lines.empty() ? "no lines" : lines.back().dump());
     const auto report_files = reports();
     ASSERT_EQ(report_files.size(), 3u);
 
@@ -154,34 +171,23 @@ TEST_F(BulkLevelsThroughIpc, EachLevelUnderEachPlacementGivesFilesIndependentRea
                     sources[run][0].string() + row_tail + outputs[0] + ";<zaman>;" + c.level +
                     ";<ms>;;\r\n" + "2;b.pdf;" + sources[run][1].string() + row_tail + outputs[1] +
                     ";<zaman>;" + c.level + ";<ms>;;\r\n");
-      for (std::size_t i = 0; i < 2; ++i) {
-        const auto read = inspect_signed_output(outputs[i], sources[run][i], nss,
-                                                c.proxy ? proxy_tsa() : direct_tsa());
-        EXPECT_TRUE(read.pdfsig_valid && read.pdfsig_trusted && read.qpdf_clean) << outputs[i];
-        EXPECT_TRUE(read.source_is_prefix) << outputs[i];
-        EXPECT_TRUE(read.signature_timestamp_verifies) << outputs[i];
-        EXPECT_EQ(read.has_dss, c.dss) << outputs[i];
-        EXPECT_EQ(read.has_document_timestamp, c.document_timestamp) << outputs[i];
-      }
+      const signed_pdf::Pki tsa{c.proxy ? service().ca_file().parent_path() : peers().pki_dir()};
+      for (std::size_t i = 0; i < 2; ++i)
+        expect_accepted(outputs[i], sources[run][i], c.level, tsa);
     }
-    const std::string override_line =
-        R"({"action":"sign_pdf","cert_thumbprint":")" + thumbprint() +
-        R"(","success":true,"error":"CERT_GATE_OVERRIDE_GATE_DISABLED"})";
-    std::vector<std::string> expected_audit;
+    // The gate judged the certificate valid: one entry per signed file.
+    std::vector<Json> expected_audit;
     for (const auto& pair : sources) {
-      expected_audit.push_back(override_line);
       for (const fs::path& file : pair) {
-        expected_audit.push_back(R"({"action":"sign_pdf","cert_thumbprint":")" + thumbprint() +
-                                 R"(","success":true,"file":")" + file.filename().string() +
-                                 R"(","pades_level":")" + c.level +
-                                 R"(","role_name":"Onaylayan"})");
+        expected_audit.push_back({{"action", "sign_pdf"},
+                                  {"cert_thumbprint", token_thumbprint()},
+                                  {"success", true},
+                                  {"file", file.filename().string()},
+                                  {"pades_level", c.level},
+                                  {"role_name", kRole}});
       }
     }
-    auto audit = audit_lines();
-    std::erase_if(audit, [](const std::string& line) {
-      return line.find(R"("action":"sign_pdf")") == std::string::npos;
-    });
-    EXPECT_EQ(audit, expected_audit);
+    EXPECT_EQ(signing_audit(), expected_audit);
     fs::remove(data_dir() / "audit.log");
   }
 }

@@ -1,65 +1,40 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
-#include "tests/fixtures/softhsm/softhsm_token.hpp"
-#include "tests/support/account_service.hpp"
-#include "tests/support/pki_peers.hpp"
-#include "tests/support/session_bus.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/tools/kalvex-ipc/signing_session.hpp"
 
 namespace kalvex::testing {
 
-using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-// Bulk runs through kalvex-ipc as the page makes them: signed in at the fake
-// account service, a SoftHSM2 token picked through the dialog hook behind the
-// real sign-worker, and the loopback timestamp authority, OCSP responder and
-// CRL server. The token's certificates come from the peers' PKI, which names
-// those responders, and it carries the intermediate and the root as a card
-// carrying its chain does. Each test has its own home and documents folder.
-class BulkIpcTest : public KeyringTest, public AccountServiceTest {
+// Bulk runs on the signing harness: each test's home also holds a saved
+// one-slot template for kRole, and a documents folder the runs sign from.
+class BulkIpcTest : public SigningSessionTest {
  protected:
-  using Json = nlohmann::ordered_json;
-  static constexpr std::string_view kEmail = "bulk@example.com";
   static constexpr std::string_view kRole = "Onaylayan";
 
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
 
-  // Every line one kalvex-ipc process printed for these calls; the
-  // certificate gate is switched off unless `extra` sets it otherwise.
-  std::vector<Json> run_calls(const std::vector<Json>& calls, Env extra = {});
-  // The same after signing in and picking the token's module.
-  std::vector<Json> signed_in(const std::vector<Json>& calls, Env extra = {});
-  // The environment run_calls gives the process.
-  Env environment(Env extra) const;
-  std::vector<Json> session_calls() const;
-
-  // A one-slot template for kRole, saved in this test's home: its id.
-  std::string saved_template_id();
-  // A bulk_sign call on channel 1 for these files, the template and the
-  // token's RSA certificate, with `changes` merged into its arguments.
-  Json bulk_sign(const std::vector<std::filesystem::path>& files, const Json& changes = {});
-  // A test PDF of tests/fixtures/pdf copied into the documents folder.
+  // A bulk_sign call on channel 1 for these files with the template, the
+  // signer's thumbprint and the token's PIN, `changes` merged into its
+  // arguments.
+  Json bulk_sign(const std::vector<std::filesystem::path>& files, const Json& changes = {},
+                 const std::string& thumbprint = token_thumbprint()) const;
+  // A test PDF of tests/fixtures/pdf copied to this path below docs().
   std::filesystem::path add_pdf(const std::string& name,
-                                const std::string& fixture = "classic.pdf");
+                                const std::string& fixture = "classic.pdf") const;
 
-  std::string thumbprint() const;
-  std::filesystem::path data_dir() const { return home_ / ".kalvex-qes"; }
-  // The audit log's lines with their time stamps left out.
-  std::vector<std::string> audit_lines() const;
-  // The reports the runs wrote, oldest first.
-  std::vector<std::filesystem::path> reports() const;
+  // The fake module in the token's place holding `pki`'s leaf `leaf` (its
+  // key when it is the signer) and intermediate.
+  static Env fake_signer(const std::filesystem::path& pki, std::string_view leaf = "signer");
+  // A PKI made for this test whose OCSP and CRL addresses do not answer,
+  // its root trusted as a user root. It shares the peers' cached keys, so
+  // its root and intermediate are the peers' ones by key and name.
+  std::filesystem::path offline_pki();
+  static std::string thumbprint_of(const std::filesystem::path& der);
 
   // One call's reply ({"ok": ...} or {"err": ...}) and the channel messages
   // printed before it.
@@ -67,23 +42,20 @@ class BulkIpcTest : public KeyringTest, public AccountServiceTest {
     Json reply;
     std::vector<Json> messages;
   };
-  // The results of a process's calls, in call order, events left out.
+  // The results of a run's calls, in call order, events left out.
   static std::vector<CallResult> per_call(const std::vector<Json>& lines);
-
-  static Json call(std::string_view cmd, Json args = Json::object());
-  static std::vector<Json> channel_messages(const std::vector<Json>& lines);
   static std::vector<std::string> event_types(const std::vector<Json>& messages);
+
+  // The audit log's sign_pdf entries, each without its time stamp.
+  std::vector<Json> signing_audit() const;
+  // The reports the runs wrote, oldest first.
+  std::vector<std::filesystem::path> reports() const;
   static std::string read_text(const std::filesystem::path& path);
-  // Every entry below the folder, relative, sorted; none when it is missing.
-  static std::vector<std::string> tree(const std::filesystem::path& folder);
 
-  static inline std::optional<PkiPeers> peers_;
-  static inline std::unique_ptr<SoftHsmToken> token_;
-  static inline std::string suite_error_;
-
-  TempDir home_{"ipc-bulk"};
-  std::filesystem::path docs_ = home_ / "docs";
   std::string template_id_;
+
+ private:
+  std::optional<TempDir> offline_;
 };
 
 }  // namespace kalvex::testing

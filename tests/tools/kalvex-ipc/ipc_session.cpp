@@ -15,8 +15,13 @@ std::expected<Json, std::string> call_of(const std::string& line, std::int64_t i
   if (!parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     return std::unexpected("\"cmd\" is missing or not a string");
   }
+  if (parsed.contains("wait") && !parsed["wait"].is_boolean()) {
+    return std::unexpected("\"wait\" is not a boolean");
+  }
   Json args = parsed.contains("args") ? parsed["args"] : Json::object();
-  return Json{{"id", id}, {"cmd", parsed["cmd"]}, {"args", std::move(args)}};
+  Json call = {{"id", id}, {"cmd", parsed["cmd"]}, {"args", std::move(args)}};
+  if (parsed.contains("wait")) call["wait"] = parsed["wait"];
+  return call;
 }
 
 }  // namespace
@@ -46,10 +51,16 @@ void IpcSession::on_message(std::string_view text) {
             ? Json::parse(
                   shell_.views().take_blob(message["blob"].get<std::string>()).value_or("null"))
             : message["v"];
-    print({{message["ok"].get<bool>() ? "ok" : "err", std::move(value)}});
+    const auto id = message["id"].get<std::int64_t>();
+    Json line = {{message["ok"].get<bool>() ? "ok" : "err", std::move(value)}};
     {
       std::lock_guard lock(mutex_);
-      last_reply_ = message["id"].get<std::int64_t>();
+      if (unawaited_.erase(id) == 1) line["id"] = id;
+    }
+    print(line);
+    {
+      std::lock_guard lock(mutex_);
+      pending_.erase(id);
     }
     replied_.notify_all();
   }
@@ -57,7 +68,12 @@ void IpcSession::on_message(std::string_view text) {
 
 void IpcSession::await_reply(std::int64_t id) {
   std::unique_lock lock(mutex_);
-  replied_.wait(lock, [&] { return last_reply_ == id; });
+  replied_.wait(lock, [&] { return !pending_.contains(id); });
+}
+
+void IpcSession::await_all_replies() {
+  std::unique_lock lock(mutex_);
+  replied_.wait(lock, [&] { return pending_.empty(); });
 }
 
 void IpcSession::feed(std::istream& in) {
@@ -68,10 +84,19 @@ void IpcSession::feed(std::istream& in) {
       print({{"err", "kalvex-ipc: " + call.error()}});
       continue;
     }
-    shell_.page_sends("main", call->dump());
-    await_reply(id);
+    Json message = *call;
+    const bool wait = message.value("wait", true);
+    message.erase("wait");
+    {
+      std::lock_guard lock(mutex_);
+      pending_.insert(id);
+      if (!wait) unawaited_.insert(id);
+    }
+    shell_.page_sends("main", message.dump());
+    if (wait) await_reply(id);
     if (shell_.exiting()) return;  // exit_app: nothing after its reply
   }
+  await_all_replies();
   shell_.exit(0);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <istream>
 #include <mutex>
-#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,25 +17,32 @@ namespace kalvex::ipc_tool {
 // call at a time, and prints what comes back as lines of its own:
 // {"channel":n,"message":v} per channel message and {"event":name,
 // "payload":v} per event as they happen, then {"ok":v} or {"err":v}.
+// A line with "wait":false does not wait for its reply before the next line
+// is read, so a later call (bulk_cancel) can reach a command still running;
+// its reply is printed when it comes, with "id" (the line's number from 1)
+// after "ok" or "err".
 class IpcSession {
  public:
   IpcSession(shell::HeadlessShell& shell, std::ostream& out);
 
   // Reads `in` to its end, each line waiting for the reply of the one
-  // before, then asks the shell to end with 0. A call that ends the shell
-  // (exit_app) is the last one sent.
+  // before unless it said otherwise, then waits for every reply and asks the
+  // shell to end with 0. A call that ends the shell (exit_app) is the last
+  // one sent.
   void feed(std::istream& in);
 
  private:
   void print(const shell::Json& line);
   void on_message(std::string_view text);
   void await_reply(std::int64_t id);
+  void await_all_replies();
 
   shell::HeadlessShell& shell_;
   std::ostream& out_;
   std::mutex mutex_;
   std::condition_variable replied_;
-  std::optional<std::int64_t> last_reply_;
+  std::set<std::int64_t> pending_;
+  std::set<std::int64_t> unawaited_;
 };
 
 }  // namespace kalvex::ipc_tool

@@ -1,12 +1,13 @@
 #include "tests/tools/kalvex-ipc/signed_pdf_checks.hpp"
 
+#include <gtest/gtest.h>
+
 #include "base/file.hpp"
 #include "base/hex.hpp"
 #include "core/verify/pdf/discover.hpp"
 #include "core/verify/timestamp/token.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
-#include "tests/tools/kalvex-ipc/signed_output_checks.hpp"
 
 namespace kalvex::testing::signed_pdf {
 namespace {
@@ -14,6 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 
 ToolResult failed(std::string why) { return ToolResult{-1, "", std::move(why)}; }
+
+// An NSS database in `dir` that trusts `root_pem` and knows `intermediate_pem`.
+void make_nss_db(const fs::path& dir, const fs::path& root_pem, const fs::path& intermediate_pem) {
+  fs::create_directories(dir);
+  const std::string db = "sql:" + dir.string();
+  ASSERT_EQ(run_tool("certutil", {"-N", "-d", db, "--empty-password"}).code, 0);
+  ASSERT_EQ(
+      run_tool("certutil", {"-A", "-d", db, "-n", "root", "-t", "CT,C,C", "-i", root_pem.string()})
+          .code,
+      0);
+  ASSERT_EQ(run_tool("certutil",
+                     {"-A", "-d", db, "-n", "inter", "-t", ",,", "-i", intermediate_pem.string()})
+                .code,
+            0);
+}
 
 // The NSS database of `work`, made on first use.
 std::string nss_database(const Pki& pki, const fs::path& work) {

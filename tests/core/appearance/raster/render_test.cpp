@@ -187,11 +187,12 @@ TEST(Emblem, IsALargeRgbaPictureOnATransparentBackground) {
 }
 
 TEST(LegalNote, SplitsIntoTheTwoLinesOrKeepsASingleWord) {
+  const Faces faces;
   EXPECT_EQ(
-      legal_note_lines(kLegalNote),
+      legal_note_lines(faces, kLegalNote),
       (std::vector<std::string>{"Bu belge, 5070 sayılı Elektronik İmza",
                                 "Kanunu'na göre güvenli elektronik imza ile imzalanmıştır."}));
-  EXPECT_EQ(legal_note_lines("  Not \u00a0"), std::vector<std::string>{"Not"});
+  EXPECT_EQ(legal_note_lines(faces, "  Not \u00a0"), std::vector<std::string>{"Not"});
 }
 
 TEST(Layout, BandShareRunsAndSizes) {

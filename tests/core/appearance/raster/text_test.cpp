@@ -43,18 +43,20 @@ TEST(MeasureWidth, SumsAdvancesInFontUnitsScaledBySize) {
     bool bold;
     float units;
   };
+  const Faces faces;
   const Case cases[] = {
       {"E-imzalıdır", true, 12241}, {"E-imzalıdır", false, 10776}, {"", false, 0},
       {"\u4E00", true, 1229},       {"\u4E00", false, 1229},
   };
   for (const Case& c : cases) {
     const layout::TextRun run{std::string(c.text), c.bold, {0, 0, 0}};
-    EXPECT_EQ(measure_width(run, kUnits), c.units) << c.text;
-    EXPECT_FLOAT_EQ(measure_width(run, 10), c.units * 10 / kUnits) << c.text;
-    EXPECT_EQ(measure_width(run, 0), 0) << c.text;
+    EXPECT_EQ(measure_width(faces, run, kUnits), c.units) << c.text;
+    EXPECT_FLOAT_EQ(measure_width(faces, run, 10), c.units * 10 / kUnits) << c.text;
+    EXPECT_EQ(measure_width(faces, run, 0), 0) << c.text;
   }
-  EXPECT_EQ(measure_width_regular("E-imzalıdır", kUnits), 10776);
-  EXPECT_EQ(measure_width_regular("   ", kUnits), 3 * measure_width_regular(" ", kUnits));
+  EXPECT_EQ(measure_width_regular(faces, "E-imzalıdır", kUnits), 10776);
+  EXPECT_EQ(measure_width_regular(faces, "   ", kUnits),
+            3 * measure_width_regular(faces, " ", kUnits));
 }
 
 TEST(DrawGlyphs, DrawsNothingForEmptyTextSpacesOrSizeZero) {
@@ -71,8 +73,9 @@ TEST(DrawGlyphs, DrawsNothingForEmptyTextSpacesOrSizeZero) {
 TEST(DrawGlyphs, CutsAtTheRightLimitGlyphByGlyph) {
   const Face face = bold();
   const float size = 20, x = 3;
-  const float width = measure_width({"AB", true, {}}, size);
-  const float first = measure_width({"A", true, {}}, size);
+  const Faces faces;
+  const float width = measure_width(faces, {"AB", true, {}}, size);
+  const float first = measure_width(faces, {"A", true, {}}, size);
   Pixmap whole = white(60, 30), cut = white(60, 30), only_first = white(60, 30);
   draw_glyphs(whole, face, "AB", {0, 0, 0}, x, x + width, 22, size);
   draw_glyphs(cut, face, "AB", {0, 0, 0}, x, x + width - 0.01f, 22, size);
