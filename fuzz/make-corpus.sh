@@ -123,6 +123,38 @@ PY
 # XML signatures.
 "$root/fuzz/make-xml-seeds.sh" "$pki" "$corpus/xml_signatures"
 
+# ASiC containers: an ASiC-S over the CMS seed's content, an ASiC-E holding
+# the detached XML seed and its file, written with data descriptors, and two
+# CAdES signatures over one file.
+python3 - "$corpus/asic_containers" "$work/content" "$work/detached.p7s" \
+  "$corpus/xml_signatures/detached.xml" <<'PY'
+import os, sys, zipfile
+out, content, p7s, xades = sys.argv[1:]
+os.makedirs(out, exist_ok=True)
+read = lambda path: open(path, "rb").read()
+class Pipe:  # no tell or seek: zipfile follows each entry with a data descriptor
+    def __init__(self, f): self.f = f
+    def write(self, b): return self.f.write(b)
+    def flush(self): self.f.flush()
+def container(name, members, pipe=False):
+    with open(os.path.join(out, name), "wb") as f:
+        with zipfile.ZipFile(Pipe(f) if pipe else f, "w") as z:
+            for entry, data, method in members:
+                info = zipfile.ZipInfo(entry, date_time=(2026, 1, 2, 3, 4, 6))
+                info.compress_type = method
+                z.writestr(info, data)
+stored, deflated = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED
+container("asic-s.asics", [("mimetype", b"application/vnd.etsi.asic-s+zip", stored),
+                           ("content", read(content), deflated),
+                           ("META-INF/signature.p7s", read(p7s), stored)])
+container("asic-e.asice", [("mimetype", b"application/vnd.etsi.asic-e+zip", stored),
+                           ("data.txt", b"detached content\n", deflated),
+                           ("META-INF/signatures.xml", read(xades), deflated)], pipe=True)
+container("two-cades.asice", [("content", read(content), stored),
+                              ("META-INF/signature.p7s", read(p7s), stored),
+                              ("META-INF/signature2.p7s", read(p7s), deflated)])
+PY
+
 # JSON readers.
 text_seed config config.json '{
   "pkcs11_module_path": "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so",

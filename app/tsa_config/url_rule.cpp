@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "core/appearance/unicode.hpp"
 
 namespace kalvex::tsa_config {
@@ -15,7 +16,7 @@ bool is_control(char c) {
 }  // namespace
 
 bool is_valid_tsa_url(std::string_view url) {
-  const std::string lowered = appearance::ascii_lower(appearance::trim_white_space(url));
+  const std::string lowered = text::ascii_lower(appearance::trim_white_space(url));
   if (lowered.empty() || std::ranges::any_of(lowered, is_control)) return false;
   if (!lowered.starts_with("http://") && !lowered.starts_with("https://")) return false;
   std::string_view authority = std::string_view(lowered).substr(lowered.find("://") + 3);
@@ -24,7 +25,7 @@ bool is_valid_tsa_url(std::string_view url) {
 }
 
 bool is_https_url(std::string_view url) {
-  return appearance::ascii_lower(appearance::trim_white_space(url)).starts_with("https://");
+  return text::ascii_lower(appearance::trim_white_space(url)).starts_with("https://");
 }
 
 }  // namespace kalvex::tsa_config

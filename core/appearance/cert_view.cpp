@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/text.hpp"
 #include "core/appearance/unicode.hpp"
 
 namespace kalvex::appearance {
@@ -26,7 +27,7 @@ std::vector<std::string_view> split_unescaped_commas(std::string_view dn) {
 }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return ascii_lower(a) == ascii_lower(b);
+  return text::ascii_lower(a) == text::ascii_lower(b);
 }
 
 std::string name_of(std::string_view dn) {

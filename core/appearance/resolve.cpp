@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.hpp"
 #include "core/appearance/signer_text.hpp"
 #include "core/appearance/unicode.hpp"
 
@@ -29,7 +30,7 @@ std::string default_date_line(time::Instant instant) {
 }
 
 std::string cert_value(std::string_view key, const CertView& signer, std::string_view date) {
-  const std::string k = ascii_lower(key);
+  const std::string k = text::ascii_lower(key);
   const auto is_one_of = [&k](std::array<std::string_view, 3> keys) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
   };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/text.hpp"
 #include "core/appearance/unicode.hpp"
 
 namespace kalvex::appearance {
@@ -35,7 +36,7 @@ std::optional<std::string> initials(std::string_view name) {
 bool is_email_key(std::string_view key) {
   constexpr std::array<std::string_view, 5> kEmailKeys = {"mail", "email", "eposta", "e_posta",
                                                           "e-posta"};
-  const std::string lowered = ascii_lower(key);
+  const std::string lowered = text::ascii_lower(key);
   for (std::string_view k : kEmailKeys) {
     if (lowered == k) return true;
   }

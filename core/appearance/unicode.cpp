@@ -133,12 +133,4 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
   return pieces;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace kalvex::appearance

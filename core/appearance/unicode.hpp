@@ -23,7 +23,4 @@ bool is_blank(std::string_view text);
 // The pieces between runs of White_Space; empty pieces are not kept.
 std::vector<std::string_view> split_white_space(std::string_view text);
 
-// ASCII letters lowered, other bytes unchanged.
-std::string ascii_lower(std::string_view text);
-
 }  // namespace kalvex::appearance

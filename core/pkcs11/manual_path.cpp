@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::pkcs11::manual_path {
@@ -18,18 +19,11 @@ constexpr std::array<std::string_view, 5> kSystemPrefixes{"/usr/lib/", "/usr/lib
                                                           "/usr/local/lib/", "/lib/", "/opt/"};
 #endif
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool has_tmp_piece(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find('/', start);
-    if (ascii_lower(std::string(text.substr(start, end - start))) == "tmp") return true;
+    if (text::ascii_lower(text.substr(start, end - start)) == "tmp") return true;
     if (end == std::string_view::npos) return false;
     start = end + 1;
   }
@@ -43,7 +37,7 @@ std::expected<void, ManualPathReject> validate_manual_module_path(
   if (text.starts_with("\\\\")) return std::unexpected(ManualPathReject::NetworkShare);
   if (text.empty() || text.front() != '/') return std::unexpected(ManualPathReject::NotAbsolute);
   if (has_tmp_piece(text)) return std::unexpected(ManualPathReject::TempDirectory);
-  const std::string lower = ascii_lower(text);
+  const std::string lower = text::ascii_lower(text);
   for (std::string_view prefix : kSystemPrefixes) {
     if (lower.starts_with(prefix)) return {};
   }

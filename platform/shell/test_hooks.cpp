@@ -36,28 +36,29 @@ std::optional<std::string> line_of(const char* path, std::size_t line) {
   return std::string(found);
 }
 
-DialogChoice parse_answer(std::string_view line) {
+HookedDialog parse_answer(std::string_view line) {
+  if (line == "closed") return {std::nullopt};
   DialogChoice paths;
-  if (line == "cancel") return paths;
+  if (line == "cancel") return {paths};
   std::size_t start = 0;
   while (start <= line.size()) {
     const std::size_t tab = std::min(line.find('\t', start), line.size());
     if (tab > start) paths.emplace_back(std::string(line.substr(start, tab - start)));
     start = tab + 1;
   }
-  return paths;
+  return {paths};
 }
 
 }  // namespace
 
-std::optional<DialogChoice> next_dialog_answer() {
+std::optional<HookedDialog> next_dialog_answer() {
   const char* path = hook("KALVEX_DIALOG_ANSWERS");
   if (path == nullptr) return std::nullopt;
   static std::mutex mutex;
   static std::size_t next_line = 0;
   std::lock_guard lock(mutex);
   const auto line = line_of(path, next_line++);
-  return line ? parse_answer(*line) : DialogChoice{};
+  return line ? parse_answer(*line) : HookedDialog{DialogChoice{}};
 }
 
 std::optional<std::expected<void, std::string>> log_opened(std::string_view target) {
@@ -74,7 +75,7 @@ std::optional<std::expected<void, std::string>> log_opened(std::string_view targ
 
 #else
 
-std::optional<DialogChoice> next_dialog_answer() { return std::nullopt; }
+std::optional<HookedDialog> next_dialog_answer() { return std::nullopt; }
 
 std::optional<std::expected<void, std::string>> log_opened(std::string_view) {
   return std::nullopt;

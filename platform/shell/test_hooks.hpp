@@ -11,10 +11,17 @@
 // them both functions always give none.
 namespace kalvex::shell::test_hooks {
 
+// What a hooked dialog answers: the choice, or none when it ends without any
+// answer, as a dialog the system tears down does.
+struct HookedDialog {
+  std::optional<DialogChoice> choice;
+};
+
 // KALVEX_DIALOG_ANSWERS names a file; each native dialog of the process takes
-// its next line: a path, several paths separated by TAB, or "cancel". No line
-// left (or an unreadable file) is a cancel. None when the hook is not set.
-std::optional<DialogChoice> next_dialog_answer();
+// its next line: a path, several paths separated by TAB, "cancel", or
+// "closed" (no answer at all). No line left (or an unreadable file) is a
+// cancel. None when the hook is not set.
+std::optional<HookedDialog> next_dialog_answer();
 
 // KALVEX_OPENER_LOG names a file to which the opener appends what it would
 // open, one a line, instead of opening it. None when the hook is not set,

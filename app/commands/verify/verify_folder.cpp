@@ -7,6 +7,7 @@
 
 #include "app/commands/verify/extra_roots.hpp"
 #include "app/commands/verify/read_calm.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "core/verify/entry/verify_file.hpp"
 #include "core/verify/report/report_json.hpp"
@@ -24,14 +25,6 @@ constexpr std::array<std::string_view, 9> kSignedEndings = {
 constexpr std::array<std::string_view, 3> kDetachedEndings = {".p7s", ".p7m", ".p7"};
 constexpr std::string_view kUnreadable = "Dosya okunamadı.";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool is_regular(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
@@ -47,7 +40,7 @@ std::expected<std::vector<fs::path>, std::string> signed_files(const fs::path& d
     if (ec) break;
     const std::string name = it->path().filename().native();
     if (!utf8::is_valid(name)) continue;
-    const std::string lower = ascii_lower(name);
+    const std::string lower = text::ascii_lower(name);
     const bool signed_ending = std::ranges::any_of(
         kSignedEndings, [&](std::string_view ending) { return lower.ends_with(ending); });
     if (signed_ending && is_regular(dir / name)) taken.push_back(dir / name);
@@ -59,7 +52,7 @@ std::expected<std::vector<fs::path>, std::string> signed_files(const fs::path& d
 // The name without its detached-signature ending; none without one.
 std::optional<fs::path> original_candidate(const fs::path& signature) {
   const std::string name = signature.filename().native();
-  const std::string lower = ascii_lower(name);
+  const std::string lower = text::ascii_lower(name);
   for (const std::string_view ending : kDetachedEndings) {
     if (lower.ends_with(ending)) {
       return signature.parent_path() / name.substr(0, name.size() - ending.size());
@@ -72,7 +65,7 @@ std::optional<fs::path> original_candidate(const fs::path& signature) {
 std::set<fs::path> originals_of_detached(const std::vector<fs::path>& taken) {
   std::set<fs::path> marked;
   for (const fs::path& path : taken) {
-    if (!ascii_lower(path.filename().native()).ends_with(".p7s")) continue;
+    if (!text::ascii_lower(path.filename().native()).ends_with(".p7s")) continue;
     const auto candidate = original_candidate(path);
     if (!candidate || !is_regular(*candidate)) continue;
     const auto bytes = read_folder_file(path);

@@ -63,8 +63,9 @@ class GtkShell final : public Shell {
 
   runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) override {
     auto [reply, receiver] = runtime::OneShot<DialogChoice>::open();
-    if (auto answer = test_hooks::next_dialog_answer()) {
-      std::move(reply).send(std::move(*answer));
+    if (auto hooked = test_hooks::next_dialog_answer()) {
+      // A hooked dialog without an answer drops `reply`, which closes it.
+      if (hooked->choice) std::move(reply).send(std::move(*hooked->choice));
       return std::move(receiver);
     }
     gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {

@@ -122,7 +122,11 @@ runtime::OneShot<DialogChoice>::Receiver HeadlessShell::show_file_dialog(FileDia
     dialogs_.push_back(std::move(dialog));
   }
   auto [sender, receiver] = runtime::OneShot<DialogChoice>::open();
-  std::move(sender).send(test_hooks::next_dialog_answer().value_or(DialogChoice{}));
+  // No hook is a cancel; a hooked dialog without an answer drops `sender`,
+  // which closes it.
+  const auto hooked =
+      test_hooks::next_dialog_answer().value_or(test_hooks::HookedDialog{DialogChoice{}});
+  if (hooked.choice) std::move(sender).send(*hooked.choice);
   return std::move(receiver);
 }
 

@@ -207,9 +207,9 @@ TEST_F(RunBatch, ATokenErrorOnFileTwoAbortsAfterEndingTheSigner) {
   EXPECT_EQ(lines_of(read_text(*out.report_path), "\r\n").size(), 3u);  // header and two rows
 }
 
-// An output takes its source from the file as it stands when written: a
-// source changed after its preparation is refused rather than written with
-// a signature over other bytes.
+// An output copies its source from the file held open since its
+// preparation: a source changed in between is refused rather than written
+// under a signature over other bytes.
 TEST_F(RunBatch, ASourceChangedAfterItsPreparationIsNotWritten) {
   const std::vector<fs::path> paths = {bench_.fixture("1.pdf", "classic.pdf"),
                                        bench_.fixture("2.pdf", "classic.pdf")};

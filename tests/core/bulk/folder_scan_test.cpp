@@ -1,5 +1,6 @@
 #include "core/bulk/folder_scan.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "base/file.hpp"
@@ -58,8 +59,8 @@ TEST_F(TempDirTest, TwoLinksToAnAncestorDoNotMultiplyTheWalk) {
 TEST_F(TempDirTest, ReadsFoldersDownToDepth32Only) {
   fs::path folder = dir_ / "d0";
   for (int depth = 0; depth < 40; ++depth) {
-    touch(folder / ("f" + std::to_string(depth) + ".pdf"));
-    folder /= "d" + std::to_string(depth + 1);
+    touch(folder / fmt::format("f{}.pdf", depth));
+    folder /= fmt::format("d{}", depth + 1);
   }
   const auto found = collect({dir_ / "d0"});
   ASSERT_EQ(found.size(), 33u);

@@ -31,9 +31,11 @@
 //                         refusal, the n-th entry (the last from then on)
 //                         holds for every slot, in the form of FAKE_P11_TOKEN_FLAGS
 //   FAKE_P11_TOKEN_INFO_RV what C_GetTokenInfo answers (the flags unreadable)
-//   FAKE_P11_FLAGS_AFTER_SIGNS "1=final_try"  these flags instead, once the call
+//   FAKE_P11_FLAGS_AFTER "C_Sign:1=final_try"  these flags instead, once the call
 //                         log (shared by every process loading the module) holds
-//                         that many C_Sign lines
+//                         that many lines beginning so ("C_Login rv=0:1=" : the
+//                         usual flags after a successful login, as a card
+//                         resets its counters)
 //   FAKE_P11_PIN          the user PIN (default "1234")
 //   FAKE_P11_LOGIN_RV     what C_Login answers, whatever the PIN
 //   FAKE_P11_SIGN_RV      what C_Sign answers
@@ -183,10 +185,10 @@ void load_objects(State& s) {
   if (s.slots.empty()) s.slots.insert(1);
 }
 
-std::size_t signatures_in_call_log() {
+std::size_t call_log_lines(std::string_view prefix) {
   std::ifstream log(env("FAKE_P11_CALL_LOG"));
   std::size_t count = 0;
-  for (std::string line; std::getline(log, line);) count += line.starts_with("C_Sign ");
+  for (std::string line; std::getline(log, line);) count += line.starts_with(prefix);
   return count;
 }
 
@@ -198,16 +200,18 @@ std::size_t refusal_count() {
   return lines;
 }
 
-// FAKE_P11_FLAGS_AFTER_SIGNS ("1=final_try") overrides the others once that
-// many signatures were made, FAKE_P11_FLAGS_AFTER_REFUSAL once a PIN was
-// refused; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
+// FAKE_P11_FLAGS_AFTER ("C_Sign:1=final_try") overrides the others once the
+// call log holds that many such calls, FAKE_P11_FLAGS_AFTER_REFUSAL once a
+// PIN was refused; FAKE_P11_SLOT_TOKEN_FLAGS ("2=locked;3=final_try") overrides
 // FAKE_P11_TOKEN_FLAGS for the slots it names.
 std::string token_flags_text(CK_SLOT_ID slot) {
-  const std::string after_signs = env("FAKE_P11_FLAGS_AFTER_SIGNS");
-  if (const auto eq = after_signs.find('='); eq != std::string::npos) {
-    if (signatures_in_call_log() >= std::stoul(after_signs.substr(0, eq))) {
-      return after_signs.substr(eq + 1);
-    }
+  const std::string after_calls = env("FAKE_P11_FLAGS_AFTER");
+  const auto colon = after_calls.rfind(':');
+  const auto eq = after_calls.find('=', colon == std::string::npos ? 0 : colon);
+  if (colon != std::string::npos && eq != std::string::npos &&
+      call_log_lines(std::string_view(after_calls).substr(0, colon)) >=
+          std::stoul(after_calls.substr(colon + 1, eq - colon - 1))) {
+    return after_calls.substr(eq + 1);
   }
   if (const std::size_t refusals = refusal_count(); refusals > 0) {
     const auto after = split(env("FAKE_P11_FLAGS_AFTER_REFUSAL"), ';');

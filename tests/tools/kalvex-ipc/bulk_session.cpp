@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "base/file.hpp"
+#include "base/hex.hpp"
+#include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"
+#include "tests/support/pki.hpp"
 
 namespace kalvex::testing {
 
@@ -52,6 +55,28 @@ fs::path BulkIpcTest::add_pdf(const std::string& name, const std::string& fixtur
   fs::create_directories(path.parent_path());
   EXPECT_TRUE(file::write_all(path, read_file(pdf_fixtures() / fixture)));
   return path;
+}
+
+BulkIpcTest::Env BulkIpcTest::fake_signer(const fs::path& pki, std::string_view leaf) {
+  const std::string certs =
+      "1:" + (pki / leaf).string() + ".der:01;1:" + (pki / "intermediate.der").string();
+  return fake_module(
+      {{"FAKE_P11_CERTS", certs}, {"FAKE_P11_SIGN_KEY", (pki / "signer.key").string()}});
+}
+
+fs::path BulkIpcTest::offline_pki() {
+  if (!offline_) {
+    offline_.emplace("offline-pki");
+    const auto made = make_pki(
+        offline_->path(), {.ocsp_url = "http://127.0.0.1:9/", .crl_url = "http://127.0.0.1:9"});
+    EXPECT_TRUE(made) << made.error();
+    fs::copy_file(offline_->path() / "root.pem", data_dir() / "trusted-roots" / "offline-root.crt");
+  }
+  return offline_->path();
+}
+
+std::string BulkIpcTest::thumbprint_of(const fs::path& der) {
+  return hex::encode(crypto::sha256(read_file(der)));
 }
 
 std::vector<BulkIpcTest::CallResult> BulkIpcTest::per_call(const std::vector<Json>& lines) {

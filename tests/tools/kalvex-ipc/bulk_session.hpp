@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ class BulkIpcTest : public SigningSessionTest {
   std::filesystem::path add_pdf(const std::string& name,
                                 const std::string& fixture = "classic.pdf") const;
 
+  // The fake module in the token's place holding `pki`'s leaf `leaf` (its
+  // key when it is the signer) and intermediate.
+  static Env fake_signer(const std::filesystem::path& pki, std::string_view leaf = "signer");
+  // A PKI made for this test whose OCSP and CRL addresses do not answer,
+  // its root trusted as a user root. It shares the peers' cached keys, so
+  // its root and intermediate are the peers' ones by key and name.
+  std::filesystem::path offline_pki();
+  static std::string thumbprint_of(const std::filesystem::path& der);
+
   // One call's reply ({"ok": ...} or {"err": ...}) and the channel messages
   // printed before it.
   struct CallResult {
@@ -43,6 +53,9 @@ class BulkIpcTest : public SigningSessionTest {
   static std::string read_text(const std::filesystem::path& path);
 
   std::string template_id_;
+
+ private:
+  std::optional<TempDir> offline_;
 };
 
 }  // namespace kalvex::testing

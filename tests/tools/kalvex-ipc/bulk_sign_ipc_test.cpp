@@ -25,10 +25,21 @@ class BulkSignThroughIpc : public BulkIpcTest {
               add_pdf("ek.pdf", "rotated.pdf")};
   }
 
+  // A file that only looks like a PDF, in a folder of its own.
+  fs::path add_damaged() const {
+    const fs::path path = docs() / "eski" / "bozuk.pdf";
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(file::write_all(path, as_bytes("%PDF-1.7\nbozuk\n")));
+    return path;
+  }
+
   std::vector<fs::path> files_;
 };
 
-TEST_F(BulkSignThroughIpc, SignsOnTheTokenAndFailsTheEncryptedFileIntoItsFolder) {
+// Damaged and encrypted files fail into a failure folder beside each.
+TEST_F(BulkSignThroughIpc, SignsOnTheTokenAndFailsTheDamagedAndEncryptedFilesIntoTheirFolders) {
+  const fs::path damaged = add_damaged();
+  files_.push_back(damaged);
   // The gate switched off and the user's confirmation given.
   const auto results =
       per_call(run_signed_in({bulk_sign(files_, {{"confirm_revocation_unavailable", true}})},
@@ -37,15 +48,21 @@ TEST_F(BulkSignThroughIpc, SignsOnTheTokenAndFailsTheEncryptedFileIntoItsFolder)
   const Json reply = results[0].reply;
   ASSERT_TRUE(reply.contains("ok")) << reply.dump();
   EXPECT_EQ(reply["ok"]["ok"], 2);
-  EXPECT_EQ(reply["ok"]["failed"], 1);
+  EXPECT_EQ(reply["ok"]["failed"], 2);
   EXPECT_EQ(reply["ok"]["aborted_code"], nullptr);
-  EXPECT_EQ(reply["ok"]["error_dirs"], Json::array({(docs() / "hatali").string()}));
+  EXPECT_EQ(reply["ok"]["error_dirs"],
+            Json::array({(docs() / "hatali").string(), (docs() / "eski" / "hatali").string()}));
 
   const auto& events = results[0].messages;
-  EXPECT_EQ(event_types(events),
-            (std::vector<std::string>{"started", "pin_gate", "file_started", "file_succeeded",
-                                      "file_started", "file_failed", "file_started",
-                                      "file_succeeded", "finished"}));
+  EXPECT_EQ(event_types(events), (std::vector<std::string>{
+                                     "started", "pin_gate", "file_started", "file_succeeded",
+                                     "file_started", "file_failed", "file_started",
+                                     "file_succeeded", "file_started", "file_failed", "finished"}));
+  EXPECT_EQ(events[9], (Json{{"type", "file_failed"},
+                             {"index", 3},
+                             {"name", "bozuk.pdf"},
+                             {"code", "BOZUK_PDF"},
+                             {"reason_tr", "PDF bozuk veya PDF değil, atlandı"}}));
   EXPECT_EQ(events[0]["mode"], "persistent_session");
   for (const Json& e : events) {
     if (e["type"] != "file_succeeded") continue;
@@ -57,6 +74,10 @@ TEST_F(BulkSignThroughIpc, SignsOnTheTokenAndFailsTheEncryptedFileIntoItsFolder)
     EXPECT_EQ(signed_pdf::qpdf_check(output).code, 0) << output;
   }
   EXPECT_EQ(read_text(docs() / "hatali" / "parolali.pdf"), read_text(files_[1]));
+  EXPECT_EQ(read_text(docs() / "eski" / "hatali" / "bozuk.pdf"), read_text(damaged));
+  EXPECT_EQ(read_text(docs() / "eski" / "hatali" / "hatalar.txt"),
+            "dosya\thata_kodu\taçıklama\n"
+            "bozuk.pdf\tBOZUK_PDF\tPDF bozuk veya PDF değil, atlandı\n");
   const auto audit = signing_audit();
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit[0]["error"], "CERT_GATE_OVERRIDE_GATE_DISABLED");

@@ -94,9 +94,20 @@ TEST_F(BulkOnFakeToken, ThePinGateStopsOrGoesAsTheTokensCountersSay) {
        aborted("SON_DENEME_ONAY_GEREKLI", kFinal, 0),
        0,
        0},
-      // Confirmed, the run begins; the module's vendor is not one whose
-      // counters are trusted once, so the re-read before file 1 stops it.
+      // Confirmed, the run logs in, which resets the card's counters, and
+      // the re-read before each file finds them cleared.
       {"final try, confirmed",
+       {{"FAKE_P11_TOKEN_FLAGS", "final_try"}, {"FAKE_P11_FLAGS_AFTER", "C_Login rv=0:1="}},
+       true,
+       gate("hard_stop_final_try", 1),
+       signs_all,
+       Json(),
+       1,
+       1},
+      // A token still at its final try after the login: the module's vendor
+      // is not one whose counters are read only once, so the re-read before
+      // file 1 stops the run.
+      {"final try, confirmed, the counter kept after the login",
        {{"FAKE_P11_TOKEN_FLAGS", "final_try"}},
        true,
        gate("hard_stop_final_try", 1),
@@ -105,7 +116,7 @@ TEST_F(BulkOnFakeToken, ThePinGateStopsOrGoesAsTheTokensCountersSay) {
        1,
        1},
       {"final try after the first signature",
-       {{"FAKE_P11_FLAGS_AFTER_SIGNS", "1=final_try"}},
+       {{"FAKE_P11_FLAGS_AFTER", "C_Sign:1=final_try"}},
        false,
        gate("ok", nullptr),
        {"started", "pin_gate", "file_started", "file_succeeded", "file_started", "batch_aborted"},

@@ -67,6 +67,7 @@ TEST(KalvexIpcSign, OpensPdfsByPathAndThroughTheDialog) {
 
   const Json& chosen = got[1]["ok"];
   EXPECT_EQ(chosen["path"], shifted.string());
+  EXPECT_EQ(base64::decode(chosen["bytes_base64"].get<std::string>()), read_file(shifted));
   EXPECT_EQ(chosen["pages"][0]["llx"], 10.0);
   EXPECT_EQ(chosen["pages"][0]["lly"], 20.0);
   EXPECT_EQ(got[2], Json({{"ok", nullptr}}));

@@ -3,7 +3,6 @@
 // certificate, one that reaches no trusted root, and the gate switched off.
 #include <gtest/gtest.h>
 
-#include "base/file.hpp"
 #include "base/hex.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/fixtures.hpp"
@@ -22,19 +21,10 @@ class SignPdfGateThroughIpc : public SigningSessionTest {
  protected:
   void SetUp() override {
     SigningSessionTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(file::write_all(source_, read_file(pdf_fixtures() / "classic.pdf")));
+    if (!HasFatalFailure()) source_ = add_pdf("sozlesme.pdf");
   }
 
-  std::vector<std::string> audit_codes() const {
-    std::vector<std::string> codes;
-    for (const Json& entry : audit_entries(data_dir())) {
-      if (entry["action"] == "sign_pdf") codes.push_back(entry.value("error", "-"));
-    }
-    return codes;
-  }
-
-  fs::path source_ = docs() / "sozlesme.pdf";
+  fs::path source_;
 };
 
 TEST_F(SignPdfGateThroughIpc, BlocksARevokedCertificateAndOneWithoutATrustedRoot) {
@@ -72,7 +62,7 @@ TEST_F(SignPdfGateThroughIpc, BlocksARevokedCertificateAndOneWithoutATrustedRoot
     EXPECT_EQ(lines.back().dump(), R"({"ok":)" + c.outcome + "}");
     EXPECT_EQ(progress_steps(lines), kUpToTheGate);
     const std::string code = Json::parse(c.outcome)["code"];
-    EXPECT_EQ(audit_codes(), std::vector<std::string>{"CERT_GATE_BLOCK_" + code});
+    EXPECT_EQ(sign_audit_trail(), std::vector<std::string>{"sign_pdf:CERT_GATE_BLOCK_" + code});
     EXPECT_FALSE(fs::exists(docs() / "imzali.pdf"));
   }
 }
@@ -100,9 +90,10 @@ TEST_F(SignPdfGateThroughIpc, AGateSwitchedOffAsksAndThenCountsTheOverride) {
   EXPECT_EQ(progress_steps(lines, 2),
             (std::vector<std::string>{"document_check", "cert_revocation_check",
                                       "cert_revocation_skipped", "pin_and_sign", "saving"}));
-  EXPECT_EQ(audit_codes(), (std::vector<std::string>{"CERT_GATE_CONFIRM_REQUIRED_GATE_DISABLED",
-                                                     "CERT_GATE_OVERRIDE_GATE_DISABLED", "-",
-                                                     "CERT_GATE_CONFIRM_REQUIRED_GATE_DISABLED"}));
+  EXPECT_EQ(sign_audit_trail(),
+            (std::vector<std::string>{"sign_pdf:CERT_GATE_CONFIRM_REQUIRED_GATE_DISABLED",
+                                      "sign_pdf:CERT_GATE_OVERRIDE_GATE_DISABLED", "sign_pdf:-",
+                                      "sign_pdf:CERT_GATE_CONFIRM_REQUIRED_GATE_DISABLED"}));
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ TEST_F(SignPdfLevelsThroughIpc, SavesEveryLevelWhereTheDialogAnswered) {
       {"B-B", nullptr, false}, {"B-T", direct, false},   {"B-T", nullptr, true},
       {"B-LT", direct, false}, {"B-LTA", direct, false},
   };
-  const fs::path source = docs() / "sozlesme.pdf";
-  ASSERT_TRUE(file::write_all(source, read_file(pdf_fixtures() / "classic.pdf")));
+  const fs::path source = add_pdf("sozlesme.pdf");
   std::vector<Json> calls;
   std::vector<std::string> answers;
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -4,7 +4,6 @@
 // the SoftHSM2 token.
 #include <gtest/gtest.h>
 
-#include "base/file.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/tools/kalvex-ipc/signing_session.hpp"
 #include "tests/tools/kalvex-ipc/tool_run.hpp"
@@ -27,12 +26,6 @@ const std::vector<std::string> kSaved = {"document_check", "cert_revocation_chec
 
 class SignPdfPinThroughIpc : public SigningSessionTest {
  protected:
-  void SetUp() override {
-    SigningSessionTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(file::write_all(source_, read_file(pdf_fixtures() / "classic.pdf")));
-  }
-
   Json fake_request(std::string_view pin, bool confirm_final_try) const {
     Json request = sign_request(source_, "B-B", fake_module_thumbprint());
     request["pin"] = pin;
@@ -40,20 +33,12 @@ class SignPdfPinThroughIpc : public SigningSessionTest {
     return request;
   }
 
-  // "action:error" of each entry this test's runs wrote, sign-in entries left out.
-  std::vector<std::string> audit_trail() const {
-    std::vector<std::string> trail;
-    for (const Json& entry : audit_entries(data_dir())) {
-      const std::string action = entry["action"];
-      if (action != "sign_pdf" && action != "login_failed") continue;
-      trail.push_back(
-          action + ":" +
-          (entry["error"].is_string() ? entry["error"].get<std::string>() : std::string("-")));
-    }
-    return trail;
+  void SetUp() override {
+    SigningSessionTest::SetUp();
+    if (!HasFatalFailure()) source_ = add_pdf("sozlesme.pdf");
   }
 
-  fs::path source_ = docs() / "sozlesme.pdf";
+  fs::path source_;
 };
 
 // What one state of the token's flags makes of a request, each in a run of its own.
@@ -119,7 +104,7 @@ TEST_F(SignPdfPinThroughIpc, ReadsTheTokensFlagsBeforeSigning) {
                                      : c.outcome;
     EXPECT_EQ(lines.back().dump(), Json({{"ok", Json::parse(expected)}}).dump());
     EXPECT_EQ(progress_steps(lines), c.steps);
-    EXPECT_EQ(audit_trail(), c.audit);
+    EXPECT_EQ(sign_audit_trail(), c.audit);
     EXPECT_EQ(fs::exists(output), c.outcome == "signed");
   }
 }
@@ -148,9 +133,10 @@ TEST_F(SignPdfPinThroughIpc, AWrongPinThenTheFinalTryThenALockedToken) {
   EXPECT_EQ(progress_steps(lines, 2), kUpToTheGate);
   EXPECT_EQ(progress_steps(lines, 3), kUpToTheToken);
   EXPECT_EQ(progress_steps(lines, 4), kUpToTheGate);
-  EXPECT_EQ(audit_trail(), (std::vector<std::string>{
-                               "login_failed:PIN_INCORRECT", "sign_pdf:FINAL_TRY_CONFIRM_REQUIRED",
-                               "login_failed:TOKEN_LOCKED", "sign_pdf:TOKEN_LOCKED"}));
+  EXPECT_EQ(
+      sign_audit_trail(),
+      (std::vector<std::string>{"login_failed:PIN_INCORRECT", "sign_pdf:FINAL_TRY_CONFIRM_REQUIRED",
+                                "login_failed:TOKEN_LOCKED", "sign_pdf:TOKEN_LOCKED"}));
   EXPECT_FALSE(fs::exists(docs() / "imzali.pdf"));
 }
 
@@ -172,7 +158,8 @@ TEST_F(SignPdfPinThroughIpc, SoftHsmRefusesAWrongPinAndSignsWithTheRightOne) {
   EXPECT_EQ(progress_steps(lines, 1), kUpToTheToken);
   EXPECT_EQ(replies[1]["ok"]["status"], "signed") << replies[1].dump();
   EXPECT_TRUE(fs::exists(output));
-  EXPECT_EQ(audit_trail(), (std::vector<std::string>{"login_failed:PIN_INCORRECT", "sign_pdf:-"}));
+  EXPECT_EQ(sign_audit_trail(),
+            (std::vector<std::string>{"login_failed:PIN_INCORRECT", "sign_pdf:-"}));
   for (const auto& e : fs::directory_iterator(data_dir() / "logs")) {
     EXPECT_EQ(std::string(as_text(read_file(e.path()))).find(kWrongPin), std::string::npos);
   }

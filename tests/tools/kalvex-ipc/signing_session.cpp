@@ -71,6 +71,23 @@ void SigningSessionTest::SetUp() {
   answer_dialogs({});
 }
 
+fs::path SigningSessionTest::add_pdf(const std::string& name, const std::string& fixture) const {
+  const fs::path path = docs_ / name;
+  EXPECT_TRUE(file::write_all(path, read_file(pdf_fixtures() / fixture))) << path;
+  return path;
+}
+
+std::vector<std::string> SigningSessionTest::sign_audit_trail() const {
+  std::vector<std::string> trail;
+  for (const Json& entry : audit_entries(data_dir())) {
+    const std::string action = entry.value("action", "");
+    if (action != "sign_pdf" && action != "login_failed") continue;
+    trail.push_back(action + ":" +
+                    (entry["error"].is_string() ? entry["error"].get<std::string>() : "-"));
+  }
+  return trail;
+}
+
 void SigningSessionTest::answer_dialogs(const std::vector<std::string>& answers) const {
   std::string text;
   for (const std::string& answer : answers) text += answer + "\n";
@@ -90,8 +107,9 @@ SigningSessionTest::Env SigningSessionTest::environment(const Env& extra) const 
   return env;
 }
 
-std::vector<Json> SigningSessionTest::run(const std::vector<Json>& calls, const Env& env) const {
-  return run_kalvex_ipc(calls, environment(env));
+std::vector<Json> SigningSessionTest::run(const std::vector<Json>& calls, const Env& env,
+                                          std::vector<std::string> launcher) const {
+  return run_kalvex_ipc(calls, environment(env), std::move(launcher));
 }
 
 std::vector<Json> SigningSessionTest::run_signed_in(const std::vector<Json>& calls,

@@ -25,10 +25,10 @@ namespace kalvex::testing {
 // service, whose timestamp proxy answers with `openssl ts` over a PKI of its
 // own; a private session bus with the keyring; and a SoftHSM2 token whose
 // certificates the PKI's intermediate issued, the intermediate and the root
-// on the token beside them. Each test gets a home of its own whose data directory trusts
-// the PKI's root as a user root and has the token's module approved, and a
-// user at the fake service. The pre-sign gate is on; the real sign-worker
-// (beside kalvex-ipc) signs.
+// on the token beside them. Each test gets a home of its own whose data
+// directory trusts the PKI's root as a user root and has the token's module
+// approved, and a user at the fake service. The pre-sign gate is on; the
+// real sign-worker (beside kalvex-ipc) signs.
 class SigningSessionTest : public KeyringTest, public AccountServiceTest {
  public:
   using Json = nlohmann::ordered_json;
@@ -51,14 +51,23 @@ class SigningSessionTest : public KeyringTest, public AccountServiceTest {
   // A folder for the test's documents, inside its home.
   const std::filesystem::path& docs() const { return docs_; }
 
+  // A test PDF of tests/fixtures/pdf copied into the documents folder.
+  std::filesystem::path add_pdf(const std::string& name,
+                                const std::string& fixture = "classic.pdf") const;
+  // "action:error" ("-" for none) of each sign_pdf and login_failed entry of
+  // the audit log, in order.
+  std::vector<std::string> sign_audit_trail() const;
+
   // The file dialogs of the next run answer these lines in turn (a path,
   // "cancel", ...); none left is a cancel.
   void answer_dialogs(const std::vector<std::string>& answers) const;
 
   // One run of kalvex-ipc over `calls` with `env` added: every line it
-  // printed. The second form signs in at the fake service first and leaves
+  // printed (`launcher`: see run_kalvex_ipc). The second form signs in at the
+  // fake service first and leaves
   // the sign-in's own lines out, failing the test when it is refused.
-  std::vector<Json> run(const std::vector<Json>& calls, const Env& env = {}) const;
+  std::vector<Json> run(const std::vector<Json>& calls, const Env& env = {},
+                        std::vector<std::string> launcher = {}) const;
   std::vector<Json> run_signed_in(const std::vector<Json>& calls, const Env& env = {}) const;
 
   // The token's RSA signer: the thumbprint the listing gives it, and the PIN.

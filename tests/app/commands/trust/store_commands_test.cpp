@@ -1,0 +1,77 @@
+#include "app/commands/trust/store_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/base64.hpp"
+#include "base/file.hpp"
+#include "tests/support/no_home.hpp"
+#include "tests/support/self_signed.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace kalvex::commands::trust {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::TempDirTest;
+
+constexpr std::string_view kNoDataDir = "Uygulama veri klasörü bulunamadı.";
+
+std::string root_b64(const fs::path& dir) {
+  const auto der = file::read_all(testing::self_signed_der(dir, "root", "/C=TR/O=Deneme/CN=Kok"));
+  return der ? base64::encode(*der) : "";
+}
+
+// Without any home directory there is no store: adding and removing say so,
+// and the list still shows the built-in roots with no store directory.
+TEST_F(TempDirTest, WithoutADataDirectoryTheStoreCommandsSaySo) {
+  const std::string der_b64 = root_b64(dir_);
+  ASSERT_FALSE(der_b64.empty());
+  EXPECT_EQ(testing::exit_code_without_home([&] {
+              const Json list = trust_roots_list();
+              const auto added = trust_root_add(der_b64);
+              const auto removed = trust_root_remove("kok.pem");
+              int failures = 0;
+              if (!list["extra_dir"].is_null() || list["embedded"].empty()) failures |= 1;
+              if (added || added.error() != kNoDataDir) failures |= 2;
+              if (removed || removed.error() != kNoDataDir) failures |= 4;
+              return failures;
+            }),
+            0);
+}
+
+// A store file the user may not delete stays, and the page is told so. The
+// removal runs as a user who may read the store but not write to it.
+TEST_F(TempDirTest, ARootTheUserMayNotDeleteIsReportedAndKept) {
+  if (::geteuid() != 0) GTEST_FAIL() << "needs root to remove as another user";
+  const fs::path store = dir_ / ".kalvex-qes" / "trusted-roots";
+  fs::create_directories(store);
+  for (const fs::path& d : {dir_, dir_ / ".kalvex-qes", store}) {
+    ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
+  }
+  ASSERT_TRUE(file::write_all(store / "kok.pem", as_bytes("kept")));
+  uid_t other = 54321;
+  while (::getpwuid(other) != nullptr) ++other;
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setenv("HOME", dir_.c_str(), 1) != 0 || ::setuid(other) != 0) ::_exit(100);
+    const auto removed = trust_root_remove("kok.pem");
+    ::_exit(!removed && removed.error() == "Sertifika kaldırılamadı." ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_regular_file(store / "kok.pem"));
+}
+
+}  // namespace
+}  // namespace kalvex::commands::trust
