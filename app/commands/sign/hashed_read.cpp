@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "platform/thread/start.hpp"
@@ -67,7 +68,15 @@ IoResult<void> hash_behind(std::span<const std::uint8_t> out, Progress& progress
 
 IoResult<void> read_hashing(int fd, std::span<std::uint8_t> out, crypto::Hasher& hasher) {
   Progress progress{0};
-  std::thread reader = thread::start(read_ahead, fd, out, std::ref(progress));
+  std::thread reader;
+  try {
+    reader = thread::start(read_ahead, fd, out, std::ref(progress));
+  } catch (const std::system_error&) {
+    // No thread to be had: read first, then hash.
+    auto read = read_exactly(fd, out);
+    if (read) hasher.update(out);
+    return read;
+  }
   auto hashed = hash_behind(out, progress, hasher);
   reader.join();
   return hashed;
