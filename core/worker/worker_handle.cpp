@@ -17,16 +17,24 @@ pkcs11::PkcsError unavailable() {
 
 }  // namespace
 
-std::expected<Pkcs11WorkerHandle, std::string> Pkcs11WorkerHandle::spawn(TokenOps ops) {
+std::expected<std::pair<Pkcs11WorkerHandle, std::thread>, std::string> Pkcs11WorkerHandle::start(
+    TokenOps ops) {
   auto [sender, receiver] = runtime::Channel<Pkcs11Command>::open();
+  std::thread worker;
   try {
-    std::thread worker = thread::start(worker_loop, std::move(receiver), std::move(ops));
-    ::pthread_setname_np(worker.native_handle(), "pkcs11-worker");
-    worker.detach();
+    worker = thread::start(worker_loop, std::move(receiver), std::move(ops));
   } catch (const std::system_error& e) {
     return std::unexpected(std::string("spawn pkcs11-worker thread: ") + e.what());
   }
-  return Pkcs11WorkerHandle(std::move(sender));
+  ::pthread_setname_np(worker.native_handle(), "pkcs11-worker");
+  return std::pair{Pkcs11WorkerHandle(std::move(sender)), std::move(worker)};
+}
+
+std::expected<Pkcs11WorkerHandle, std::string> Pkcs11WorkerHandle::spawn(TokenOps ops) {
+  auto started = start(std::move(ops));
+  if (!started) return std::unexpected(started.error());
+  started->second.detach();
+  return std::move(started->first);
 }
 
 template <class T, class Command>
@@ -90,12 +98,18 @@ void Pkcs11WorkerHandle::end_session_detached() const {
   (void)sender_.send(EndSession{std::move(tx)});
 }
 
+TokenWorker::~TokenWorker() {
+  handle_.reset();  // the loop ends once the handles taken from it are gone too
+  if (thread_.joinable()) thread_.join();
+}
+
 std::expected<Pkcs11WorkerHandle, std::string> TokenWorker::handle() {
   std::lock_guard lock(mutex_);
   if (!handle_) {
-    auto spawned = Pkcs11WorkerHandle::spawn(ops_);
-    if (!spawned) return std::unexpected(spawned.error());
-    handle_ = std::move(*spawned);
+    auto started = Pkcs11WorkerHandle::start(ops_);
+    if (!started) return std::unexpected(started.error());
+    handle_ = std::move(started->first);
+    thread_ = std::move(started->second);
   }
   return *handle_;
 }

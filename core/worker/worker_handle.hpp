@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/worker/command.hpp"
@@ -38,8 +40,13 @@ class Pkcs11WorkerHandle {
   void end_session_detached() const;
 
  private:
+  friend class TokenWorker;
+
   explicit Pkcs11WorkerHandle(runtime::Channel<Pkcs11Command>::Sender sender)
       : sender_(std::move(sender)) {}
+
+  // As spawn, with the thread left to the caller to join.
+  static std::expected<std::pair<Pkcs11WorkerHandle, std::thread>, std::string> start(TokenOps ops);
 
   template <class T, class Command>
   pkcs11::Result<T> request(Command command,
@@ -53,12 +60,19 @@ class Pkcs11WorkerHandle {
 class TokenWorker {
  public:
   explicit TokenWorker(TokenOps ops = TokenOps::real()) : ops_(std::move(ops)) {}
+  // Ends the thread and waits for its end, a held session's logout included:
+  // a thread still ending while the process exits runs OpenSSL's per-thread
+  // clean-up (a module read in-process uses OpenSSL on it) against what
+  // exit() is freeing. Every handle taken from it must be gone by then.
+  ~TokenWorker();
+
   std::expected<Pkcs11WorkerHandle, std::string> handle();
 
  private:
   std::mutex mutex_;
   TokenOps ops_;
   std::optional<Pkcs11WorkerHandle> handle_;
+  std::thread thread_;
 };
 
 }  // namespace kalvex::worker

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -203,6 +205,32 @@ TEST(TokenWorker, ConcurrentFirstCallsStartOneThread) {
   for (auto& t : callers) t.join();
   (void)worker.handle().value().list_certs();
   EXPECT_EQ(listing_threads.size(), 1u);
+}
+
+// A listing whose copy on any thread but `owner` takes a while to release:
+// the worker thread's copy goes as the thread ends, so a TokenWorker that did
+// not wait for that end would be gone first.
+struct SlowToRelease {
+  std::thread::id owner;
+  std::shared_ptr<std::atomic<bool>> released;
+
+  CertListing operator()() const { return {}; }
+  ~SlowToRelease() {
+    if (std::this_thread::get_id() == owner) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    released->store(true);
+  }
+};
+
+TEST(TokenWorker, DestructionReturnsOnlyAfterTheThreadHasEnded) {
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  TokenOps ops;
+  ops.list = SlowToRelease{std::this_thread::get_id(), released};
+  {
+    TokenWorker worker(ops);
+    (void)worker.handle().value().list_certs();
+  }
+  EXPECT_TRUE(released->load());
 }
 
 }  // namespace
