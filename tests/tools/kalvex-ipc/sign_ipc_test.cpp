@@ -5,47 +5,20 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "base/base64.hpp"
 #include "base/file.hpp"
 #include "tests/support/fixtures.hpp"
-#include "tests/support/run.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tools/kalvex-ipc/ipc_calls.hpp"
 
 namespace kalvex::testing {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::filesystem::path kTool = KALVEX_BIN_DIR "/kalvex-ipc";
-
-// The reply lines of one run of the tool in `home` (events left out).
-std::vector<Json> replies(const TempDir& home, const std::vector<Json>& calls) {
-  std::string input;
-  for (const Json& call : calls) input += call.dump() + "\n";
-  RunOptions options;
-  options.env = {{"HOME", home.path().string()},
-                 {"KALVEX_DIALOG_ANSWERS", (home / "dialog-answers").string()}};
-  options.input = to_bytes(input);
-  options.timeout = std::chrono::seconds(60);
-  const auto result = run(kTool, {}, options);
-  EXPECT_TRUE(result) << result.error();
-  if (!result) return {};
-  EXPECT_EQ(result->status.code, 0) << result->err;
-  std::vector<Json> out;
-  std::istringstream lines(result->out);
-  for (std::string line; std::getline(lines, line);) {
-    Json parsed = Json::parse(line);
-    if (!parsed.contains("event")) out.push_back(std::move(parsed));
-  }
-  EXPECT_EQ(out.size(), calls.size()) << result->out;
-  return out;
-}
-
-Json call(std::string_view cmd, Json args = Json::object()) {
-  return Json{{"cmd", cmd}, {"args", std::move(args)}};
-}
+using ipc::call;
+using ipc::replies;
 
 TEST(KalvexIpcSign, OpensPdfsByPathAndThroughTheDialog) {
   TempDir home("ipc-open");
