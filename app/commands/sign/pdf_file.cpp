@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/commands/sign/hashed_read.hpp"
 #include "base/utf8.hpp"
 
@@ -24,6 +26,9 @@ std::string read_error_text(int error_number) {
   }
 }
 
+// The piece of the source copied before its writeback is started.
+constexpr std::uint64_t kCopyPiece = 4 << 20;
+
 bool same_file_state(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
@@ -41,13 +46,19 @@ SourcePdf::~SourcePdf() {
 }
 
 IoResult<void> SourcePdf::copy_into(int out_fd) const {
+  const off_t start = ::lseek(out_fd, 0, SEEK_CUR);
+  if (start < 0) return std::unexpected(IoError::from_errno(errno));
   off_t from = 0;
   std::uint64_t left = size();
   while (left > 0) {
-    const ssize_t n = ::copy_file_range(fd_, &from, out_fd, nullptr, left, 0);
+    const ssize_t n = ::copy_file_range(fd_, &from, out_fd, nullptr, std::min(left, kCopyPiece), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(IoError::from_errno(errno));
     if (n == 0) return std::unexpected(IoError::from_errno(EIO));
+    // Each piece starts on its way to the disk while the next is copied, so
+    // the flush that makes the saved file durable finds little left to do.
+    // Only a hint: the flush still waits for every byte.
+    (void)::sync_file_range(out_fd, start + from - n, n, SYNC_FILE_RANGE_WRITE);
     left -= static_cast<std::uint64_t>(n);
   }
   // A file changed in place while the signature was made would give an
