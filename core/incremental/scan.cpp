@@ -24,6 +24,10 @@ std::optional<std::uint32_t> read_u32(ByteView digits) {
   return value;
 }
 
+void keep_largest(std::optional<std::uint32_t>& largest, std::optional<std::uint32_t> n) {
+  if (n && (!largest || *n > *largest)) largest = n;
+}
+
 }  // namespace
 
 std::optional<std::size_t> rfind(ByteView haystack, ByteView needle) {
@@ -60,11 +64,8 @@ bool classic_xref_at(ByteView input, std::uint64_t offset) {
          as_text(input.subspan(pos, 4)) == "xref";
 }
 
-std::string next_field_title(ByteView input, const std::vector<std::string>& known_titles) {
-  std::optional<std::uint32_t> largest;
-  auto note = [&largest](std::optional<std::uint32_t> n) {
-    if (n && (!largest || *n > *largest)) largest = n;
-  };
+RawTitleScan scan_raw_titles(ByteView input) {
+  RawTitleScan scan;
   // The whole file is scanned: the library's find (a byte search for the
   // first character, then a compare) runs several times faster here than a
   // Boyer-Moore-Horspool searcher over a large file.
@@ -74,13 +75,23 @@ std::string next_field_title(ByteView input, const std::vector<std::string>& kno
   for (std::size_t hit = text.find(marker); hit != std::string_view::npos;) {
     const std::size_t pos = hit + marker.size();
     const std::size_t run = digit_run(input, pos);
-    note(read_u32(input.subspan(pos, run)));
+    keep_largest(scan.largest, read_u32(input.subspan(pos, run)));
     hit = text.find(marker, pos + run);
   }
+  return scan;
+}
+
+std::string next_field_title(ByteView input, const std::vector<std::string>& known_titles) {
+  return next_field_title(scan_raw_titles(input), known_titles);
+}
+
+std::string next_field_title(const RawTitleScan& raw,
+                             const std::vector<std::string>& known_titles) {
+  std::optional<std::uint32_t> largest = raw.largest;
   for (const std::string& title : known_titles) {
     if (!title.starts_with(kFieldPrefix)) continue;
     const ByteView rest = as_bytes(title).subspan(kFieldPrefix.size());
-    if (digit_run(rest, 0) == rest.size()) note(read_u32(rest));
+    if (digit_run(rest, 0) == rest.size()) keep_largest(largest, read_u32(rest));
   }
   const std::uint64_t next = largest ? std::uint64_t{*largest} + 1 : 1;
   return std::string(kFieldPrefix) + std::to_string(next);

@@ -62,7 +62,8 @@ Result<Prepared> read_input(ByteView input, const SigRevisionRequest& request) {
   auto catalog = doc->object(frame->root);
   const pdf::Dict* catalog_dict = catalog ? catalog->get<pdf::Dict>() : nullptr;
   std::string title = next_field_title(
-      input, catalog_dict ? field_titles(*doc, *catalog_dict) : std::vector<std::string>{});
+      request.raw_titles ? *request.raw_titles : scan_raw_titles(input),
+      catalog_dict ? field_titles(*doc, *catalog_dict) : std::vector<std::string>{});
   return Prepared{std::move(*frame), *page, std::move(title), std::move(*updated)};
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/bytes.hpp"
 #include "core/incremental/error.hpp"
+#include "core/incremental/scan.hpp"
 #include "core/incremental/sig_dict.hpp"
 
 namespace kalvex::incremental {
@@ -19,12 +20,13 @@ struct SignatureImage {
 };
 
 struct SigRevisionRequest {
-  std::uint64_t page_index = 0;         // from 0
-  std::string signing_time;             // the /M text
-  std::size_t capacity = 0;             // bytes /Contents holds
-  std::optional<SignatureImage> image;  // none: an invisible signature
-  bool appended_only = false;           // the result leaves out the input
-  std::optional<Bytes> input_sha256;    // the input's digest, when the caller has it
+  std::uint64_t page_index = 0;            // from 0
+  std::string signing_time;                // the /M text
+  std::size_t capacity = 0;                // bytes /Contents holds
+  std::optional<SignatureImage> image;     // none: an invisible signature
+  bool appended_only = false;              // the result leaves out the input
+  std::optional<Bytes> input_sha256;       // the input's digest, when the caller has it
+  std::optional<RawTitleScan> raw_titles;  // the input's title scan, likewise
 };
 
 struct SigRevision {

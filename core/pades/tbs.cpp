@@ -57,7 +57,8 @@ namespace {
 Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
                     const PlacementInput& placement, const DrawSignature& draw,
                     ByteView signer_cert, const std::vector<Bytes>& chain,
-                    const SigningTime& signing_time, bool want_timestamp) {
+                    const SigningTime& signing_time, bool want_timestamp,
+                    std::optional<incremental::RawTitleScan> raw_titles) {
   if (auto rsa = require_rsa_signer(signer_cert); !rsa) return std::unexpected(rsa.error());
   if (!finite_placement(placement)) {
     return std::unexpected(PadesError::pdf("placement holds a number that is not finite"));
@@ -68,6 +69,7 @@ Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
   request.capacity = want_timestamp ? kCapacityWithTimestamp : kCapacity;
   request.appended_only = input_hash.has_value();
   if (input_hash) request.input_sha256 = input_hash->copy().finish();
+  request.raw_titles = raw_titles;
   if (draw) {
     auto image = signature_image(placement, draw);
     if (!image) return std::unexpected(image.error());
@@ -102,15 +104,16 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
                         ByteView signer_cert, const std::vector<Bytes>& chain,
                         const SigningTime& signing_time, bool want_timestamp) {
   return prepare(input, std::nullopt, placement, draw, signer_cert, chain, signing_time,
-                 want_timestamp);
+                 want_timestamp, std::nullopt);
 }
 
 Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
                                  const PlacementInput& placement, const DrawSignature& draw,
                                  ByteView signer_cert, const std::vector<Bytes>& chain,
-                                 const SigningTime& signing_time, bool want_timestamp) {
+                                 const SigningTime& signing_time, bool want_timestamp,
+                                 std::optional<incremental::RawTitleScan> raw_titles) {
   return prepare(input, std::move(input_hash), placement, draw, signer_cert, chain, signing_time,
-                 want_timestamp);
+                 want_timestamp, raw_titles);
 }
 
 Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "base/time.hpp"
+#include "core/incremental/scan.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
 #include "platform/crypto/digest.hpp"
@@ -56,11 +58,13 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
 // As prepare_tbs for a source the caller keeps and writes itself: the input is
 // neither copied nor hashed again. `input_hash` is a SHA-256 hasher fed with
 // exactly `input` (the input is the start of the first byte range), and the
-// result's pdf holds only what follows the input.
+// result's pdf holds only what follows the input. `raw_titles`, when given,
+// is the input's incremental::scan_raw_titles, made ahead by the caller.
 Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
                                  const PlacementInput& placement, const DrawSignature& draw,
                                  ByteView signer_cert, const std::vector<Bytes>& chain,
-                                 const SigningTime& signing_time, bool want_timestamp);
+                                 const SigningTime& signing_time, bool want_timestamp,
+                                 std::optional<incremental::RawTitleScan> raw_titles = {});
 
 // Writes the DER container, as lower-case hex, into the /Contents window.
 Result<Bytes> write_cms_into_revision(Bytes pdf, std::uint64_t contents_offset,

@@ -7,6 +7,7 @@
 #include "app/commands/sign/logos.hpp"
 #include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_steps.hpp"
+#include "app/commands/sign/title_scan_ahead.hpp"
 #include "app/commands/token/token_error_tr.hpp"
 #include "app/presign_gate/verdict_message.hpp"
 #include "app/telemetry/client.hpp"
@@ -195,6 +196,8 @@ Result run(Attempt& a) {
     return std::unexpected(same.error());
   }
 
+  TitleScanAhead titles(pdf);
+
   auto token = a.services.token_worker.handle();
   if (!token) {
     return std::unexpected(std::string(
@@ -208,8 +211,8 @@ Result run(Attempt& a) {
   if (Exit exit = certificate_gate(a, gate)) return std::move(*exit);
   const auto resolved = resolve_appearance(a, gate);
   if (Exit exit = pin_precheck(a, *token)) return std::move(*exit);
-  auto tbs = prepare_for_sign(pdf, std::move(source_hash), a.request.field, resolved,
-                              a.certificate.der, {}, a.signing_time, a.wants_timestamp());
+  auto tbs = prepare_for_sign(pdf, std::move(source_hash), titles.result(), a.request.field,
+                              resolved, a.certificate.der, {}, a.signing_time, a.wants_timestamp());
   if (!tbs) return std::unexpected(tbs.error());
   // The output takes the source from its file; only the long-term step
   // needs its bytes again.

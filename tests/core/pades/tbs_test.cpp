@@ -328,8 +328,26 @@ TEST(PrepareAppendedTbs, GivesTheSameRevisionWithoutTheSourceAndTheSameHash) {
       EXPECT_EQ(appended->hash, whole->hash);
       EXPECT_EQ(appended->byte_range, whole->byte_range);
       EXPECT_EQ(appended->contents_offset, whole->contents_offset);
+
+      // The same title scan made ahead by the caller changes nothing.
+      crypto::Hasher again(crypto::DigestAlgorithm::Sha256);
+      again.update(as_bytes(input));
+      auto scanned_ahead =
+          prepare_appended_tbs(as_bytes(input), std::move(again), placement(), draw, signer_cert(),
+                               {}, kTime, false, incremental::scan_raw_titles(as_bytes(input)));
+      ASSERT_TRUE(scanned_ahead) << display(scanned_ahead.error());
+      EXPECT_EQ(scanned_ahead->pdf, appended->pdf);
     }
   }
+}
+
+TEST(PrepareAppendedTbs, NamesTheFieldAfterTheScanMadeAhead) {
+  crypto::Hasher hasher(crypto::DigestAlgorithm::Sha256);
+  hasher.update(as_bytes(letter_pdf()));
+  auto tbs = prepare_appended_tbs(as_bytes(letter_pdf()), std::move(hasher), placement(), nullptr,
+                                  signer_cert(), {}, kTime, false, incremental::RawTitleScan{41});
+  ASSERT_TRUE(tbs) << display(tbs.error());
+  EXPECT_NE(text(tbs->pdf).find("/T(Kalvex_Signature_42)"), std::string::npos);
 }
 
 }  // namespace
