@@ -93,13 +93,15 @@ int run(const std::string& in, const std::string& out, const std::string& pin,
             return result;
           },
       .fetch_proxy_tsr = nullptr};
+  const auto command_started = Clock::now();
   const auto outcome = commands::sign::sign_pdf(std::move(*request), services);
+  const double command_ms = ms_since(command_started);
   if (!outcome) {
     std::fprintf(stderr, "sign_once: %s\n", outcome.error().c_str());
     return 3;
   }
-  std::printf("{\"outcome\":%s,\"gate_ms\":%.1f,\"token_ms\":%.1f}\n",
-              commands::sign::outcome_json(*outcome).c_str(), gate_ms, token_ms);
+  std::printf("{\"outcome\":%s,\"gate_ms\":%.1f,\"token_ms\":%.1f,\"command_ms\":%.1f}\n",
+              commands::sign::outcome_json(*outcome).c_str(), gate_ms, token_ms, command_ms);
   return 0;
 }
 
