@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell/gtk/downloads.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
 #include "platform/shell/gtk/web_context.hpp"
@@ -63,15 +64,11 @@ class GtkShell final : public Shell {
 
   runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) override {
     auto [reply, receiver] = runtime::OneShot<DialogChoice>::open();
-    if (auto hooked = test_hooks::next_dialog_answer()) {
-      // A hooked dialog without an answer drops `reply`, which closes it.
-      if (hooked->choice) std::move(reply).send(std::move(*hooked->choice));
-      return std::move(receiver);
-    }
-    gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {
-      gtk::WindowView* main = dialog.parented ? find(kMainWindow) : nullptr;
-      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(reply));
-    });
+    // A dialog without an answer drops `reply`, which closes it.
+    ask_file(std::move(dialog),
+             [reply = std::move(reply)](std::optional<DialogChoice> choice) mutable {
+               if (choice) std::move(reply).send(std::move(*choice));
+             });
     return std::move(receiver);
   }
 
@@ -119,9 +116,26 @@ class GtkShell final : public Shell {
     return FALSE;
   }
 
+  // A hooked dialog answers at once on the calling thread; the desktop's
+  // dialog answers on the main loop.
+  void ask_file(FileDialog dialog, gtk::DialogAnswer answer) {
+    if (auto hooked = test_hooks::next_dialog_answer()) {
+      answer(std::move(hooked->choice));
+      return;
+    }
+    gtk::post([this, dialog = std::move(dialog), answer = std::move(answer)]() mutable {
+      gtk::WindowView* main = dialog.parented ? find(kMainWindow) : nullptr;
+      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(answer));
+    });
+  }
+
   void load_view(std::string_view label) {
-    if (!context_)
+    if (!context_) {
       context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
+      gtk::handle_downloads(context_, [this](FileDialog dialog, gtk::DialogAnswer answer) {
+        ask_file(std::move(dialog), std::move(answer));
+      });
+    }
     if (gtk::WindowView* window = find(label)) window->load(context_);
   }
 

@@ -119,7 +119,8 @@ gboolean WindowView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       const char* uri = requested_uri(decision);
-      if (uri != nullptr && is_our_origin(uri)) {
+      // An object address of ours only ever becomes a download (below).
+      if (uri != nullptr && (is_our_origin(uri) || is_our_blob(uri))) {
         webkit_policy_decision_use(decision);
       } else {
         kLog.info("navigation away from our pages refused", {{"window", view.label_}});
@@ -131,14 +132,19 @@ gboolean WindowView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       kLog.info("new window refused", {{"window", view.label_}});
       webkit_policy_decision_ignore(decision);
       return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      if (webkit_response_policy_decision_is_mime_type_supported(
-              WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      const char* uri =
+          webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (uri != nullptr && is_our_blob(uri)) {
+        webkit_policy_decision_download(decision);  // the page's own report
+      } else if (webkit_response_policy_decision_is_mime_type_supported(response)) {
         webkit_policy_decision_use(decision);
       } else {
-        webkit_policy_decision_ignore(decision);  // never a download
+        webkit_policy_decision_ignore(decision);  // no other download
       }
       return TRUE;
+    }
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;

@@ -14,7 +14,8 @@ namespace kalvex::shell::gtk {
 
 // One window of the application with its one view, main thread only. The
 // view shows pages of our origin and nothing else: other navigations, new
-// windows and responses it cannot show are refused. Its page talks to the
+// windows and responses it cannot show are refused, and an object address of
+// our origin becomes a download (downloads.hpp). Its page talks to the
 // hub through the script message handler "kalvex", registered on this view's
 // own content manager only.
 class WindowView {
