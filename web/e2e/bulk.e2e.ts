@@ -214,6 +214,20 @@ describe("the run", () => {
     expect(app.consoleErrors).toEqual([]);
   });
 
+  test("leaving the view closes the PIN dialog and empties the PIN; coming back keeps the wizard", async () => {
+    const app = await start();
+    await toSignStep(app);
+    await button(app, "İmzala").click();
+    await pinDialog(app).getByLabel("PIN").fill("9911");
+    expect(await app.emit("menu:imza_dogrula")).toBe(true);
+    await expect.poll(() => pinDialog(app).count()).toBe(0);
+    await app.page.getByRole("tab", { name: /Toplu İmza/ }).click();
+    expect(await currentStep(app)).toContain("İmzala");
+    await button(app, "İmzala").click();
+    expect(await pinDialog(app).getByLabel("PIN").inputValue()).toBe("");
+    expect(app.consoleErrors).toEqual([]);
+  });
+
   test("a rejected call ends on step 4 with its text and nothing to download", async () => {
     const app = await start([{ cmd: "bulk_sign", answer: { ok: false, v: "Seçilen sertifika token üzerinde bulunamadı. Cihazın takılı olduğundan emin olun." } }, ...bulkRules()]);
     await toSignStep(app);

@@ -7,6 +7,7 @@ import { callCommand } from "../ipc/bridge";
 import { decodeBase64 } from "../lib/base64";
 import { useDialogFocusTrap } from "../lib/dialogFocusTrap";
 import { pagesNearView, type PageSize } from "../viewer/pageBand";
+import { useBulkViewShown } from "./BulkModal";
 import { loadPdf, type PDFDocumentProxy, type PDFPageProxy, type RenderTask } from "../viewer/pdfRenderer";
 
 const kPreviewWidth = 680;
@@ -86,7 +87,11 @@ function useBandDrawing(loaded: Loaded | null, band: number[], canvases: Map<num
   }, [loaded, key, canvases, onError]);
 }
 
-export function BulkDocPreview({ path, title, onClose }: { path: string; title: string; onClose(): void }) {
+export function BulkDocPreview(props: { path: string; title: string; onClose(): void }) {
+  return useBulkViewShown() ? <PreviewDialog {...props} /> : null;
+}
+
+function PreviewDialog({ path, title, onClose }: { path: string; title: string; onClose(): void }) {
   const box = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   useDialogFocusTrap(box, onClose);

@@ -3,6 +3,8 @@
 import { useEffect, useState } from "react";
 import { useStore } from "../lib/store";
 import { nav } from "../nav/navigation";
+import { closeBulkPinDialog } from "./bulkRun";
+import { useBulkViewShown } from "./BulkModal";
 import { bulkStore, initialBulkState, resetBulk, selectedDocPaths } from "./bulkState";
 import { checkBulkListAge, goToStep, kListCheckEveryMs, loadBulkTemplates, stepBlockReason } from "./bulkWizard";
 import { BulkDocsStep } from "./BulkDocsStep";
@@ -59,6 +61,14 @@ function useWizardChecks() {
   }, []);
 }
 
+// The PIN goes with its dialog when the view is left.
+function useClosePinWhenHidden() {
+  const shown = useBulkViewShown();
+  useEffect(() => {
+    if (!shown) closeBulkPinDialog();
+  }, [shown]);
+}
+
 function leave() {
   resetBulk();
   nav.goHome();
@@ -68,6 +78,7 @@ export function BulkWizard() {
   const s = useStore(bulkStore);
   const [confirmingDocs, setConfirmingDocs] = useState(false);
   useWizardChecks();
+  useClosePinWhenHidden();
   const blocked = stepBlockReason(s);
   const next = () => (s.step === 1 ? setConfirmingDocs(true) : goToStep(3));
   return (
