@@ -37,13 +37,18 @@ async function rowTexts(app: AppPage): Promise<string[]> {
 }
 
 // Scans, confirms the documents, chooses the template's first role and enters step 3.
-async function toSignStep(app: AppPage, level?: string) {
+async function enterSignStep(app: AppPage) {
   await scan(app);
   await button(app, "İleri").click();
   await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
   await wizard(app).getByLabel("Şablon").selectOption(kTemplate.id);
   await wizard(app).getByRole("radio", { name: "Kiracı" }).check();
   await button(app, "İleri").click();
+}
+
+// Step 3 with the run ready to start.
+async function toSignStep(app: AppPage, level?: string) {
+  await enterSignStep(app);
   await wizard(app).getByLabel("İmza seviyesi").waitFor();
   if (level) await wizard(app).getByLabel("İmza seviyesi").selectOption(level);
   await expect.poll(() => button(app, "İmzala").isEnabled()).toBe(true);
@@ -279,12 +284,7 @@ describe("the stops before the first file", () => {
 
   test("the final try: the warning on entering, nothing started, the warning again, then the run with the typed PIN", async () => {
     const app = await start([{ cmd: "bulk_sign", answer: summary({ ok: 4 }) }, ...bulkRules({ pinGate: "hard_stop_final_try" })]);
-    await scan(app);
-    await button(app, "İleri").click();
-    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
-    await wizard(app).getByLabel("Şablon").selectOption(kTemplate.id);
-    await wizard(app).getByRole("radio", { name: "Kiracı" }).check();
-    await button(app, "İleri").click();
+    await enterSignStep(app);
     const warning = dialog(app, "Son deneme uyarısı");
     await warning.waitFor();
     expect(await wizard(app).getByText("Son deneme hakkınız kaldı. Yanlış PIN token'ınızı kilitler.").count()).toBe(1);
@@ -308,12 +308,7 @@ describe("the stops before the first file", () => {
 
   test("a locked token keeps İmzala disabled with its reason", async () => {
     const app = await start(bulkRules({ pinGate: "locked_refuse" }));
-    await scan(app);
-    await button(app, "İleri").click();
-    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
-    await wizard(app).getByLabel("Şablon").selectOption(kTemplate.id);
-    await wizard(app).getByRole("radio", { name: "Kiracı" }).check();
-    await button(app, "İleri").click();
+    await enterSignStep(app);
     await wizard(app).getByText("Token kilitli. ESHS'nizden aldığınız PUK ile", { exact: false }).waitFor();
     expect(await button(app, "İmzala").isDisabled()).toBe(true);
     expect(await button(app, "İmzala").getAttribute("title")).toBe("Token kilitli. ESHS'nizden PUK ile açmanız gerekiyor.");

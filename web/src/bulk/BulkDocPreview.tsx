@@ -134,7 +134,7 @@ function PreviewDialog({ path, title, onClose }: { path: string; title: string; 
   const error = phase.kind === "error" ? phase.text : drawError;
   return createPortal(
     <div
-      className="bulk-preview__backdrop"
+      className="dialog__backdrop bulk-preview__backdrop"
       onPointerDown={(e) => {
         if (e.target === e.currentTarget) onClose();
       }}

@@ -13,3 +13,34 @@ export function BulkModal(props: ComponentProps<typeof DialogFrame>) {
   const shown = useBulkViewShown();
   return shown ? createPortal(<DialogFrame {...props} />, document.body) : null;
 }
+
+interface QuestionProps {
+  title: string;
+  text: string;
+  confirmLabel: string;
+  danger?: boolean;
+  onConfirm(): void;
+  onCancel(): void; // "Vazgeç" and Escape
+}
+
+// A yes-or-no question of the wizard.
+export function BulkQuestion({ title, text, confirmLabel, danger = false, onConfirm, onCancel }: QuestionProps) {
+  return (
+    <BulkModal
+      title={title}
+      onDismiss={onCancel}
+      actions={
+        <>
+          <button type="button" className="button" onClick={onCancel}>
+            Vazgeç
+          </button>
+          <button type="button" className={danger ? "button bulk-danger" : "button button--primary"} onClick={onConfirm}>
+            {confirmLabel}
+          </button>
+        </>
+      }
+    >
+      <p>{text}</p>
+    </BulkModal>
+  );
+}

@@ -1,6 +1,7 @@
 // The PIN dialog of the run: the PIN typed once, the list confirmed, the
 // phases while the run starts, and the certificate-risk confirmation.
 import { useEffect, useRef, useState } from "react";
+import { PinKeypad } from "../lib/PinKeypad";
 import { useStore } from "../lib/store";
 import { tokenStateStore } from "../signing/tokenState";
 import { baseName } from "../lib/fileName";
@@ -29,33 +30,6 @@ function RunStepList({ current }: { current: RunPhase | null }) {
         );
       })}
     </ol>
-  );
-}
-
-function Keypad({ pin, signing }: { pin: string; signing: boolean }) {
-  const digit = (d: string) => (
-    <button key={d} type="button" className="pin-modal__key" disabled={signing} onClick={() => setBulkPin(bulkStore.get().pin + d)}>
-      {d}
-    </button>
-  );
-  const empty = pin === "";
-  return (
-    <div className="pin-modal__keypad" role="group" aria-label="Sayısal tuş takımı">
-      {["1", "2", "3", "4", "5", "6", "7", "8", "9"].map(digit)}
-      <button type="button" className="pin-modal__key pin-modal__key--wide" disabled={signing || empty} onClick={() => setBulkPin("")}>
-        Temizle
-      </button>
-      {digit("0")}
-      <button
-        type="button"
-        className="pin-modal__key pin-modal__key--wide"
-        aria-label="Sil"
-        disabled={signing || empty}
-        onClick={() => setBulkPin(Array.from(bulkStore.get().pin).slice(0, -1).join(""))}
-      >
-        ⌫
-      </button>
-    </div>
   );
 }
 
@@ -119,7 +93,7 @@ export function BulkPinModal() {
                 onChange={(e) => setBulkPin(e.target.value)}
               />
             </label>
-            <Keypad pin={s.pin} signing={s.signing} />
+            <PinKeypad read={() => bulkStore.get().pin} empty={s.pin === ""} disabled={s.signing} onChange={setBulkPin} wideClass="pin-modal__key--wide" />
             {s.signing && <RunStepList current={s.bulkStep} />}
             {!s.signing && s.abortedReason && (
               <p className="bulk-error" role="alert">

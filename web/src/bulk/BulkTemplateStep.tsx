@@ -5,20 +5,23 @@ import { nav } from "../nav/navigation";
 import { bulkStore, chosenTemplate, templateRoles } from "./bulkState";
 import { chooseRole, chooseTemplate, loadBulkTemplates, previewRole } from "./bulkWizard";
 
+function RetryableError({ text, retry }: { text: string; retry(): void }) {
+  return (
+    <div className="bulk-error-block">
+      <p className="bulk-error" role="alert">
+        {text}
+      </p>
+      <button type="button" className="button" onClick={retry}>
+        Tekrar Dene
+      </button>
+    </div>
+  );
+}
+
 function RolePreview() {
   const s = useStore(bulkStore);
   if (s.previewing) return <p className="bulk-note">Önizleniyor…</p>;
-  if (s.previewError)
-    return (
-      <div className="bulk-error-block">
-        <p className="bulk-error" role="alert">
-          {s.previewError}
-        </p>
-        <button type="button" className="button" onClick={() => void previewRole()}>
-          Tekrar Dene
-        </button>
-      </div>
-    );
+  if (s.previewError) return <RetryableError text={s.previewError} retry={() => void previewRole()} />;
   return s.preview ? <img className="bulk-role-preview" src={s.preview} alt="İmza görünümü önizlemesi" /> : null;
 }
 
@@ -65,16 +68,7 @@ export function BulkTemplateStep() {
         </select>
       </label>
       {s.templatesLoading && <p className="bulk-note">Şablonlar yükleniyor…</p>}
-      {s.templatesError && (
-        <div className="bulk-error-block">
-          <p className="bulk-error" role="alert">
-            {s.templatesError}
-          </p>
-          <button type="button" className="button" onClick={() => void loadBulkTemplates()}>
-            Tekrar Dene
-          </button>
-        </div>
-      )}
+      {s.templatesError && <RetryableError text={s.templatesError} retry={() => void loadBulkTemplates()} />}
       {!s.templatesLoading && !s.templatesError && s.templates.length === 0 && <NoTemplates />}
       {template && (
         <fieldset className="bulk-fieldset">

@@ -1,22 +1,13 @@
-import { BulkModal } from "./BulkModal";
+import { BulkQuestion } from "./BulkModal";
 
 export function DocsConfirmDialog({ count, onConfirm, onCancel }: { count: number; onConfirm(): void; onCancel(): void }) {
   return (
-    <BulkModal
+    <BulkQuestion
       title="Belgeleri kontrol ettiniz mi?"
-      onDismiss={onCancel}
-      actions={
-        <>
-          <button type="button" className="button" onClick={onCancel}>
-            Vazgeç
-          </button>
-          <button type="button" className="button button--primary" onClick={onConfirm}>
-            Evet, onaylıyorum
-          </button>
-        </>
-      }
-    >
-      <p>{count} belge seçtiniz. Tüm dosyaları gördüğünüzü ve kontrol ettiğinizi onaylıyor musunuz?</p>
-    </BulkModal>
+      text={`${count} belge seçtiniz. Tüm dosyaları gördüğünüzü ve kontrol ettiğinizi onaylıyor musunuz?`}
+      confirmLabel="Evet, onaylıyorum"
+      onConfirm={onConfirm}
+      onCancel={onCancel}
+    />
   );
 }

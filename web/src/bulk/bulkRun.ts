@@ -4,7 +4,7 @@ import { callCommand, ProgressChannel } from "../ipc/bridge";
 import { createStore } from "../lib/store";
 import { refreshToken, type CertDto } from "../signing/tokenState";
 import { timestampSourceForRequest } from "../tsa/tsaSelection";
-import { bulkStore, chosenTemplate, patchBulk, selectedDocPaths, type BulkState, type CertRiskKind, type PinGate } from "./bulkState";
+import { bulkStore, chosenTemplate, initialBulkState, patchBulk, selectedDocPaths, type BulkState, type CertRiskKind, type PinGate } from "./bulkState";
 import { outputPlacementArg } from "./outputPlacement";
 
 export interface TsaPreset {
@@ -146,6 +146,27 @@ export function withRunAnswer(s: BulkState, answer: BulkSignSummary): BulkState 
   return stoppedEmpty ? next : { ...next, step: 4, progress: null, pinModalOpen: false };
 }
 
+const kFreshRunFields = [
+  "results",
+  "recentTookMs",
+  "progress",
+  "ok",
+  "failed",
+  "skipped",
+  "abortedReason",
+  "canceled",
+  "reportPath",
+  "errorDirs",
+  "signError",
+  "needsFinalTryConfirm",
+  "needsCertRiskConfirm",
+] as const;
+
+// A new attempt's outcome fields, as a new wizard has them.
+function freshRun(): Pick<BulkState, (typeof kFreshRunFields)[number]> {
+  return Object.fromEntries(kFreshRunFields.map((key) => [key, initialBulkState[key]])) as Pick<BulkState, (typeof kFreshRunFields)[number]>;
+}
+
 export interface RunCertificate {
   thumbprint: string;
   subject_cn: string;
@@ -166,23 +187,11 @@ export async function startBulkRun(cert: RunCertificate, confirmFinalTry: boolea
   const now = Date.now();
   bulkStore.set({
     ...s,
+    ...freshRun(),
     pin: "",
     signing: true,
     step: 3,
     bulkStep: "cert_check",
-    results: [],
-    recentTookMs: [],
-    progress: null,
-    ok: 0,
-    failed: 0,
-    skipped: 0,
-    abortedReason: null,
-    canceled: false,
-    reportPath: null,
-    errorDirs: [],
-    signError: null,
-    needsFinalTryConfirm: false,
-    needsCertRiskConfirm: false,
     signerCn: cert.subject_cn,
     esys: cert.issuer_cn,
     signTime: signTimeAt(now),
