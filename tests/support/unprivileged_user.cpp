@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,16 +65,36 @@ bool drop_privilege(Ids ids, const std::vector<fs::path>& handed_over) {
   return ::setgroups(0, nullptr) == 0 && ::setgid(ids.gid) == 0 && ::setuid(ids.uid) == 0;
 }
 
+bool write_file(const char* path, std::string_view text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write_whole(fd, text);
+  return ::close(fd) == 0 && written;
+}
+
+// Enters a user namespace of its own in which the process is user `inner`
+// and keeps its group. Only one process of no other thread may do so: a
+// forked child.
+bool enter_user_namespace(uid_t inner) {
+  const std::string uid_map = std::to_string(inner) + " " + std::to_string(::geteuid()) + " 1";
+  const std::string gid_map =
+      std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
+  return ::unshare(CLONE_NEWUSER) == 0 && write_file("/proc/self/uid_map", uid_map) &&
+         write_file("/proc/self/setgroups", "deny") && write_file("/proc/self/gid_map", gid_map);
+}
+
 // Without root the id cannot be taken; in a user namespace of its own the
 // process may map its one user onto it, which getuid() then answers.
 bool take_unknown_uid(Ids ids) {
   if (::geteuid() == 0) return drop_privilege(ids, {});
-  const std::string map = std::to_string(ids.uid) + " " + std::to_string(::geteuid()) + " 1";
-  if (::unshare(CLONE_NEWUSER) != 0) return false;
-  const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool mapped = write_whole(fd, map);
-  return ::close(fd) == 0 && mapped && ::getuid() == ids.uid;
+  return enter_user_namespace(ids.uid) && ::getuid() == ids.uid;
+}
+
+bool mount_scratch(const fs::path& dir) {
+  if (::geteuid() != 0 && !enter_user_namespace(::geteuid())) return false;
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("scratch", dir.c_str(), "tmpfs", 0, "mode=0755") == 0;
 }
 
 // Forks; the child runs `enter`, then `body`, and sends body's text back
@@ -110,7 +131,7 @@ std::expected<std::string, std::string> answer_from_child(
     return std::unexpected("the child was ended by signal " + std::to_string(WTERMSIG(status)));
   }
   if (WEXITSTATUS(status) == kCouldNotEnter) {
-    return std::unexpected("the child could not become a user without privileges");
+    return std::unexpected("the child could not take the user or namespace it runs in");
   }
   if (WEXITSTATUS(status) != 0) return std::unexpected("the child could not send its answer");
   return answer;
@@ -134,6 +155,11 @@ int exit_code_without_home(const std::function<int()>& body, const fs::path& cwd
     return -1;
   }
   return std::stoi(*answer);
+}
+
+std::expected<std::string, std::string> answer_with_scratch_system_dir(
+    const fs::path& system_dir, const std::function<std::string()>& body) {
+  return answer_from_child([&] { return mount_scratch(system_dir); }, body);
 }
 
 }  // namespace kalvex::testing

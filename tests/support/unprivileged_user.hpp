@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Test bodies that must not depend on being run by root: run as root, they
+// give up its privileges; run by anyone else, they get in a namespace of
+// their own what only root would otherwise have.
 namespace kalvex::testing {
 
 // Runs `body` in a forked child that holds no privilege over files, so that
@@ -28,5 +31,13 @@ std::expected<std::string, std::string> answer_as_unprivileged_user(
 // that user or did not end normally.
 int exit_code_without_home(const std::function<int()>& body,
                            const std::filesystem::path& cwd = "/tmp");
+
+// Runs `body` in a forked child that sees an empty folder it may write at
+// `system_dir` (such as /opt): a memory file system mounted there in a mount
+// namespace of its own, so nothing outside the child sees it. Anyone but root
+// enters that namespace through a user namespace in which it keeps its own
+// user and group. Returns the text body returned, or why there is none.
+std::expected<std::string, std::string> answer_with_scratch_system_dir(
+    const std::filesystem::path& system_dir, const std::function<std::string()>& body);
 
 }  // namespace kalvex::testing
