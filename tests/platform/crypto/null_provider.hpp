@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file.hpp"
+
 namespace kalvex::crypto::testing_support {
 
 // Points the crypto library at a configuration that loads only its null
@@ -25,14 +27,8 @@ inline void use_null_provider() {
       (std::filesystem::path(::testing::TempDir()) / "openssl-null-provider-XXXXXX").string();
   const int fd = ::mkstemp(path.data());
   ASSERT_GE(fd, 0) << "mkstemp " << path;
-  std::string_view rest = kConf;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ASSERT_EQ(::close(fd), 0);
-  ASSERT_TRUE(rest.empty()) << "could not write " << path;
+  ::close(fd);
+  ASSERT_TRUE(file::write_all(path, as_bytes(kConf))) << "could not write " << path;
   ::setenv("OPENSSL_CONF", path.c_str(), 1);
   // Reading the configuration now lets the file go before the process dies.
   OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
