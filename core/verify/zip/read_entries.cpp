@@ -45,7 +45,7 @@ Result<Bytes> entry_data(const CentralHeader& header, ByteView stored) {
 
 }  // namespace
 
-Result<std::vector<Entry>> read_entries(ByteView file) {
+Result<Archive> read_archive(ByteView file) {
   const auto directory = read_central_directory(file);
   if (!directory) return std::unexpected(directory.error());
   if (auto ratio = check_ratio(*directory, file.size()); !ratio) {
@@ -69,7 +69,14 @@ Result<std::vector<Entry>> read_entries(ByteView file) {
     }
     entries.push_back({header.name, std::move(*data)});
   }
-  return entries;
+  const EndRecord& end = directory->end;
+  return Archive{std::move(entries), file.subspan(end.offset + kEndRecordSize, end.comment_length)};
+}
+
+Result<std::vector<Entry>> read_entries(ByteView file) {
+  auto archive = read_archive(file);
+  if (!archive) return std::unexpected(archive.error());
+  return std::move(archive->entries);
 }
 
 }  // namespace kalvex::verify::zip

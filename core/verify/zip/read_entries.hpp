@@ -13,12 +13,21 @@ struct Entry {
   Bytes data;        // uncompressed
 };
 
+// The entries of an archive and the comment of its end record.
+struct Archive {
+  std::vector<Entry> entries;
+  ByteView comment;  // into the file
+};
+
 // Every entry of a ZIP archive held in memory, in central-directory order.
 // What is read is what any unzip tool extracts: all headers are checked
 // before anything is inflated, the declared sizes against the limits and a
 // ratio cap, the local headers against the central ones, the layout for
 // hidden or shared bytes, and each entry's data against its CRC-32. The first
 // failing check gives the error.
+Result<Archive> read_archive(ByteView file);
+
+// The entries of read_archive alone.
 Result<std::vector<Entry>> read_entries(ByteView file);
 
 }  // namespace kalvex::verify::zip

@@ -175,10 +175,12 @@ TEST_F(VerifyFileAsic, AsicEWithXadesMustSignEveryDataFile) {
        {mimetype, notes, pdf, {"extra.txt", kText}, signature},
        Writer::PythonFile,
        {"DOGRULANAMADI", false, unsigned_note("extra.txt")}},
+      // An extractor writes it outside its folder, or over doc.pdf.
       {"a parent name",
        {mimetype, notes, pdf, {"../doc.pdf", kPdf}, signature},
        Writer::PythonFile,
-       {"DOGRULANAMADI", false, unsigned_note("../doc.pdf")}},
+       {std::nullopt, false,
+        "ASiC/ZIP konteyneri okunamadı: güvenli olmayan ZIP girdi adı: ../doc.pdf"}},
       {"a lower-case meta-inf entry",
        {mimetype, notes, pdf, signature, {"meta-inf/signatures.xml", *xades_}},
        Writer::PythonFile,
