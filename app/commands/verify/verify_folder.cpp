@@ -108,11 +108,13 @@ shell::Json verified_entry(const fs::path& path, const std::vector<Bytes>& ancho
   }
   std::optional<ByteView> original_view;
   if (original) original_view = ByteView(*original);
-  const VerifyReport report = verify_now(*bytes, original_view, anchors);
-  if (report.signatures.empty()) return entry_json(display_name(path), "YOK", report, report.note);
+  std::string file_name = display_name(path);
+  const VerifyReport report = verify_now(file_name, *bytes, original_view, anchors);
+  if (report.signatures.empty())
+    return entry_json(std::move(file_name), "YOK", report, report.note);
   Verdict worst = Verdict::Gecerli;
   for (const auto& signature : report.signatures) worst = std::max(worst, signature.verdict);
-  return entry_json(display_name(path), kalvex::verify::json_text(worst), report,
+  return entry_json(std::move(file_name), kalvex::verify::json_text(worst), report,
                     entry_note(report, worst));
 }
 

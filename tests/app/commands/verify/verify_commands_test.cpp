@@ -82,5 +82,30 @@ TEST_F(VerifyCommands, FolderDialogHasItsTitleAndItsClosedText) {
             (std::vector<std::string>{"Klasör seçme penceresi beklenmedik şekilde kapandı"}));
 }
 
+// A PDF reader opens a file by its ".pdf" name whatever its bytes are, so a
+// ZIP archive of that name is another document there than the one verified.
+TEST_F(VerifyCommands, AZipArchiveNamedAsAPdfIsNotVerified) {
+  Bytes empty_archive = to_bytes("PK\x05\x06");
+  empty_archive.resize(22, 0);
+  ASSERT_TRUE(file::write_all(dir_ / "contract.pdf", empty_archive));
+  ASSERT_TRUE(file::write_all(dir_ / "contract.asice", empty_archive));
+  const std::string ambiguous =
+      "Dosya belirsiz: ZIP konteyneri bir PDF okuyucuda başka bir belge olarak açılabilir (ZIP "
+      "açıklaması veya .pdf uzantısı); doğrulanmadı.";
+  const std::string unsigned_container = "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok).";
+  RecordedDialogs dialogs;
+  const auto document = verify_document(dialogs.ask(), (dir_ / "contract.pdf").string(), {});
+  ASSERT_TRUE(document.has_value()) << document.error();
+  EXPECT_EQ((*document)["report"]["note"], ambiguous);
+  const auto folder = verify_folder(dialogs.ask(), dir_.string());
+  ASSERT_TRUE(folder.has_value()) << folder.error();
+  const auto& entries = (*folder)["entries"];
+  ASSERT_EQ(entries.size(), 2u) << folder->dump();
+  EXPECT_EQ(entries[0]["file_name"], "contract.asice");
+  EXPECT_EQ(entries[0]["note"], unsigned_container);
+  EXPECT_EQ(entries[1]["file_name"], "contract.pdf");
+  EXPECT_EQ(entries[1]["note"], ambiguous);
+}
+
 }  // namespace
 }  // namespace kalvex::commands::verify
