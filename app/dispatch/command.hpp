@@ -58,6 +58,8 @@ struct Command {
 
 // The text a command without a body rejects with.
 std::string not_yet_available(std::string_view command);
+// The text a command whose body failed unexpectedly rejects with.
+std::string could_not_complete(std::string_view command);
 
 // Outcomes of bodies that answer a value or a text error.
 inline Outcome answer(std::expected<Json, std::string> result) {

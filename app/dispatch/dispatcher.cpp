@@ -54,8 +54,11 @@ Outcome run_body(const Command& row, App& app, shell::Call& call) {
   Invocation invocation{row.name, args, app, call.reply};
   try {
     return row.body(invocation);
-  } catch (const std::exception& e) {
-    return std::unexpected(Json(e.what()));
+  } catch (const std::exception&) {
+    // The library's English text may name what the call carried; the page
+    // gets the command's own text.
+    kLog.error("command body threw", {{"command", row.name}});
+    return std::unexpected(Json(could_not_complete(row.name)));
   }
 }
 

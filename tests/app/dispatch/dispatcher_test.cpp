@@ -127,5 +127,16 @@ TEST(Dispatcher, AnswersAsyncCommandsFromATask) {
   EXPECT_EQ(app.call("install_update"), err("Bu işlem henüz kullanılamıyor: install_update"));
 }
 
+// A file that states no size and never ends is refused at the read cap; the
+// page gets the command's Turkish text, never a library's English one.
+TEST(Dispatcher, AFileWithoutEndGivesTheCommandsOwnText) {
+  HeadlessApp app;
+  const Json reply = app.call("verify_document", {{"path", "/proc/self/pagemap"}});
+  // The kernel refuses a read of the odd byte past the cap, or gives it.
+  EXPECT_TRUE(reply == err("Dosya okunamadı. Lütfen tekrar deneyin.") ||
+              reply == err("Dosya çok büyük. En fazla 256 MB boyutunda dosyalar doğrulanabilir."))
+      << reply.dump();
+}
+
 }  // namespace
 }  // namespace kalvex::testing
