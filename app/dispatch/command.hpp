@@ -43,6 +43,7 @@ using Outcome = std::expected<std::variant<Json, JsonText>, Json>;
 struct Invocation {
   std::string_view command;
   const shell::Arguments& args;  // already checked against the row's specs
+  shell::Json& payload;          // what `args` reads, for records taken out whole
   App& app;
   shell::Reply& reply;  // for the call's channels
 };
