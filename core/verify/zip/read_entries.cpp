@@ -27,15 +27,18 @@ Result<void> check_ratio(const CentralDirectory& directory, std::size_t file_siz
   return {};
 }
 
-Result<Bytes> entry_data(const CentralHeader& header, ByteView stored) {
+Result<EntryData> entry_data(const CentralHeader& header, ByteView stored) {
   switch (header.method) {
     case kStored:
       if (header.compressed_size != header.uncompressed_size) {
         return std::unexpected(Error{ErrorKind::Mismatch, "STORED girdide boyut tutarsızlığı"});
       }
-      return Bytes(stored.begin(), stored.end());
-    case kDeflate:
-      return inflate(stored, header.uncompressed_size);
+      return EntryData::viewing(stored);
+    case kDeflate: {
+      auto inflated = inflate(stored, header.uncompressed_size);
+      if (!inflated) return std::unexpected(inflated.error());
+      return EntryData(std::move(*inflated));
+    }
     default:
       return std::unexpected(
           Error{ErrorKind::Unsupported,
@@ -63,7 +66,7 @@ Result<Archive> read_archive(ByteView file) {
     const EntrySpan& span = (*spans)[i];
     auto data = entry_data(header, file.subspan(span.data_start, span.data_end - span.data_start));
     if (!data) return std::unexpected(data.error());
-    if (zlib::crc32(*data) != header.crc) {
+    if (zlib::crc32(data->view()) != header.crc) {
       return std::unexpected(
           Error{ErrorKind::Mismatch, fmt::format("CRC-32 uyuşmuyor: {}", header.name)});
     }
@@ -76,6 +79,10 @@ Result<Archive> read_archive(ByteView file) {
 Result<std::vector<Entry>> read_entries(ByteView file) {
   auto archive = read_archive(file);
   if (!archive) return std::unexpected(archive.error());
+  for (Entry& entry : archive->entries) {
+    const ByteView bytes = entry.data;
+    entry.data = Bytes(bytes.begin(), bytes.end());
+  }
   return std::move(archive->entries);
 }
 

@@ -366,6 +366,23 @@ TEST(ReadEntries, TakesDirectoriesAndAUnicodePathOfTheStoredName) {
   EXPECT_EQ((*entries)[2].name, "data/sözleşme.txt");
 }
 
+// A stored entry is read where it lies, and a deflated one is inflated once:
+// no entry's bytes are copied, however often they are read.
+TEST(ReadArchive, HandsOutStoredEntriesInPlace) {
+  const Bytes file = writer::write({stored("data/a.bin", std::string(5000, 'a')),
+                                    deflated("b.bin", Bytes(70000, 'b'))})
+                         .bytes;
+  const auto archive = read_archive(file);
+  ASSERT_TRUE(archive.has_value()) << display(archive.error());
+  ASSERT_EQ(archive->entries.size(), 2u);
+  const ByteView in_place = archive->entries[0].data;
+  EXPECT_GE(in_place.data(), file.data());
+  EXPECT_LE(in_place.data() + in_place.size(), file.data() + file.size());
+  const Entry copy = archive->entries[1];
+  EXPECT_EQ(copy.data.view().data(), archive->entries[1].data.view().data());
+  EXPECT_EQ(copy.data, Bytes(70000, 'b'));
+}
+
 TEST(ReadEntries, FindsTheEndRecordBehindTheLongestComment) {
   const auto empty = read_entries(writer::write({}).bytes);
   ASSERT_TRUE(empty.has_value());
