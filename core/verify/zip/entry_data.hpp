@@ -22,6 +22,9 @@ class EntryData {
     return data;
   }
 
+  // This, when it holds its bytes; else a copy that does.
+  EntryData holding() const { return held_ ? *this : EntryData(Bytes(view_.begin(), view_.end())); }
+
   ByteView view() const { return view_; }
   operator ByteView() const { return view_; }  // NOLINT: read wherever bytes are
   std::size_t size() const { return view_.size(); }

@@ -79,10 +79,7 @@ Result<Archive> read_archive(ByteView file) {
 Result<std::vector<Entry>> read_entries(ByteView file) {
   auto archive = read_archive(file);
   if (!archive) return std::unexpected(archive.error());
-  for (Entry& entry : archive->entries) {
-    const ByteView bytes = entry.data;
-    entry.data = Bytes(bytes.begin(), bytes.end());
-  }
+  for (Entry& entry : archive->entries) entry.data = entry.data.holding();
   return std::move(archive->entries);
 }
 
