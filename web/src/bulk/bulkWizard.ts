@@ -17,6 +17,7 @@ import {
   type OverwritePolicy,
   type PlacementKind,
   type ScannedDoc,
+  type TemplateSlot,
 } from "./bulkState";
 import { defaultMirrorFolderName } from "./outputPlacement";
 
@@ -140,7 +141,7 @@ export function chooseRole(roleName: string): void {
 }
 
 // The slot's size in points, with the defaults for a slot or page without one.
-export function previewSize(template: BulkTemplate, slot: BulkState["templates"][number]["slots"][number]) {
+export function previewSize(template: BulkTemplate, slot: TemplateSlot) {
   const page = template.pages.find((p) => p.page === slot.page) ?? template.pages[0];
   const side = (fraction: number | undefined, fallbackFraction: number, pageSide: number | undefined, fallbackSide: number) =>
     Math.max(1, Math.round((fraction ?? fallbackFraction) * (pageSide ?? fallbackSide)));
