@@ -16,6 +16,7 @@ import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
+import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
@@ -70,6 +71,7 @@ export function AppRoot() {
       />
       <StatusBar />
       <DialogHost />
+      <SignatureDetailDialog />
       {wizard.visible && <DriverSetupPending />}
     </div>
   );

@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { docTimestamp, indeterminate, invalid, report, signature } from "../../test-support/verificationFixtures";
-import { signatureHotspots, type SignatureWidget } from "./hotspots";
+import type { SignatureWidget } from "../viewer/signatureWidgets";
+import { signatureHotspots } from "./hotspots";
 
 const widget = (page: number, y: number): SignatureWidget => ({ page, rect: { x: 0.1, y, w: 0.3, h: 0.1 }, name: `Imza${y}` });
 const three = [widget(0, 0.1), widget(0, 0.5), widget(1, 0.2)];

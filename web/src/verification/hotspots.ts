@@ -1,15 +1,10 @@
 // Which signature each signature widget of the shown document opens. A
 // widget can only be matched to a signature by position, and only when the
 // counts agree; otherwise every widget opens the list of all signatures.
+import type { SignatureWidget } from "../viewer/signatureWidgets";
 import type { FractionRect } from "../viewer/workspaceStore";
 import { isDocTimestamp, signaturesOf, type VerifyReport } from "./report";
 import type { DetailTarget } from "./verificationStore";
-
-export interface SignatureWidget {
-  page: number;
-  rect: FractionRect;
-  name: string | null;
-}
 
 export interface Hotspot {
   page: number;
