@@ -17,10 +17,12 @@ import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
 import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
+import { VerifyView } from "./verification/VerifyView";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
+  if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
   return <PendingView title={tabTitle(view)} />;
 }
 

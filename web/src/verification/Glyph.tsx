@@ -18,7 +18,12 @@ const kDrawings: Record<GlyphName, ReactNode> = {
   caretDown: <path d="M4 6l4 4 4-4z" fill="currentColor" />,
   check: <path d="M3 8.5l3.2 3.2L13 4.5" />,
   cross: <path d="M4 4l8 8M12 4l-8 8" />,
-  info: <path d="M8 7v6 M8 4v.01 M6.5 13h3" />,
+  info: (
+    <>
+      <path d="M8 7v6.5" />
+      <circle cx="8" cy="3.8" r="1.1" fill="currentColor" stroke="none" />
+    </>
+  ),
   circledInfo: (
     <>
       <circle cx="8" cy="8" r="6.5" />
