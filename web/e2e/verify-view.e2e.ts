@@ -176,4 +176,42 @@ describe("document verification view", () => {
     await view(app).getByRole("status").filter({ hasText: "Bu klasörde imzalı belge bulunamadı." }).waitFor();
     expect(app.consoleErrors).toEqual([]);
   });
+
+  test("a long folder table draws only rows near the view, yet Tab walks every row and a focused row stays drawn", async () => {
+    const entries = Array.from({ length: 300 }, (_, i) => folderEntry(`belge-${String(i + 1).padStart(3, "0")}.pdf`, report([signature()])));
+    const app = await openVerifyView([{ cmd: "verify_folder", answer: { ok: true, v: { dir_name: "Arşiv", entries } } }]);
+    await chooseFolder(app).click();
+    const table = view(app).getByRole("table", { name: "Toplu doğrulama sonuçları" });
+    await table.waitFor();
+    expect(await table.getAttribute("aria-rowcount")).toBe("301");
+    expect(await view(app).locator(".folder-table__row").count()).toBeLessThan(80);
+    const focusedName = () => app.page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
+
+    await view(app).getByRole("group", { name: "Toplu doğrulama sonuç tablosu" }).focus();
+    for (let i = 0; i < 120; i += 1) await app.page.keyboard.press("Tab");
+    expect(await focusedName()).toBe("belge-120.pdf — detayı aç");
+    for (let i = 0; i < 20; i += 1) await app.page.keyboard.press("Shift+Tab");
+    expect(await focusedName()).toBe("belge-100.pdf — detayı aç");
+
+    // Scrolled far away, the focused row is still there, and Enter opens it.
+    await view(app).locator(".folder-table").evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await view(app).getByRole("row", { name: "belge-300.pdf — detayı aç" }).waitFor();
+    expect(await focusedName()).toBe("belge-100.pdf — detayı aç");
+    await app.page.keyboard.press("Enter");
+    await view(app).getByRole("dialog", { name: "belge-100.pdf doğrulama detayı" }).waitFor();
+    expect(app.consoleErrors).toEqual([]);
+  });
+
+  test("the toolbar, the menu item and the empty panel's button each open the view", async () => {
+    const app = await openApp(harness, []);
+    await app.page.getByRole("button", { name: "Belge Doğrula…" }).click();
+    await view(app).waitFor();
+    await app.page.getByRole("button", { name: "İmza ekranı" }).click();
+    await app.page.getByRole("menuitem", { name: "İmza" }).click();
+    await app.page.getByRole("menu", { name: "İmza" }).getByRole("menuitem", { name: "Belge Doğrula" }).click();
+    await view(app).waitFor();
+    expect(await app.page.getByRole("button", { name: "Belge doğrula", exact: true }).getAttribute("aria-pressed")).toBe("true");
+    expect(await app.page.getByRole("tab").count()).toBe(2);
+    expect(app.consoleErrors).toEqual([]);
+  });
 });
