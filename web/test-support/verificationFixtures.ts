@@ -87,11 +87,12 @@ export function verifyDto(path: string, body: VerifyReport) {
   return { path, file_name: path.slice(path.lastIndexOf("/") + 1), report: body };
 }
 
-// A folder entry as verify_folder builds it from its report.
+// A folder entry as verify_folder builds it from its report: the worst
+// verdict, and the report's note or else that of the first signature with it.
 export function folderEntry(fileName: string, body: VerifyReport): BulkVerifyEntry {
   const list = body.signatures ?? [];
   const worst = (["GECERSIZ", "DOGRULANAMADI", "GECERLI"] as const).find((v) => list.some((s) => s.verdict === v));
-  const note = body.note ?? (list.length === 1 ? (list[0]!.note ?? null) : null);
+  const note = body.note ?? (list.find((s) => s.verdict === worst)?.note ?? null);
   return { file_name: fileName, verdict: worst ?? "YOK", signature_count: list.length, note, report: body };
 }
 
