@@ -3,8 +3,9 @@
 // with plain DOM calls in the same browser. Prints the time from the click to
 // the table drawn, the JS heap it added, and Enter on the last row (scrolled
 // to) to its detail.
-import { openApp, startHarness, type Page } from "../../web/test-support/browser";
+import { openApp, startHarness } from "../../web/test-support/browser";
 import { folderEntry, indeterminate, invalid, report, signature } from "../../web/test-support/verificationFixtures";
+import { heapBytes, median, mib, openPeerPage } from "./peerPage";
 
 const kEntries = 1000;
 const kRounds = 5;
@@ -53,18 +54,6 @@ window.runPeer = async (token) => {
 };
 `;
 
-async function heapBytes(page: Page): Promise<number> {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("HeapProfiler.collectGarbage");
-  await cdp.send("Performance.enable");
-  const { metrics } = await cdp.send("Performance.getMetrics");
-  await cdp.detach();
-  return metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-}
-
-const mib = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
 test("a folder result of 1,000 files", async () => {
   const harness = await startHarness();
   const answer = folderAnswer();
@@ -76,7 +65,7 @@ test("a folder result of 1,000 files", async () => {
       await app.page.getByRole("button", { name: "Belge doğrula", exact: true }).click();
       await app.page.getByRole("button", { name: "Klasör Doğrula…" }).waitFor();
       await app.page.waitForTimeout(kSettleMs);
-      const before = await heapBytes(app.page);
+      const before = await heapBytes(app.page, { collect: true });
       const table = await app.page.evaluate(async (count) => {
         const t0 = performance.now();
         [...document.querySelectorAll("button")].find((b) => b.textContent === "Klasör Doğrula…")!.click();
@@ -88,7 +77,7 @@ test("a folder result of 1,000 files", async () => {
         await new Promise((r) => requestAnimationFrame(r));
         return performance.now() - t0;
       }, kEntries);
-      const after = await heapBytes(app.page);
+      const after = await heapBytes(app.page, { collect: true });
       const detail = await app.page.evaluate(async (count) => {
         const box = document.querySelector<HTMLElement>(".folder-table")!;
         box.scrollTop = box.scrollHeight;
@@ -113,25 +102,15 @@ test("a folder result of 1,000 files", async () => {
       );
       await app.page.context().close();
 
-      const peerContext = await harness.browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const peer = await peerContext.newPage();
-      await peer.route("**/peer/**", (route) => {
-        const path = new URL(route.request().url()).pathname;
-        if (path === "/peer/index.html") {
-          return route.fulfill({ contentType: "text/html", body: '<!doctype html><meta charset="utf-8"><script type="module" src="/peer/peer.mjs"></script>' });
-        }
-        return route.fulfill({ contentType: "text/javascript", body: kPeerScript });
-      });
-      await peer.goto(`${harness.server.origin}/peer/index.html`);
-      await peer.waitForFunction(() => "runPeer" in window);
+      const peer = await openPeerPage(harness, kPeerScript);
       await peer.waitForTimeout(kSettleMs);
-      const peerBefore = await heapBytes(peer);
+      const peerBefore = await heapBytes(peer, { collect: true });
       const token = harness.server.addBlob(answer);
       const peerTable = await peer.evaluate((t) => (window as unknown as { runPeer(t: string): Promise<number> }).runPeer(t), token);
-      const peerAfter = await heapBytes(peer);
+      const peerAfter = await heapBytes(peer, { collect: true });
       drawn.peer.push(peerTable);
       results.push(`peer round ${round}: table drawn ${peerTable.toFixed(0)} ms, JS heap +${mib(peerAfter - peerBefore)}`);
-      await peerContext.close();
+      await peer.context().close();
     }
   } finally {
     await harness.close();
