@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "tests/app/end_to_end/driven_app.hpp"
 #include "tests/support/fixtures.hpp"
@@ -39,6 +40,24 @@ void wait_for_text(WebDriver& page, std::string_view css, std::string_view part)
                   30s, part);
 }
 
+// A first start asks about error reports, and shows the driver set-up when
+// it finds no card software; either may come first and one may replace the
+// other. Each is answered "not now" until none has shown for two seconds.
+void close_start_overlays(WebDriver& page) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - quiet_since < 2s) {
+    if (std::chrono::steady_clock::now() > deadline) throw WebDriverError("a start dialog stays open");
+    const bool answered = page.execute(R"(
+      const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
+          ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
+      if (answer) answer.click();
+      return !!answer;)").get<bool>();
+    if (answered) quiet_since = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
 fs::path signed_pdf(const fs::path& folder) {
   const fs::path& pki = pki_fixtures();
   const fs::path out = folder / "imzali-sozlesme.pdf";
@@ -69,6 +88,7 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   DrivenApp app({{"KALVEX_DIALOG_ANSWERS", answers.string()}});
   app.wait_until_ready();
   WebDriver& page = app.page();
+  close_start_overlays(page);
 
   page.click(page.find(R"(button[aria-label="Belge doğrula"])", 20s));
   click_text(page, ".verify-view__bar button", "Belge Seç…");
