@@ -38,12 +38,18 @@ function groups(nodes: SignatureNode[], target: DetailTarget) {
   return { primary: nodes.filter((n) => n.index === target), others: nodes.filter((n) => n.index !== target) };
 }
 
-function DetailWindow({ fileName, target, nodes }: { fileName: string | null; target: DetailTarget; nodes: SignatureNode[] }) {
+interface WindowProps {
+  fileName: string | null;
+  target: DetailTarget;
+  primary: SignatureNode[];
+  others: SignatureNode[];
+}
+
+function DetailWindow({ fileName, target, primary, others }: WindowProps) {
   const close = useRef<HTMLButtonElement>(null);
   // The focus trap gives the focus to the first control, which may be the
   // disclosure; the window's own action takes it.
   useEffect(() => close.current?.focus(), []);
-  const { primary, others } = groups(nodes, target);
   const title = target === "all" ? "Belgedeki imzalar" : "İmza Ayrıntıları";
   return (
     <DialogFrame
@@ -82,5 +88,5 @@ export function SignatureDetailDialog() {
   if (nodes.length === 0) return null;
   const { primary, others } = groups(nodes, detail);
   if ((typeof detail === "number" && primary.length === 0) || primary.length + others.length === 0) return null;
-  return <DetailWindow key={String(detail)} fileName={fileName} target={detail} nodes={nodes} />;
+  return <DetailWindow key={String(detail)} fileName={fileName} target={detail} primary={primary} others={others} />;
 }

@@ -44,6 +44,7 @@ export function useVerifyScreen() {
     run(async () => {
       const result = await callCommand<unknown>("verify_document", { path: null, originalPath: null });
       if (result === null) return;
+      // An answer of another shape is no result: the screen's own sentence shows.
       if (!isVerifyDto(result)) throw kDocumentFailed;
       setState({ kind: "done", result });
       adoptVerification(result.path, result.report);

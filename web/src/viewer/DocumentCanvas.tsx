@@ -4,13 +4,13 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
+import type { Hotspot } from "../verification/hotspots";
 import { EmptyDocumentPanel, type CanvasMode } from "./EmptyDocumentPanel";
 import { pagesNearView, pageTops, type PageSize } from "./pageBand";
-import { SignatureWidgetLayer, useSignatureHotspots } from "./SignatureWidgetLayer";
-import type { Hotspot } from "../verification/hotspots";
 import { anchoredScroll, wheelZoomFactor } from "./scale";
-import { usePageDrawing } from "./usePageDrawing";
+import { SignatureWidgetLayer, useSignatureHotspots } from "./SignatureWidgetLayer";
 import type { SignatureWidget } from "./signatureWidgets";
+import { usePageDrawing } from "./usePageDrawing";
 import { usePdfDocument } from "./usePdfDocument";
 import { activeWorkspace, clampZoom, useActiveWorkspace, workspaces } from "./workspaceStore";
 
