@@ -89,20 +89,18 @@ describe("document verification view", () => {
     const kP7s = "/ev/gelen/<b>sözleşme<b>.pdf.p7s";
     const cards = report([
       indeterminate({ signer_cn: `<img src=x onerror="window.__hostile=1">`, serial_masked: "", integrity_evaluated: false }),
-      docTimestamp({ signer_cn: null }),
     ]);
     const app = await openVerifyView([
       { cmd: "verify_document", when: { path: null }, answer: { ok: true, v: verifyDto(kP7s, cards) } },
       { cmd: "open_pdf", when: { path: kP7s }, answer: { ok: false, v: "Bu dosya bir PDF değil." } },
     ]);
     await chooseFile(app).click();
-    await view(app).getByRole("status").filter({ hasText: /^2 imza bulundu$/ }).waitFor();
+    await view(app).getByRole("status").filter({ hasText: /^1 imza bulundu$/ }).waitFor();
     const first = view(app).getByRole("region", { name: "İmza 1: Doğrulanamadı" });
     await first.waitFor();
     expect(await first.getByText("Bu imzanın kriptografisi bu sürümde doğrulanmadı; imzalayan bilgisi yalnızca sertifikadan okundu, imzanın gerçekten geçerli olduğu doğrulanmadı.").count()).toBe(1);
     expect(await first.locator(".sig-rows__value").nth(2).textContent()).toBe("—");
-    const second = view(app).getByRole("region", { name: "Belge Zaman Damgası 2: Geçerli" });
-    expect(await second.locator(".report-card__name").textContent()).toBe("Zaman Damgası Makamı");
+    expect(await view(app).locator(".report-card").count()).toBe(1);
     expect(await view(app).locator(".file-name-line").textContent()).toBe("<b>sözleşme<b>.pdf.p7s");
     expect(await app.page.locator("img, .verify-view b").count()).toBe(0);
     await app.screenshot("verify-view-cards");
@@ -127,7 +125,7 @@ describe("document verification view", () => {
     const folder = {
       dir_name: "Gelen Belgeler — Şubat",
       entries: [
-        folderEntry("a-geçerli.pdf", report([signature()])),
+        folderEntry("a-geçerli.pdf", report([signature(), docTimestamp({ signer_cn: null })])),
         folderEntry("b-doğrulanamadı.p7s", report([indeterminate()])),
         folderEntry(longName, report([invalid(), signature()])),
         folderEntry("<i>imzasız</i>.pdf", report([])),
@@ -154,6 +152,8 @@ describe("document verification view", () => {
     await app.page.keyboard.press("Tab");
     await app.page.keyboard.press("Enter");
     await detail("a-geçerli.pdf").getByRole("region", { name: "İmza 1: Geçerli" }).waitFor();
+    const stamp = detail("a-geçerli.pdf").getByRole("region", { name: "Belge Zaman Damgası 2: Geçerli" });
+    expect(await stamp.locator(".report-card__name").textContent()).toBe("Zaman Damgası Makamı");
     await app.page.keyboard.press("Tab");
     await app.page.keyboard.press("Tab");
     const scrolled = await view(app).locator(".verify-view__body").evaluate((el) => el.scrollTop);

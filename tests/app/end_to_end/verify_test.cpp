@@ -40,6 +40,13 @@ void wait_for_text(WebDriver& page, std::string_view css, std::string_view part)
                   30s, part);
 }
 
+// Clicks the "not now" of a start dialog when one is shown; says whether it did.
+constexpr char kAnswerStartDialog[] = R"(
+  const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
+      ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
+  if (answer) answer.click();
+  return !!answer;)";
+
 // A first start asks about error reports, and shows the driver set-up when
 // it finds no card software; either may come first and one may replace the
 // other. Each is answered "not now" until none has shown for two seconds.
@@ -47,12 +54,9 @@ void close_start_overlays(WebDriver& page) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   auto quiet_since = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - quiet_since < 2s) {
-    if (std::chrono::steady_clock::now() > deadline) throw WebDriverError("a start dialog stays open");
-    const bool answered = page.execute(R"(
-      const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
-          ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
-      if (answer) answer.click();
-      return !!answer;)").get<bool>();
+    if (std::chrono::steady_clock::now() > deadline)
+      throw WebDriverError("a start dialog stays open");
+    const bool answered = page.execute(kAnswerStartDialog).get<bool>();
     if (answered) quiet_since = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(200ms);
   }
@@ -61,11 +65,11 @@ void close_start_overlays(WebDriver& page) {
 fs::path signed_pdf(const fs::path& folder) {
   const fs::path& pki = pki_fixtures();
   const fs::path out = folder / "imzali-sozlesme.pdf";
-  const auto r = run_program(fs::path(KALVEX_BIN_DIR) / "pades-sign",
-                             {"--in", (pdf_fixtures() / "classic.pdf").string(), "--out",
-                              out.string(), "--key", (pki / "signer.key").string(), "--cert",
-                              (pki / "signer.pem").string(), "--chain",
-                              (pki / "intermediate.pem").string(), "--level", "B-B"});
+  const auto r =
+      run_program(fs::path(KALVEX_BIN_DIR) / "pades-sign",
+                  {"--in", (pdf_fixtures() / "classic.pdf").string(), "--out", out.string(),
+                   "--key", (pki / "signer.key").string(), "--cert", (pki / "signer.pem").string(),
+                   "--chain", (pki / "intermediate.pem").string(), "--level", "B-B"});
   EXPECT_EQ(r.code, 0) << r.err;
   return out;
 }
@@ -100,7 +104,8 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   click_text(page, ".trust-roots button", "Dosyadan Ekle…");
   wait_for_text(page, ".trust-preview", "Kalvex Test Root CA");
   click_text(page, ".trust-preview button", "Güvenilenlere Ekle");
-  wait_for_text(page, ".trust-roots__success", "\"Kalvex Test Root CA\" güvenilen köklere eklendi.");
+  wait_for_text(page, ".trust-roots__success",
+                "\"Kalvex Test Root CA\" güvenilen köklere eklendi.");
 
   click_text(page, ".settings-page button", "Belge Doğrula aracını aç");
   click_text(page, ".verify-view__bar button", "Belge Seç…");
