@@ -7,6 +7,10 @@ import { failureText } from "../lib/failureText";
 import { trustRootListOf, trustRootPreviewOf, type TrustRootList, type TrustRootPreview } from "./trustRoots";
 
 const kListFailed = "Sertifika listesi okunamadı.";
+const kFileFailed = "Dosya okunamadı.";
+const kUrlFailed = "Adresten sertifika alınamadı.";
+const kAddFailed = "Sertifika eklenemedi.";
+const kRemoveFailed = "Sertifika kaldırılamadı.";
 
 export function useTrustRoots() {
   const [list, setList] = useState<TrustRootList | null>(null);
@@ -51,17 +55,14 @@ export function useTrustRoots() {
     setPreview(next);
   };
 
-  const fileKind = "Dosya okunamadı.";
-  const previewFile = () => act(() => previewFrom("trust_root_preview_file", {}, fileKind), fileKind);
+  const previewFile = () => act(() => previewFrom("trust_root_preview_file", {}, kFileFailed), kFileFailed);
 
-  const urlFailed = "Adresten sertifika alınamadı.";
   const previewUrl = () => {
     const url = address.trim();
     if (url === "") return Promise.resolve();
-    return act(() => previewFrom("trust_root_preview_url", { url }, urlFailed), urlFailed);
+    return act(() => previewFrom("trust_root_preview_url", { url }, kUrlFailed), kUrlFailed);
   };
 
-  const addFailed = "Sertifika eklenemedi.";
   const add = () => {
     const shown = preview;
     if (shown === null) return Promise.resolve();
@@ -71,7 +72,7 @@ export function useTrustRoots() {
       setAddress("");
       setSuccess(`"${typeof stored.subject_cn === "string" ? stored.subject_cn : shown.subject_cn}" güvenilen köklere eklendi.`);
       await load();
-    }, addFailed);
+    }, kAddFailed);
   };
 
   const remove = (fileName: string) =>
@@ -79,7 +80,7 @@ export function useTrustRoots() {
       await callCommand("trust_root_remove", { fileName });
       setSuccess("Sertifika güvenilen köklerden kaldırıldı.");
       await load();
-    }, "Sertifika kaldırılamadı.");
+    }, kRemoveFailed);
 
   return {
     list,
