@@ -40,6 +40,14 @@ void wait_for_text(WebDriver& page, std::string_view css, std::string_view part)
                   30s, part);
 }
 
+// "Belge Seç…", the file dialog answered by the hook; waits for the side
+// panel's trust line and overall verdict.
+void verify_chosen_file(WebDriver& page, std::string_view trust_line, std::string_view verdict) {
+  click_text(page, ".verify-view__bar button", "Belge Seç…");
+  wait_for_text(page, ".sig-panel", trust_line);
+  wait_for_text(page, ".sig-panel__summary", verdict);
+}
+
 // Clicks the "not now" of a start dialog when one is shown; says whether it did.
 constexpr char kAnswerStartDialog[] = R"(
   const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
@@ -95,9 +103,8 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   close_start_overlays(page);
 
   page.click(page.find(R"(button[aria-label="Belge doğrula"])", 20s));
-  click_text(page, ".verify-view__bar button", "Belge Seç…");
-  wait_for_text(page, ".sig-panel", "Güvenilen köke ulaşılamadı (test/harici sertifika olabilir)");
-  wait_for_text(page, ".sig-panel__summary", "İmzalar: Doğrulanamadı");
+  verify_chosen_file(page, "Güvenilen köke ulaşılamadı (test/harici sertifika olabilir)",
+                     "İmzalar: Doğrulanamadı");
 
   click_text(page, ".menubar__title", "Ayarlar");
   click_text(page, ".menubar__item", "Doğrulama");
@@ -108,9 +115,7 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
                 "\"Kalvex Test Root CA\" güvenilen köklere eklendi.");
 
   click_text(page, ".settings-page button", "Belge Doğrula aracını aç");
-  click_text(page, ".verify-view__bar button", "Belge Seç…");
-  wait_for_text(page, ".sig-panel", "Güvenilen kök doğrulandı");
-  wait_for_text(page, ".sig-panel__summary", "İmzalar: Geçerli");
+  verify_chosen_file(page, "Güvenilen kök doğrulandı", "İmzalar: Geçerli");
 
   click_text(page, ".verify-view__bar button", "Klasör Doğrula…");
   wait_for_text(page, ".verify-view__body",
