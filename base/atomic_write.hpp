@@ -46,6 +46,7 @@ class StagedFile {
 
   IoResult<void> commit();
   const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temporary_; }
 
  private:
   StagedFile(int fd, std::filesystem::path temporary, std::filesystem::path target);

@@ -193,9 +193,10 @@ class Run {
         next.started_sent = true;
       }
       if (!next.known()) return std::nullopt;
-      Reported outcome = next.outcome ? *next.outcome : settle(next);
-      if (!may_end && !reportable_by_writer(outcome)) return std::nullopt;
+      if (!next.outcome) next.outcome = settle(next);
+      if (!may_end && !reportable_by_writer(*next.outcome)) return std::nullopt;
       const std::uint64_t index = next.index;
+      Reported outcome = std::move(*next.outcome);
       unreported_.pop_front();
       if (auto ended = handle(index, path, std::move(outcome))) {
         unreported_.clear();  // signed ahead, but never on disk: the run ends before them
@@ -213,7 +214,6 @@ class Run {
                 display(on_disk.error()));
       return from_write_error(on_disk.error());
     }
-    protected_files_.add(file.signed_file->output);  // now by its identity on disk too
     return *file.signed_file;
   }
 

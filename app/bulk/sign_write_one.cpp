@@ -143,7 +143,9 @@ FileOutcome sign_write_one(const std::filesystem::path& source, Prepared prepare
     kLog.warn("bulk: {} yazılamadı: {}", name, display(written.error()));
     return from_write_error(written.error());
   }
+  // By its name, and by the file that will bear it once it is on disk.
   parts.protected_files.add(**output);
+  parts.protected_files.add(written->temporary());
   kLog.info("bulk timing {}: sign={}ms finalize+write={}ms (prep off-thread)", name,
             whole_ms(finishing_start - signing_start), whole_ms(Clock::now() - finishing_start));
   return FileWritten{
