@@ -18,6 +18,11 @@ SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer);
 SignerCheck verify_signer_over_digest(const Certificate& signer, const SignerInfo& info,
                                       ByteView expected_digest);
 
+// The signature of a SignerInfo without signed attributes, which covers the
+// content digest itself (RFC 5652 5.4).
+SignerCheck verify_signer_without_attrs(const Certificate& signer, const SignerInfo& info,
+                                        ByteView expected_digest);
+
 // The full check of one SignerInfo: algorithms, content type (dotted OID),
 // message digest, the ESS signing-certificate-v2 binding to `signer` (needed
 // when `ess_required`) and the signature.

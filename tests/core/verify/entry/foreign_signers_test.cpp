@@ -1,0 +1,216 @@
+// Files as other signing tools write them: CMS in BER, PDF signatures of the
+// legacy kind without the ESS signing-certificate attribute or without any
+// signed attribute. Each fixture is checked by openssl or pdfsig as well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file.hpp"
+#include "base/time.hpp"
+#include "core/verify/cms/signed_data.hpp"
+#include "core/verify/entry/verify_file.hpp"
+#include "core/verify/report/report_json.hpp"
+#include "tests/support/cms_sign.hpp"
+#include "tests/support/fixtures.hpp"
+#include "tests/support/foreign_cms.hpp"
+#include "tests/support/timestamp_tokens.hpp"
+
+namespace kalvex::verify {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::int64_t kNow = time::unix_seconds(time::system_now()) + 3600;
+constexpr std::string_view kUnbound =
+    "İmza sertifikası imzaya bağlanmamış (ESS özniteliği yok); imza PAdES temel düzeyinde değil";
+constexpr std::string_view kNotChecked =
+    "Çevrimdışı doğrulandı; iptal durumu (OCSP/CRL) kontrol edilmedi";
+
+class ForeignSigners : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = new fs::path(testing::temp_dir("foreign-signers")); }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static const fs::path& pki() { return testing::pki_fixtures(); }
+  static fs::path scratch(const std::string& name) { return *dir_ / name; }
+
+  static VerifyReport verify(ByteView file, std::optional<ByteView> original = std::nullopt) {
+    return verify_file_with(file, original, {testing::read_file(pki() / "root.der")}, kNow);
+  }
+
+  // A CMS over `data` by openssl cms, without -cades unless asked, with the
+  // test signer and its intermediate.
+  static Bytes openssl_sign(ByteView data, std::vector<std::string> options) {
+    static int count = 0;
+    const fs::path in = scratch("data-" + std::to_string(++count));
+    const fs::path out = scratch("cms-" + std::to_string(count));
+    EXPECT_TRUE(file::write_all(in, data));
+    std::vector<std::string> args = {"cms",
+                                     "-sign",
+                                     "-binary",
+                                     "-md",
+                                     "sha256",
+                                     "-in",
+                                     in.string(),
+                                     "-signer",
+                                     (pki() / "signer.pem").string(),
+                                     "-inkey",
+                                     (pki() / "signer.key").string(),
+                                     "-certfile",
+                                     (pki() / "intermediate.pem").string(),
+                                     "-outform",
+                                     "DER",
+                                     "-out",
+                                     out.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto r = testing::run_tool("openssl", args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return testing::read_file(out);
+  }
+
+  // openssl's own verdict on a detached CMS (DER or BER) over `content`.
+  static bool openssl_verifies(ByteView cms, ByteView content) {
+    static int count = 0;
+    const fs::path sig = scratch("check-" + std::to_string(++count) + ".p7s");
+    const fs::path data = scratch("check-" + std::to_string(count) + ".data");
+    EXPECT_TRUE(file::write_all(sig, cms));
+    EXPECT_TRUE(file::write_all(data, content));
+    return testing::run_tool("openssl",
+                             {"cms", "-verify", "-binary", "-inform", "DER", "-in", sig.string(),
+                              "-content", data.string(), "-CAfile", (pki() / "root.pem").string(),
+                              "-purpose", "any", "-out", "/dev/null"})
+               .code == 0;
+  }
+
+  // pdfsig's verdict on the file's one signature.
+  static std::string pdfsig_verdict(const Bytes& pdf) {
+    const fs::path path = scratch("pdfsig.pdf");
+    EXPECT_TRUE(file::write_all(path, pdf));
+    const auto r = testing::run_tool(
+        "pdfsig", {"-nssdir", "sql:" + testing::nss_db().string(), path.string()});
+    const std::size_t at = r.out.find("Signature Validation: ");
+    return at == std::string::npos ? r.out : r.out.substr(at + 22, r.out.find('\n', at) - at - 22);
+  }
+
+  // classic.pdf signed at B-B by the engine with the test signer.
+  static const Bytes& engine_signed() {
+    static const Bytes pdf = [] {
+      const fs::path out = scratch("engine.pdf");
+      const auto r = testing::run_program(
+          fs::path(KALVEX_BIN_DIR) / "pades-sign",
+          {"--in", (testing::pdf_fixtures() / "classic.pdf").string(), "--out", out.string(),
+           "--key", (pki() / "signer.key").string(), "--cert", (pki() / "signer.pem").string(),
+           "--chain", (pki() / "intermediate.pem").string()});
+      EXPECT_EQ(r.code, 0) << r.err;
+      return testing::read_file(out);
+    }();
+    return pdf;
+  }
+
+  static inline fs::path* dir_ = nullptr;
+};
+
+// The signature value of the CMS's first SignerInfo.
+Bytes signature_value(const Bytes& cms) {
+  const auto signed_data = cms::parse_signed_data(cms);
+  EXPECT_TRUE(signed_data) << signed_data.error();
+  const ByteView value = signed_data->signer_infos.at(0).signature;
+  return Bytes(value.begin(), value.end());
+}
+
+TEST_F(ForeignSigners, PdfSignaturesInBerAndWithoutTheEssAttribute) {
+  // Issued again under the signer's serial and key: a SignerInfo names it
+  // as well as the signer, but an ESS attribute does not.
+  const std::string twin = testing::reissued_signer(
+      pki(), *dir_, "twin", 30, "0x" + [] {
+        const auto r = testing::run_tool(
+            "openssl", {"x509", "-noout", "-serial", "-in", (pki() / "signer.pem").string()});
+        return r.out.substr(r.out.find('=') + 1, r.out.find('\n') - r.out.find('=') - 1);
+      }());
+  const Bytes signer_der = testing::read_file(pki() / "signer.der");
+  const Bytes twin_der = testing::read_file(twin + ".der");
+
+  using Maker = std::function<Bytes(ByteView covered)>;
+  // openssl's -cades signature in BER, which openssl itself verifies.
+  const auto in_ber = [&](Bytes cms, ByteView covered) {
+    Bytes ber = testing::ber_reencoded(cms);
+    EXPECT_NE(ber, cms);
+    EXPECT_TRUE(openssl_verifies(ber, covered));
+    return ber;
+  };
+  const std::string with_timestamp_note =
+      std::string(kNotChecked) +
+      "; Zaman damgası geçerli ancak zaman damgası makamı güvenilen listede değil";
+  struct Case {
+    std::string name;
+    Maker sign;
+    bool legacy;
+    Verdict verdict;
+    SubIndication sub_indication;
+    std::string note;
+    SignatureLevel level = SignatureLevel::BB;
+    // pdfsig reads BER, but not an indefinite length at the end of /Contents.
+    bool pdfsig_valid = false;
+  };
+  const Case cases[] = {
+      {"CAdES in BER",
+       [&](ByteView covered) {
+         return in_ber(testing::openssl_cms_sign(pki(), *dir_, "signer", covered), covered);
+       },
+       false, Verdict::Gecerli, SubIndication::None, std::string(kNotChecked)},
+      {"CAdES in BER with a timestamp token in BER",
+       [&](ByteView covered) {
+         const Bytes cms = testing::openssl_cms_sign(pki(), *dir_, "signer", covered);
+         const Bytes token = testing::timestamp_token(pki(), *dir_, signature_value(cms));
+         return in_ber(testing::with_unsigned_attrs(cms, {testing::timestamp_attribute({token})}),
+                       covered);
+       },
+       false, Verdict::Gecerli, SubIndication::None, with_timestamp_note, SignatureLevel::BT},
+      {"legacy without signed attributes",
+       [&](ByteView covered) { return openssl_sign(covered, {"-noattr"}); }, true,
+       Verdict::Dogrulanamadi, SubIndication::None, std::string(kUnbound), SignatureLevel::BB,
+       true},
+      {"legacy with signed attributes but no ESS attribute",
+       [&](ByteView covered) { return openssl_sign(covered, {}); }, true, Verdict::Dogrulanamadi,
+       SubIndication::None, std::string(kUnbound), SignatureLevel::BB, true},
+      {"legacy in BER without an ESS attribute",
+       [&](ByteView covered) { return in_ber(openssl_sign(covered, {"-nosmimecap"}), covered); },
+       true, Verdict::Dogrulanamadi, SubIndication::None, std::string(kUnbound)},
+      {"an ESS attribute that names another certificate than the SignerInfo",
+       [&](ByteView covered) {
+         Bytes cms = testing::openssl_cms_sign(pki(), *dir_, "signer", covered);
+         const auto at = std::ranges::search(cms, signer_der);
+         EXPECT_EQ(twin_der.size(), signer_der.size());
+         if (!at.empty() && twin_der.size() == signer_der.size()) {
+           std::ranges::copy(twin_der, at.begin());
+         }
+         return cms;
+       },
+       false, Verdict::Gecersiz, SubIndication::SigCryptoFailure,
+       "İmza kriptografik olarak doğrulanamadı"},
+  };
+  for (const Case& c : cases) {
+    const Bytes pdf = testing::with_signature_replaced(engine_signed(), c.sign, c.legacy);
+    const VerifyReport report = verify(pdf);
+    const std::string json = report_json(report).dump();
+    ASSERT_EQ(report.signature_count(), 1u) << c.name << json;
+    const SignatureReport& s = report.signatures[0];
+    EXPECT_EQ(s.verdict, c.verdict) << c.name << json;
+    EXPECT_EQ(s.sub_indication, c.sub_indication) << c.name << json;
+    EXPECT_EQ(s.note, c.note) << c.name << json;
+    EXPECT_EQ(s.level, c.level) << c.name << json;
+    EXPECT_EQ(s.signer_cn, "Test Signer") << c.name << json;
+    EXPECT_FALSE(s.modified_after_signing) << c.name << json;
+    if (c.pdfsig_valid) {
+      EXPECT_EQ(pdfsig_verdict(pdf), "Signature is Valid.") << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvex::verify
