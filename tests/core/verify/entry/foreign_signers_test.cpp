@@ -212,5 +212,32 @@ TEST_F(ForeignSigners, PdfSignaturesInBerAndWithoutTheEssAttribute) {
   }
 }
 
+TEST_F(ForeignSigners, CmsFilesInBer) {
+  const Bytes content = to_bytes("a file signed by another tool\n");
+  const Bytes detached =
+      testing::ber_reencoded(testing::openssl_cms_sign(pki(), *dir_, "signer", content));
+  ASSERT_TRUE(openssl_verifies(detached, content));
+  const Bytes attached = testing::ber_reencoded(
+      testing::openssl_cms_sign(pki(), *dir_, "signer", Bytes(100, 'x'), {"-nodetach"}));
+  const struct {
+    std::string name;
+    Bytes file;
+    std::optional<Bytes> original;
+    bool needs_original;
+  } cases[] = {
+      {".p7s beside its document", detached, content, true},
+      {".p7m with its content in pieces", attached, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(needs_original_file(c.file), c.needs_original) << c.name;
+    const VerifyReport report =
+        verify(c.file, c.original ? std::optional<ByteView>(*c.original) : std::nullopt);
+    const std::string json = report_json(report).dump();
+    ASSERT_EQ(report.signature_count(), 1u) << c.name << json;
+    EXPECT_EQ(report.signatures[0].verdict, Verdict::Gecerli) << c.name << json;
+    EXPECT_EQ(report.signatures[0].note, kNotChecked) << c.name << json;
+  }
+}
+
 }  // namespace
 }  // namespace kalvex::verify
