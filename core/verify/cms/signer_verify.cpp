@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/verify/cms/algorithm_protection.hpp"
 #include "core/verify/cms/digest_alg.hpp"
 #include "core/verify/cms/pss.hpp"
 #include "core/verify/cms/public_keys.hpp"
+#include "core/verify/cms/signature_algorithm.hpp"
 #include "core/verify/cms/signer_attributes.hpp"
 #include "platform/asn1/oid_match.hpp"
 #include "platform/asn1/oids.hpp"
@@ -18,20 +20,7 @@ bool signature_is(const SignerInfo& info, std::string_view oid) {
   return asn1::oid_is(info.signature_algorithm.oid, oid);
 }
 
-// The hash of the sha*WithRSAEncryption OIDs.
-std::optional<DigestAlg> rsa_signature_hash(ByteView oid) {
-  if (asn1::oid_is(oid, oids::kSha256WithRsa)) return DigestAlg::Sha256;
-  if (asn1::oid_is(oid, oids::kSha384WithRsa)) return DigestAlg::Sha384;
-  if (asn1::oid_is(oid, oids::kSha512WithRsa)) return DigestAlg::Sha512;
-  return std::nullopt;
-}
-
-SignerCheck ecdsa_support(DigestAlg digest, DigestAlg required, const char* digest_text,
-                          crypto::Curve curve, const Certificate& signer) {
-  if (digest != required) return SignerCheck::unsupported(digest_text);
-  if (!has_ec_algorithm(signer.fields().spki)) {
-    return SignerCheck::unsupported("ECDSA signature with a non-EC key");
-  }
+SignerCheck ecdsa_support(crypto::Curve curve, const Certificate& signer) {
   const auto key = ec_public_key(signer.fields().spki);
   if (!key || key->curve != curve) {
     return SignerCheck::unsupported("ECDSA on an unsupported curve (only P-256/P-384 offline)");
@@ -124,31 +113,39 @@ SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer) {
   if (const auto attr = message_digest_attr(info); attr && attr->size() != output_size(*digest)) {
     return SignerCheck::unsupported("message-digest length disagrees with the digestAlgorithm");
   }
+  switch (algorithm_protection(info)) {
+    case AlgorithmProtection::Absent:
+    case AlgorithmProtection::Matches:
+      break;
+    case AlgorithmProtection::Differs:
+      return SignerCheck::signature_invalid();
+    case AlgorithmProtection::Unreadable:
+      return SignerCheck::malformed("CMS algorithm-protection attribute unreadable");
+  }
   const ByteView spki = signer.fields().spki;
+  const KeyFamily key = has_rsa_algorithm(spki)  ? KeyFamily::Rsa
+                        : has_ec_algorithm(spki) ? KeyFamily::Ec
+                                                 : KeyFamily::Unknown;
+  if (key == KeyFamily::Unknown) {
+    return SignerCheck::unsupported("non-RSA/EC signer key needs the DSS engine");
+  }
+  // A label that does not fit the key or the digest was not made by it.
+  const SignatureAlgorithmFacts named = signature_algorithm_facts(info.signature_algorithm.oid);
+  if (named.key != key || (named.names_digest && named.digest != *digest)) {
+    return SignerCheck::signature_invalid();
+  }
   if (signature_is(info, oids::kEcdsaWithSha256)) {
-    return ecdsa_support(*digest, DigestAlg::Sha256,
-                         "ecdsa-with-SHA256 requires a SHA-256 digestAlgorithm (RFC 5753)",
-                         crypto::Curve::P256, signer);
+    return ecdsa_support(crypto::Curve::P256, signer);
   }
   if (signature_is(info, oids::kEcdsaWithSha384)) {
-    return ecdsa_support(*digest, DigestAlg::Sha384,
-                         "ecdsa-with-SHA384 requires a SHA-384 digestAlgorithm (RFC 5753)",
-                         crypto::Curve::P384, signer);
+    return ecdsa_support(crypto::Curve::P384, signer);
   }
-  if (signature_is(info, oids::kRsaPss)) {
-    if (pss_support(info.signature_algorithm.whole, *digest).kind == PssSupportKind::Unsupported) {
-      return SignerCheck::unsupported(
-          "RSASSA-PSS hash/MGF does not match the digestAlgorithm (or unsupported)");
-    }
-    if (!has_rsa_algorithm(spki)) return SignerCheck::unsupported("RSASSA-PSS with a non-RSA key");
-    return SignerCheck::valid();
-  }
-  if (const auto rsa_hash = rsa_signature_hash(info.signature_algorithm.oid);
-      rsa_hash && *rsa_hash != *digest) {
+  if (signature_is(info, oids::kRsaPss) &&
+      pss_support(info.signature_algorithm.whole, *digest).kind == PssSupportKind::Unsupported) {
     return SignerCheck::unsupported(
-        "RSA signatureAlgorithm hash disagrees with the digestAlgorithm");
+        "RSASSA-PSS hash/MGF does not match the digestAlgorithm (or unsupported)");
   }
-  if (!has_rsa_algorithm(spki)) {
+  if (key == KeyFamily::Ec) {
     return SignerCheck::unsupported("non-RSA/EC signer key needs the DSS engine");
   }
   return SignerCheck::valid();

@@ -8,9 +8,11 @@
 
 namespace kalvex::verify::cms {
 
-// The SignerInfo's digest and signature algorithms agree with each other and
-// with the signer's key; Unsupported with the reason otherwise (Valid when
-// they agree).
+// The SignerInfo's digest and signature algorithms agree with each other,
+// with the signer's key and with a CMS algorithm-protection attribute (Valid
+// when they do): SignatureInvalid when they contradict each other, as a
+// signature algorithm for another kind of key or another digest does;
+// Unsupported with the reason when the verifier cannot check them.
 SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer);
 
 // The message-digest attribute against `expected_digest` and the signature
