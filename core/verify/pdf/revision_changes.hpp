@@ -20,8 +20,8 @@ struct RevisionChanges {
   // The numbers among `objects` that the signed revision does not use.
   std::set<std::uint32_t> added;
   // Whether the trailer differs only where a new section must: /Size, /Prev,
-  // /ID, the keys that describe a cross-reference stream, and a direct /Info
-  // that went. References are compared by number.
+  // /ID and the keys that describe a cross-reference stream; /Info is left
+  // to the judge of the changes. References are compared by number.
   bool trailer_kept = false;
 };
 

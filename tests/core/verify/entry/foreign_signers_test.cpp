@@ -239,5 +239,44 @@ TEST_F(ForeignSigners, CmsFilesInBer) {
   }
 }
 
+// Another tool's long-term-validation step after the engine's signature: one
+// incremental update adds a store and updates /Info and the XMP metadata.
+TEST_F(ForeignSigners, LtvUpdatesOfASecondWriter) {
+  const fs::path signed_pdf = scratch("to-extend.pdf");
+  ASSERT_TRUE(file::write_all(signed_pdf, engine_signed()));
+  const struct {
+    std::string name;
+    std::vector<std::string> options;
+    PostSignRevision revision;
+  } cases[] = {
+      {"store, /Info and XMP", {}, PostSignRevision::LtvRevision},
+      {"and the page tree and content written again unchanged",
+       {"--rewrite-pages"},
+       PostSignRevision::LtvRevision},
+      {"and the page content changed", {"--change-content"}, PostSignRevision::UnmanagedChange},
+      {"/Info and XMP without a store", {"--no-store"}, PostSignRevision::UnmanagedChange},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = scratch("extended.pdf");
+    std::vector<std::string> args = {KALVEX_SOURCE_DIR "/tests/core/verify/entry/second_writer.py",
+                                     signed_pdf.string(), out.string(),
+                                     (pki() / "signer.der").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto written = testing::run_tool("python3", args);
+    ASSERT_EQ(written.code, 0) << written.err;
+    ASSERT_EQ(testing::run_tool("qpdf", {"--check", out.string()}).code, 0) << c.name;
+    const Bytes pdf = testing::read_file(out);
+    const VerifyReport report = verify(pdf);
+    const std::string json = report_json(report).dump();
+    ASSERT_EQ(report.signature_count(), 1u) << c.name << json;
+    const SignatureReport& s = report.signatures[0];
+    EXPECT_EQ(s.post_sign_revision, c.revision) << c.name << json;
+    const bool kept = c.revision == PostSignRevision::LtvRevision;
+    EXPECT_EQ(s.verdict, kept ? Verdict::Gecerli : Verdict::Dogrulanamadi) << c.name << json;
+    EXPECT_EQ(s.modified_after_signing, !kept) << c.name << json;
+    EXPECT_EQ(pdfsig_verdict(pdf), "Signature is Valid.") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kalvex::verify
