@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.hpp"
 #include "base/file.hpp"
 #include "base/time.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/entry/verify_file.hpp"
 #include "core/verify/report/report_json.hpp"
+#include "platform/crypto/digest.hpp"
+#include "tests/support/asic_container.hpp"
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/foreign_cms.hpp"
@@ -275,6 +278,71 @@ TEST_F(ForeignSigners, LtvUpdatesOfASecondWriter) {
     EXPECT_EQ(s.verdict, kept ? Verdict::Gecerli : Verdict::Dogrulanamadi) << c.name << json;
     EXPECT_EQ(s.modified_after_signing, !kept) << c.name << json;
     EXPECT_EQ(pdfsig_verdict(pdf), "Signature is Valid.") << c.name;
+  }
+}
+
+// Containers made with zip and openssl cms: a CAdES signature over an
+// ASiCManifest beside one data file is an ASiC-E, not an ASiC-S.
+TEST_F(ForeignSigners, AsicContainersWithOneDataFile) {
+  namespace asic = testing::asic;
+  const Bytes document = to_bytes("the contract\n");
+  const std::string manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<asic:ASiCManifest xmlns:asic=\"http://uri.etsi.org/02918/v1.2.1#\" "
+      "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">"
+      "<asic:SigReference URI=\"META-INF/signature.p7s\" "
+      "MimeType=\"application/x-pkcs7-signature\"/>"
+      "<asic:DataObjectReference URI=\"doc.txt\" MimeType=\"text/plain\">"
+      "<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue>" +
+      base64::encode(crypto::sha256(document)) +
+      "</ds:DigestValue></asic:DataObjectReference></asic:ASiCManifest>\n";
+  const Bytes over_manifest = testing::openssl_cms_sign(pki(), *dir_, "signer", as_bytes(manifest));
+  ASSERT_TRUE(openssl_verifies(over_manifest, as_bytes(manifest)));
+  const Bytes over_document = testing::openssl_cms_sign(pki(), *dir_, "signer", document);
+  const asic::Member asic_e{"mimetype", to_bytes("application/vnd.etsi.asic-e+zip"), true};
+  const asic::Member asic_s{"mimetype", to_bytes("application/vnd.etsi.asic-s+zip"), true};
+  const struct {
+    std::string name;
+    std::vector<asic::Member> members;
+    std::optional<Verdict> verdict;  // none: no signature entry
+    std::string note;
+  } cases[] = {
+      {"ASiC-E: CAdES over an ASiCManifest",
+       {asic_e,
+        {"doc.txt", document},
+        {"META-INF/ASiCManifest.xml", to_bytes(manifest)},
+        {"META-INF/signature.p7s", over_manifest}},
+       std::nullopt,
+       "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
+       "çözümü gerekli)."},
+      {"ASiC-S over its data file",
+       {asic_s, {"doc.txt", document}, {"META-INF/signature.p7s", over_document}},
+       Verdict::Gecerli,
+       "ASiC-S konteyner; doğrulanan veri dosyası: doc.txt."},
+      {"ASiC-S whose data file is in a folder",
+       {asic_s, {"docs/doc.txt", document}, {"META-INF/signature.p7s", over_document}},
+       Verdict::Gecersiz,
+       ""},
+  };
+  for (const auto& c : cases) {
+    const Bytes container = asic::container(*dir_, c.members, asic::Writer::ZipTool);
+    const VerifyReport report = verify(container);
+    const std::string json = report_json(report).dump();
+    if (!c.verdict) {
+      EXPECT_EQ(report.signature_count(), 0u) << c.name << json;
+      EXPECT_EQ(report.note, c.note) << c.name << json;
+      continue;
+    }
+    ASSERT_EQ(report.signature_count(), 1u) << c.name << json;
+    EXPECT_EQ(report.signatures[0].verdict, *c.verdict) << c.name << json;
+    if (*c.verdict == Verdict::Gecersiz) {
+      EXPECT_EQ(report.signatures[0].sub_indication, SubIndication::FormatFailure) << c.name;
+      EXPECT_EQ(report.signatures[0].note,
+                "ASiC-S veri dosyası arşivin kökünde değil: docs/doc.txt")
+          << c.name;
+    } else {
+      EXPECT_EQ(report.note, c.note) << c.name << json;
+    }
   }
 }
 
