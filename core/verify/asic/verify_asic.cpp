@@ -50,6 +50,8 @@ Sorted sort_entries(const std::vector<zip::Entry>& entries) {
 
 std::vector<std::string> unsigned_names(const Files& data,
                                         const std::vector<std::string>& signed_) {
+  // A reference without a URI signed the only data file (see below).
+  if (data.size() == 1 && std::ranges::find(signed_, "") != signed_.end()) return {};
   std::vector<std::string> names;
   for (const zip::Entry* file : data) {
     if (std::ranges::find(signed_, file->name) == signed_.end()) names.push_back(file->name);
@@ -68,7 +70,10 @@ void mark_incomplete(SignatureReport& signature) {
 
 VerifyReport verify_xades(const zip::Entry& signature_file, const Files& data, const Trust& trust,
                           std::int64_t at) {
+  // A reference without a URI names the container's data file when it holds
+  // only one.
   const xmldsig::ReferenceResolver resolver = [&data](std::string_view uri) {
+    if (uri.empty() && data.size() == 1) return std::optional<Bytes>(data.front()->data);
     return resolve_asic_uri(data, uri);
   };
   auto evaluations = xades::evaluate_xml(signature_file.data, resolver, trust.anchors, at);
