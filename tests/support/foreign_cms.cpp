@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/file.hpp"
 #include "base/hex.hpp"
 #include "platform/asn1/der.hpp"
+#include "tests/support/fixtures.hpp"
+#include "tests/support/timestamp_tokens.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -70,6 +73,29 @@ Bytes ber_reencoded(ByteView der) {
   Bytes out;
   append_ber(out, *asn1::read_prefix(der));
   return out;
+}
+
+Bytes with_signed_attribute(const Bytes& cms, const Bytes& attribute,
+                            const std::filesystem::path& key, const std::filesystem::path& work) {
+  const auto content_info = der_members(asn1::read_prefix(cms)->content);
+  const auto signed_data = asn1::read_one(asn1::read_one(content_info[1])->content);
+  std::vector<Bytes> fields = der_members(signed_data->content);
+  std::vector<Bytes> signer_infos = der_members(asn1::read_one(fields.back())->content);
+  std::vector<Bytes> info = der_members(asn1::read_one(signer_infos.at(0))->content);
+  std::vector<Bytes> attributes = der_members(asn1::read_one(info.at(3))->content);
+  attributes.push_back(attribute);
+  const Bytes attrs = *asn1::set_of(std::move(attributes));
+  EXPECT_TRUE(file::write_all(work / "signed-attrs", attrs));
+  const auto signed_again =
+      run_tool("openssl", {"dgst", "-sha256", "-sign", key.string(), "-out",
+                           (work / "signature").string(), (work / "signed-attrs").string()});
+  EXPECT_EQ(signed_again.code, 0) << signed_again.err;
+  info[3] = asn1::tlv(asn1::tag::context(0), asn1::read_one(attrs)->content);
+  info[5] = asn1::octet_string(read_file(work / "signature"));
+  signer_infos[0] = asn1::sequence(std::vector<ByteView>(info.begin(), info.end()));
+  fields.back() = *asn1::set_of(std::move(signer_infos));
+  const Bytes rebuilt = asn1::sequence(std::vector<ByteView>(fields.begin(), fields.end()));
+  return asn1::sequence({content_info[0], asn1::tlv(asn1::tag::context(0), rebuilt)});
 }
 
 Bytes with_signature_replaced(ByteView pdf, const std::function<Bytes(ByteView)>& sign,

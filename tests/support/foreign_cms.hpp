@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "base/bytes.hpp"
@@ -12,6 +13,12 @@ namespace kalvex::testing {
 // and every OCTET STRING longer than 32 bytes in pieces. Certificates and
 // signed attributes stay as they are.
 Bytes ber_reencoded(ByteView der);
+
+// The DER CMS with `attribute` among the first SignerInfo's signed
+// attributes, signed again (RSA PKCS#1 v1.5, SHA-256) with the PEM key
+// `key` by openssl; scratch files go to `work`.
+Bytes with_signed_attribute(const Bytes& cms, const Bytes& attribute,
+                            const std::filesystem::path& key, const std::filesystem::path& work);
 
 // A signed PDF whose last signature is replaced: `sign` is given the bytes
 // its /ByteRange covers and its result fills the /Contents value, padded

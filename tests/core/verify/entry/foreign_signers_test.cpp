@@ -16,6 +16,7 @@
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/entry/verify_file.hpp"
 #include "core/verify/report/report_json.hpp"
+#include "platform/asn1/der.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/asic_container.hpp"
 #include "tests/support/cms_sign.hpp"
@@ -126,6 +127,16 @@ Bytes signature_value(const Bytes& cms) {
   return Bytes(value.begin(), value.end());
 }
 
+// The signing-certificate attribute of version 1 naming `certificate` by
+// its SHA-1 hash.
+Bytes ess_v1(const Bytes& certificate) {
+  const auto hash = crypto::sha1(certificate);
+  const Bytes cert_id = asn1::sequence({asn1::octet_string(hash)});
+  const Bytes value = asn1::sequence({asn1::sequence({cert_id})});
+  return asn1::sequence(
+      {*asn1::oid("1.2.840.113549.1.9.16.2.12"), asn1::constructed(asn1::tag::kSet, {value})});
+}
+
 TEST_F(ForeignSigners, PdfSignaturesInBerAndWithoutTheEssAttribute) {
   // Issued again under the signer's serial and key: a SignerInfo names it
   // as well as the signer, but an ESS attribute does not.
@@ -184,6 +195,21 @@ TEST_F(ForeignSigners, PdfSignaturesInBerAndWithoutTheEssAttribute) {
       {"legacy in BER without an ESS attribute",
        [&](ByteView covered) { return in_ber(openssl_sign(covered, {"-nosmimecap"}), covered); },
        true, Verdict::Dogrulanamadi, SubIndication::None, std::string(kUnbound)},
+      {"legacy with a version 1 ESS attribute",
+       [&](ByteView covered) {
+         return testing::with_signed_attribute(openssl_sign(covered, {}), ess_v1(signer_der),
+                                               pki() / "signer.key", *dir_);
+       },
+       true, Verdict::Gecerli, SubIndication::None, std::string(kNotChecked), SignatureLevel::BB,
+       true},
+      {"legacy with a version 1 ESS attribute naming another certificate",
+       [&](ByteView covered) {
+         return testing::with_signed_attribute(
+             openssl_sign(covered, {}), ess_v1(testing::read_file(pki() / "intermediate.der")),
+             pki() / "signer.key", *dir_);
+       },
+       true, Verdict::Gecersiz, SubIndication::SigCryptoFailure,
+       "İmza kriptografik olarak doğrulanamadı"},
       {"an ESS attribute that names another certificate than the SignerInfo",
        [&](ByteView covered) {
          Bytes cms = testing::openssl_cms_sign(pki(), *dir_, "signer", covered);
