@@ -29,10 +29,12 @@ class WindowView {
   ~WindowView();
 
   GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
   bool alive() const { return window_ != nullptr; }
 
-  // Builds the view on `context` and starts loading the window's page.
-  void load(WebKitWebContext* context);
+  // Builds the view on `context` and starts loading the window's page. A
+  // view `driven` by automation writes the page's console to standard output.
+  void load(WebKitWebContext* context, bool driven = false);
 
   void show();
   void focus();
