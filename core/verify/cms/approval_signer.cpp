@@ -4,7 +4,6 @@
 
 #include "core/verify/cms/signer_attributes.hpp"
 #include "core/verify/cms/signer_verify.hpp"
-#include "platform/asn1/oid_match.hpp"
 #include "platform/asn1/oids.hpp"
 #include "platform/crypto/digest.hpp"
 

@@ -70,10 +70,10 @@ struct SignedData {
 };
 
 // Reads the SignedData of a ContentInfo in DER or, as other producers write
-// it, BER (read in its DER form). Bytes behind the element the input begins
-// with (such as the zero padding of a PDF /Contents value) are ignored. The error is "ContentInfo
-// parse: ...", "not a SignedData ContentInfo" or "SignedData parse: ..." with the decoder's
-// message.
+// it, in BER (read in its DER form). Bytes behind the element the input
+// begins with (such as the zero padding of a PDF /Contents value) are
+// ignored. The error is "ContentInfo parse: ...", "not a SignedData
+// ContentInfo" or "SignedData parse: ..." with the decoder's message.
 std::expected<SignedData, std::string> parse_signed_data(ByteView der);
 
 }  // namespace kalvex::verify::cms

@@ -258,7 +258,10 @@ class Judge {
       return;
     }
     auto old_object = before_.object(*before);
-    if (old_object && allowed(&*old_object, *new_object)) metadata_.insert(after->number);
+    if (old_object && allowed(&*old_object, *new_object) &&
+        !used_beyond_metadata(before_, before->number)) {
+      metadata_.insert(after->number);
+    }
   }
 
   // The trailer's /Info: unchanged, or pointing at an allowed new

@@ -1,6 +1,8 @@
 #include "core/verify/pdf/metadata_update.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 #include <string_view>
 
 namespace kalvex::verify::pdf {
@@ -34,7 +36,44 @@ bool is_metadata_stream(const doc::Value& value) {
   return stream && name_is(stream->dict, "Type", "Metadata");
 }
 
+// Bounds of the walk over the signed revision.
+constexpr std::size_t kMaxObjects = 100000;
+constexpr int kMaxValueDepth = 64;
+
+void push_refs(const doc::Value& value, std::deque<doc::Ref>& out, int depth = 0) {
+  if (depth > kMaxValueDepth) return;
+  if (const doc::Ref* ref = value.get<doc::Ref>()) {
+    out.push_back(*ref);
+  } else if (const doc::Array* items = value.get<doc::Array>()) {
+    for (const doc::Value& item : *items) push_refs(item, out, depth + 1);
+  } else if (const doc::Dict* dict = value.dict()) {
+    for (const doc::DictEntry& entry : dict->entries()) push_refs(entry.value, out, depth + 1);
+  }
+}
+
 }  // namespace
+
+bool used_beyond_metadata(const doc::Document& signed_revision, std::uint32_t number) {
+  const doc::Value* root = signed_revision.trailer().find("Root");
+  const doc::Ref* catalog_ref = root ? root->get<doc::Ref>() : nullptr;
+  if (!catalog_ref) return true;
+  auto catalog = signed_revision.object(*catalog_ref);
+  if (!catalog || !catalog->get<doc::Dict>()) return true;
+  std::deque<doc::Ref> queue;
+  for (const doc::DictEntry& entry : catalog->get<doc::Dict>()->entries()) {
+    if (entry.key != "Metadata") push_refs(entry.value, queue);
+  }
+  std::set<std::uint32_t> seen = {catalog_ref->number};
+  while (!queue.empty()) {
+    const doc::Ref ref = queue.front();
+    queue.pop_front();
+    if (ref.number == number) return true;
+    if (!seen.insert(ref.number).second) continue;
+    if (seen.size() > kMaxObjects) return true;
+    if (auto object = signed_revision.object(ref)) push_refs(*object, queue);
+  }
+  return false;
+}
 
 bool info_update_allowed(const doc::Value* before, const doc::Value& after) {
   const doc::Dict* info = after.get<doc::Dict>();

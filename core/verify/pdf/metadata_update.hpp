@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "platform/pdf/document.hpp"
 #include "platform/pdf/value.hpp"
 
 namespace kalvex::verify::pdf {
@@ -17,5 +20,12 @@ bool info_update_allowed(const kalvex::pdf::Value* before, const kalvex::pdf::Va
 // A /Type /Metadata /Subtype /XML stream whose dictionary references
 // nothing, replacing none or a /Type /Metadata stream.
 bool xmp_update_allowed(const kalvex::pdf::Value* before, const kalvex::pdf::Value& after);
+
+// Whether the signed revision's document uses object `number` for more than
+// metadata: reached from its catalog other than through the catalog's own
+// /Metadata entry. An object a page, a form or an action also uses is no
+// metadata, whatever it looks like. A document too large to walk counts as
+// using it.
+bool used_beyond_metadata(const kalvex::pdf::Document& signed_revision, std::uint32_t number);
 
 }  // namespace kalvex::verify::pdf

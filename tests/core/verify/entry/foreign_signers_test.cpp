@@ -101,19 +101,28 @@ class ForeignSigners : public ::testing::Test {
     return at == std::string::npos ? r.out : r.out.substr(at + 22, r.out.find('\n', at) - at - 22);
   }
 
-  // classic.pdf signed at B-B by the engine with the test signer.
+  // `in` signed at B-B by the engine with the test signer.
+  static Bytes engine_sign(const fs::path& in) {
+    const fs::path out = scratch("engine.pdf");
+    const auto r = testing::run_program(
+        fs::path(KALVEX_BIN_DIR) / "pades-sign",
+        {"--in", in.string(), "--out", out.string(), "--key", (pki() / "signer.key").string(),
+         "--cert", (pki() / "signer.pem").string(), "--chain",
+         (pki() / "intermediate.pem").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return testing::read_file(out);
+  }
+
   static const Bytes& engine_signed() {
-    static const Bytes pdf = [] {
-      const fs::path out = scratch("engine.pdf");
-      const auto r = testing::run_program(
-          fs::path(KALVEX_BIN_DIR) / "pades-sign",
-          {"--in", (testing::pdf_fixtures() / "classic.pdf").string(), "--out", out.string(),
-           "--key", (pki() / "signer.key").string(), "--cert", (pki() / "signer.pem").string(),
-           "--chain", (pki() / "intermediate.pem").string()});
-      EXPECT_EQ(r.code, 0) << r.err;
-      return testing::read_file(out);
-    }();
+    static const Bytes pdf = engine_sign(testing::pdf_fixtures() / "classic.pdf");
     return pdf;
+  }
+
+  // The second writer (second_writer.py) with `args`.
+  static void second_writer(std::vector<std::string> args) {
+    args.insert(args.begin(), KALVEX_SOURCE_DIR "/tests/core/verify/entry/second_writer.py");
+    const auto written = testing::run_tool("python3", args);
+    EXPECT_EQ(written.code, 0) << written.err;
   }
 
   static inline fs::path* dir_ = nullptr;
@@ -273,26 +282,40 @@ TEST_F(ForeignSigners, CmsFilesInBer) {
 TEST_F(ForeignSigners, LtvUpdatesOfASecondWriter) {
   const fs::path signed_pdf = scratch("to-extend.pdf");
   ASSERT_TRUE(file::write_all(signed_pdf, engine_signed()));
+  // Signed while its first page uses the information dictionary as a
+  // graphics state: that dictionary is no metadata.
+  const fs::path sharing = scratch("sharing.pdf");
+  second_writer(
+      {"--share-info", (testing::pdf_fixtures() / "classic.pdf").string(), sharing.string()});
+  const fs::path signed_sharing = scratch("sharing-signed.pdf");
+  ASSERT_TRUE(file::write_all(signed_sharing, engine_sign(sharing)));
   const struct {
     std::string name;
+    fs::path signed_pdf;
     std::vector<std::string> options;
     PostSignRevision revision;
   } cases[] = {
-      {"store, /Info and XMP", {}, PostSignRevision::LtvRevision},
+      {"store, /Info and XMP", signed_pdf, {}, PostSignRevision::LtvRevision},
       {"and the page tree and content written again unchanged",
+       signed_pdf,
        {"--rewrite-pages"},
        PostSignRevision::LtvRevision},
-      {"and the page content changed", {"--change-content"}, PostSignRevision::UnmanagedChange},
-      {"/Info and XMP without a store", {"--no-store"}, PostSignRevision::UnmanagedChange},
+      {"and the page content changed",
+       signed_pdf,
+       {"--change-content"},
+       PostSignRevision::UnmanagedChange},
+      {"/Info and XMP without a store",
+       signed_pdf,
+       {"--no-store"},
+       PostSignRevision::UnmanagedChange},
+      {"an /Info the page uses as well", signed_sharing, {}, PostSignRevision::UnmanagedChange},
   };
   for (const auto& c : cases) {
     const fs::path out = scratch("extended.pdf");
-    std::vector<std::string> args = {KALVEX_SOURCE_DIR "/tests/core/verify/entry/second_writer.py",
-                                     signed_pdf.string(), out.string(),
+    std::vector<std::string> args = {c.signed_pdf.string(), out.string(),
                                      (pki() / "signer.der").string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const auto written = testing::run_tool("python3", args);
-    ASSERT_EQ(written.code, 0) << written.err;
+    second_writer(args);
     ASSERT_EQ(testing::run_tool("qpdf", {"--check", out.string()}).code, 0) << c.name;
     const Bytes pdf = testing::read_file(out);
     const VerifyReport report = verify(pdf);

@@ -6,12 +6,15 @@ stream, and updates the document information dictionary (/ModDate,
 /Producer).
 
 usage: second_writer.py IN OUT CERT.der [--rewrite-pages] [--change-content] [--no-store]
+       second_writer.py --share-info IN OUT
 
 --rewrite-pages   also writes the page tree root and the first page again,
                   unchanged, and the first page's content stream again with
                   the same decoded bytes under FlateDecode
 --change-content  also writes the first page's content stream with other text
 --no-store        leaves the store out: the update changes only the metadata
+--share-info      before signing: an update whose first page uses the information
+                  dictionary as a graphics state too, as a crafted document may
 """
 import re
 import sys
@@ -42,7 +45,50 @@ def stream_object(dictionary, data):
     return b"<<" + dictionary + b"/Length %d>>\nstream\n" % len(data) + data + b"\nendstream"
 
 
+def page_tree(data, trailer_dict):
+    """The numbers of the page tree root and of the first page."""
+    pages = ref(data, b"Pages", object_body(data, ref(data, b"Root", trailer_dict)))
+    return pages, ref(data, b"Kids", object_body(data, pages).replace(b"[", b" "))
+
+
+def append_update(data, objects, trailer_dict, previous):
+    """`data` followed by an incremental update holding `objects`."""
+    size = int(re.search(rb"/Size\s+(\d+)", trailer_dict).group(1))
+    root = ref(data, b"Root", trailer_dict)
+    info = ref(data, b"Info", trailer_dict)
+    ident = re.search(rb"/ID\s*\[[^\]]*\]", trailer_dict)
+    out = bytearray(data)
+    if not out.endswith(b"\n"):
+        out += b"\n"
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n"
+    for number in sorted(offsets):
+        out += b"%d 1\n%010d 00000 n \n" % (number, offsets[number])
+    new_size = max(size, max(objects) + 1)
+    out += b"trailer\n<</Size %d/Root %d 0 R/Info %d 0 R%s/Prev %d>>\nstartxref\n%d\n%%%%EOF\n" % (
+        new_size, root, info, ident.group(0) if ident else b"", previous, xref)
+    return bytes(out)
+
+
+def share_info(source, target):
+    data = open(source, "rb").read()
+    trailer = last(rb"trailer\s*<<(.*?)>>\s*startxref\s*(\d+)", data)
+    trailer_dict, previous = trailer.group(1), int(trailer.group(2))
+    info = ref(data, b"Info", trailer_dict)
+    first_page = page_tree(data, trailer_dict)[1]
+    page = object_body(data, first_page).replace(
+        b"/Resources<<", b"/Resources<</ExtGState<</GS0 %d 0 R>>" % info, 1)
+    open(target, "wb").write(append_update(data, {first_page: page}, trailer_dict, previous))
+
+
 def main():
+    if sys.argv[1] == "--share-info":
+        share_info(sys.argv[2], sys.argv[3])
+        return
     source, target, cert_path = sys.argv[1:4]
     rewrite_pages = "--rewrite-pages" in sys.argv[4:]
     change_content = "--change-content" in sys.argv[4:]
@@ -53,10 +99,8 @@ def main():
     size = int(re.search(rb"/Size\s+(\d+)", trailer_dict).group(1))
     root = ref(data, b"Root", trailer_dict)
     info = ref(data, b"Info", trailer_dict)
-    ident = re.search(rb"/ID\s*\[[^\]]*\]", trailer_dict).group(0)
     catalog = object_body(data, root)
-    pages = ref(data, b"Pages", catalog)
-    first_page = ref(data, b"Kids", object_body(data, pages).replace(b"[", b" "))
+    pages, first_page = page_tree(data, trailer_dict)
     page = object_body(data, first_page)
     contents = ref(data, b"Contents", page)
 
@@ -88,21 +132,7 @@ def main():
     if change_content:
         objects[contents] = stream_object(b"", b"BT /F1 24 Tf 72 700 Td (CHANGED) Tj ET")
 
-    out = bytearray(data)
-    if not out.endswith(b"\n"):
-        out += b"\n"
-    offsets = {}
-    for number in sorted(objects):
-        offsets[number] = len(out)
-        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n"
-    for number in sorted(offsets):
-        out += b"%d 1\n%010d 00000 n \n" % (number, offsets[number])
-    new_size = max(size, max(objects) + 1)
-    out += b"trailer\n<</Size %d/Root %d 0 R/Info %d 0 R%s/Prev %d>>\nstartxref\n%d\n%%%%EOF\n" % (
-        new_size, root, info, ident, previous, xref)
-    open(target, "wb").write(out)
+    open(target, "wb").write(append_update(data, objects, trailer_dict, previous))
 
 
 if __name__ == "__main__":
