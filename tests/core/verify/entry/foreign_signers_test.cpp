@@ -250,10 +250,18 @@ TEST_F(ForeignSigners, PdfSignaturesInBerAndWithoutTheEssAttribute) {
   }
 }
 
+// A PDF's BER signature as a .p7s beside what it signs, and a .p7m in BER.
 TEST_F(ForeignSigners, CmsFilesInBer) {
-  const Bytes content = to_bytes("a file signed by another tool\n");
-  const Bytes detached =
-      testing::ber_reencoded(testing::openssl_cms_sign(pki(), *dir_, "signer", content));
+  Bytes content, detached;
+  testing::with_signature_replaced(
+      engine_signed(),
+      [&](ByteView covered) {
+        content.assign(covered.begin(), covered.end());
+        detached =
+            testing::ber_reencoded(testing::openssl_cms_sign(pki(), *dir_, "signer", covered));
+        return detached;
+      },
+      false);
   ASSERT_TRUE(openssl_verifies(detached, content));
   const Bytes attached = testing::ber_reencoded(
       testing::openssl_cms_sign(pki(), *dir_, "signer", Bytes(100, 'x'), {"-nodetach"}));
