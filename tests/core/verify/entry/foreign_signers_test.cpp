@@ -22,7 +22,9 @@
 #include "tests/support/cms_sign.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/foreign_cms.hpp"
+#include "tests/support/pki.hpp"
 #include "tests/support/timestamp_tokens.hpp"
+#include "tests/support/xml_signing.hpp"
 
 namespace kalvex::verify {
 namespace {
@@ -44,7 +46,11 @@ class ForeignSigners : public ::testing::Test {
   static fs::path scratch(const std::string& name) { return *dir_ / name; }
 
   static VerifyReport verify(ByteView file, std::optional<ByteView> original = std::nullopt) {
-    return verify_file_with(file, original, {testing::read_file(pki() / "root.der")}, kNow);
+    // The XAdES signatures of the container helper come from the verifier's PKI.
+    return verify_file_with(file, original,
+                            {testing::read_file(pki() / "root.der"),
+                             testing::read_file(testing::verify_pki() / "root.der")},
+                            kNow);
   }
 
   // A CMS over `data` by openssl cms, without -cades unless asked, with the
@@ -356,6 +362,14 @@ TEST_F(ForeignSigners, AsicContainersWithOneDataFile) {
   const Bytes over_manifest = testing::openssl_cms_sign(pki(), *dir_, "signer", as_bytes(manifest));
   ASSERT_TRUE(openssl_verifies(over_manifest, as_bytes(manifest)));
   const Bytes over_document = testing::openssl_cms_sign(pki(), *dir_, "signer", document);
+  // A XAdES signature whose data reference has no URI names the only data file.
+  const fs::path xades_dir = scratch("xades");
+  fs::create_directories(xades_dir);
+  ASSERT_TRUE(file::write_all(xades_dir / "doc.txt", document));
+  const auto xades = testing::xmlsig::without_reference_uri(
+      xades_dir, std::string(as_text(asic::xades_signature_file(*dir_, {{"doc.txt", document}}))),
+      "doc.txt", testing::xmlsig::rsa_signer());
+  ASSERT_TRUE(xades) << xades.error();
   const asic::Member asic_e{"mimetype", to_bytes("application/vnd.etsi.asic-e+zip"), true};
   const asic::Member asic_s{"mimetype", to_bytes("application/vnd.etsi.asic-s+zip"), true};
   const struct {
@@ -372,6 +386,10 @@ TEST_F(ForeignSigners, AsicContainersWithOneDataFile) {
        std::nullopt,
        "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "
        "çözümü gerekli)."},
+      {"ASiC-E: XAdES whose reference has no URI",
+       {asic_e, {"doc.txt", document}, {"META-INF/signatures.xml", to_bytes(*xades)}},
+       Verdict::Gecerli,
+       "ASiC konteyner (XAdES imzası); 1 veri dosyasının tümü imzalı."},
       {"ASiC-S over its data file",
        {asic_s, {"doc.txt", document}, {"META-INF/signature.p7s", over_document}},
        Verdict::Gecerli,
@@ -399,6 +417,7 @@ TEST_F(ForeignSigners, AsicContainersWithOneDataFile) {
           << c.name;
     } else {
       EXPECT_EQ(report.note, c.note) << c.name << json;
+      EXPECT_TRUE(report.signatures[0].trusted) << c.name << json;
     }
   }
 }

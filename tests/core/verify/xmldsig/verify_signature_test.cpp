@@ -219,28 +219,15 @@ TEST_F(XmlSignature, CanonicalSignedInfoIsWhatTheSigningToolSigned) {
 }
 
 // A detached signature whose Reference has no URI (the application knows
-// what it signs): made by the signing tool with URI="data.txt", then the
-// attribute dropped and the tool's canonical SignedInfo, less the attribute,
-// signed again with openssl.
+// what it signs).
 TEST_F(XmlSignature, ReferenceWithoutUriNamesTheDetachedDocument) {
-  constexpr std::string_view kUri = " URI=\"data.txt\"";
   write("data.txt", "detached content\n");
   const Template t{"", str(sig::kExcC14n), str(sig::kRsaSha256), {{"data.txt", {}, ""}}, ""};
-  const std::string with_uri = signed_with(sig::signature_template(t), sig::rsa_signer());
-  const auto& pki = testing::verify_pki();
-  const auto stored = sig::verify(dir_, with_uri, {pki / "root.pem", pki / "intermediate.pem"},
-                                  {"--store-signatures"});
-  const std::string presigned = replace_first(sig::presigned_signed_info(stored.out), kUri, "");
-  write("signed-info", presigned);
-  const auto signature = testing::run_tool(
-      "openssl", {"dgst", "-sha256", "-sign", sig::rsa_signer().key.string(), "-out",
-                  (dir_ / "signature").string(), (dir_ / "signed-info").string()});
-  ASSERT_EQ(signature.code, 0) << signature.err;
-  const std::string value = cut(with_uri, "<ds:SignatureValue>", "</ds:SignatureValue>");
-  const std::string document =
-      replace_first(replace_first(with_uri, kUri, ""), value,
-                    "<ds:SignatureValue>" + base64::encode(testing::read_file(dir_ / "signature")) +
-                        "</ds:SignatureValue>");
+  const auto without =
+      sig::without_reference_uri(dir_, signed_with(sig::signature_template(t), sig::rsa_signer()),
+                                 "data.txt", sig::rsa_signer());
+  ASSERT_TRUE(without) << without.error();
+  const std::string& document = *without;
   ASSERT_EQ(document.find("URI="), std::string::npos);
 
   const struct {
