@@ -18,24 +18,12 @@ using Numbers = std::set<std::uint32_t>;
 
 // Bounds for walking what new objects reference.
 constexpr std::size_t kMaxReachable = 100000;
-constexpr int kMaxValueDepth = 64;
 
 std::optional<doc::Ref> ref_at(const doc::Dict* dict, std::string_view key) {
   const doc::Value* value = dict ? dict->find(key) : nullptr;
   const doc::Ref* ref = value ? value->get<doc::Ref>() : nullptr;
   if (!ref) return std::nullopt;
   return *ref;
-}
-
-void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth = 0) {
-  if (depth > kMaxValueDepth) return;
-  if (const doc::Ref* ref = value.get<doc::Ref>()) {
-    out.push_back(*ref);
-  } else if (const doc::Array* array = value.get<doc::Array>()) {
-    for (const doc::Value& item : *array) collect_refs(item, out, depth + 1);
-  } else if (const doc::Dict* dict = value.dict()) {
-    for (const doc::DictEntry& entry : dict->entries()) collect_refs(entry.value, out, depth + 1);
-  }
 }
 
 // `roots` and the new objects reachable from them through new objects only:

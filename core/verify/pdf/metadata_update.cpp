@@ -1,9 +1,11 @@
 #include "core/verify/pdf/metadata_update.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <set>
 #include <string_view>
+#include <vector>
+
+#include "core/verify/pdf/value_compare.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
@@ -36,20 +38,8 @@ bool is_metadata_stream(const doc::Value& value) {
   return stream && name_is(stream->dict, "Type", "Metadata");
 }
 
-// Bounds of the walk over the signed revision.
+// Bound of the walk over the signed revision.
 constexpr std::size_t kMaxObjects = 100000;
-constexpr int kMaxValueDepth = 64;
-
-void push_refs(const doc::Value& value, std::deque<doc::Ref>& out, int depth = 0) {
-  if (depth > kMaxValueDepth) return;
-  if (const doc::Ref* ref = value.get<doc::Ref>()) {
-    out.push_back(*ref);
-  } else if (const doc::Array* items = value.get<doc::Array>()) {
-    for (const doc::Value& item : *items) push_refs(item, out, depth + 1);
-  } else if (const doc::Dict* dict = value.dict()) {
-    for (const doc::DictEntry& entry : dict->entries()) push_refs(entry.value, out, depth + 1);
-  }
-}
 
 }  // namespace
 
@@ -59,18 +49,18 @@ bool used_beyond_metadata(const doc::Document& signed_revision, std::uint32_t nu
   if (!catalog_ref) return true;
   auto catalog = signed_revision.object(*catalog_ref);
   if (!catalog || !catalog->get<doc::Dict>()) return true;
-  std::deque<doc::Ref> queue;
+  std::vector<doc::Ref> pending;
   for (const doc::DictEntry& entry : catalog->get<doc::Dict>()->entries()) {
-    if (entry.key != "Metadata") push_refs(entry.value, queue);
+    if (entry.key != "Metadata") collect_refs(entry.value, pending);
   }
   std::set<std::uint32_t> seen = {catalog_ref->number};
-  while (!queue.empty()) {
-    const doc::Ref ref = queue.front();
-    queue.pop_front();
+  while (!pending.empty()) {
+    const doc::Ref ref = pending.back();
+    pending.pop_back();
     if (ref.number == number) return true;
     if (!seen.insert(ref.number).second) continue;
     if (seen.size() > kMaxObjects) return true;
-    if (auto object = signed_revision.object(ref)) push_refs(*object, queue);
+    if (auto object = signed_revision.object(ref)) collect_refs(*object, pending);
   }
   return false;
 }

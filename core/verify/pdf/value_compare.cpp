@@ -51,6 +51,27 @@ doc::Value value_at(const doc::Document& document, const doc::Dict* dict, std::s
   return value ? fetch(document, *value) : doc::Value{};
 }
 
+namespace {
+
+constexpr int kMaxRefDepth = 64;
+
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth) {
+  if (depth > kMaxRefDepth) return;
+  if (const doc::Ref* ref = value.get<doc::Ref>()) {
+    out.push_back(*ref);
+  } else if (const doc::Array* array = value.get<doc::Array>()) {
+    for (const doc::Value& item : *array) collect_refs(item, out, depth + 1);
+  } else if (const doc::Dict* dict = value.dict()) {
+    for (const doc::DictEntry& entry : dict->entries()) collect_refs(entry.value, out, depth + 1);
+  }
+}
+
+}  // namespace
+
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out) {
+  collect_refs(value, out, 0);
+}
+
 doc::Value catalog_of(const doc::Document& document) {
   const doc::Value* root = document.trailer().find("Root");
   return root ? fetch(document, *root) : doc::Value{};

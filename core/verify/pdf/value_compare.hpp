@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/pdf/document.hpp"
 
@@ -59,5 +60,7 @@ doc::Value fetch(const doc::Document& document, const doc::Value& value);
 doc::Value value_at(const doc::Document& document, const doc::Dict* dict, std::string_view key);
 // The document's catalog; null when it cannot be read.
 doc::Value catalog_of(const doc::Document& document);
+// Appends the references `value` holds, within 64 levels of nesting.
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out);
 
 }  // namespace kalvex::verify::pdf
