@@ -73,7 +73,9 @@ VerifyReport verify_xades(const zip::Entry& signature_file, const Files& data, c
   // A reference without a URI names the container's data file when it holds
   // only one.
   const xmldsig::ReferenceResolver resolver = [&data](std::string_view uri) {
-    if (uri.empty() && data.size() == 1) return std::optional<Bytes>(data.front()->data);
+    if (uri.empty() && data.size() == 1) {
+      return std::optional(xmldsig::ReferencedContent::viewing(data.front()->data));
+    }
     return resolve_asic_uri(data, uri);
   };
   auto evaluations = xades::evaluate_xml(signature_file.data, resolver, trust.anchors, at);
