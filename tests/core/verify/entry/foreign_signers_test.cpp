@@ -1,6 +1,7 @@
 // Files as other signing tools write them: CMS in BER, PDF signatures of the
 // legacy kind without the ESS signing-certificate attribute or without any
-// signed attribute. Each fixture is checked by openssl or pdfsig as well.
+// signed attribute, another tool's LTV update of a PDF, ASiC containers with
+// one data file. The fixtures are checked by openssl, pdfsig or qpdf as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
