@@ -9,7 +9,6 @@
 #include "base/bytes.hpp"
 #include "core/verify/cms/certificate.hpp"
 #include "core/verify/xmldsig/referenced_content.hpp"
-#include "core/verify/xmldsig/referenced_content.hpp"
 #include "core/verify/xmldsig/signed_document.hpp"
 
 namespace kalvex::verify::xmldsig {
