@@ -94,7 +94,12 @@ DrivenApp::DrivenApp(const Env& env) : started_at_(std::chrono::steady_clock::no
                "sh", std::to_string(port), output_file_.string()},
       .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}},
       .pipe_stdin = false};
-  for (const auto& [name, value] : env) spawn.env.emplace_back(name, value);
+  spawn.env.insert(spawn.env.end(), env.begin(), env.end());
+  const char* home = std::getenv("HOME");
+  home_ = home != nullptr ? home : "";
+  for (const auto& [name, value] : env) {
+    if (name == "HOME" && value) home_ = *value;
+  }
   auto driver = process::Child::spawn(spawn);
   if (!driver) throw WebDriverError("WebKitWebDriver could not be started: " + driver.error().text);
   driver_.emplace(std::move(*driver));
@@ -109,19 +114,23 @@ DrivenApp::DrivenApp(const Env& env) : started_at_(std::chrono::steady_clock::no
 
 DrivenApp::~DrivenApp() {
   const bool failing = test_failing();
+  if (failing) {
+    try {
+      screenshot(output_file_.stem().string() + "-at-failure");
+    } catch (const WebDriverError&) {
+      // The window is gone already.
+    }
+  }
   page_.reset();
   driver_.reset();  // kills what is left of the driver's process group
   if (!failing) {
     std::filesystem::remove(output_file_);
     return;
   }
-  const char* home = std::getenv("HOME");
   std::error_code ignored;
-  if (home != nullptr) {
-    std::filesystem::copy(std::filesystem::path(home) / ".kalvex-qes" / "logs",
-                          output_folder() / (output_file_.stem().string() + "-logs"),
-                          std::filesystem::copy_options::recursive, ignored);
-  }
+  std::filesystem::copy(home_ / ".kalvex-qes" / "logs",
+                        output_folder() / (output_file_.stem().string() + "-logs"),
+                        std::filesystem::copy_options::recursive, ignored);
   std::cerr << "program output kept in " << output_file_ << "\n";
 }
 

@@ -29,7 +29,8 @@ TEST(ApplicationStart, ShowsTheSplashThenMainMaximised) {
   EXPECT_GE(width, screen.at(0).get<int>() - 16) << rect.dump();
   EXPECT_GE(height, screen.at(1).get<int>() - 64) << rect.dump();
   // The page itself, not a built-in stand-in: its menu bar is there.
-  EXPECT_EQ(app.page().text(app.page().find(".menubar__title", std::chrono::seconds(10))), "Dosya");
+  EXPECT_EQ(app.page().text(app.page().find(By::css(".menubar__title"), std::chrono::seconds(10))),
+            "Dosya");
   app.screenshot("main");
 }
 

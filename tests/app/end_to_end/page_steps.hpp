@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tests/support/webdriver.hpp"
+
+// What a user does on the page, step by step, through WebDriver: each step
+// waits for what it acts on and throws WebDriverError when it never comes.
+namespace kalvex::testing::steps {
+
+// A button by its visible text or its accessible label.
+By button(std::string_view text);
+// An input inside the <label> whose text begins with `label`, or one
+// carrying that accessible label.
+By input(std::string_view label);
+
+void click(WebDriver& page, const By& by,
+           std::chrono::milliseconds within = std::chrono::seconds(10));
+void fill(WebDriver& page, const By& by, std::string_view text);
+
+// Answers the error-report question of a first start with "not now".
+void decline_error_reports(WebDriver& page);
+// Signs in through the PIN panel's button and the login dialog.
+void sign_in(WebDriver& page, std::string_view email, std::string_view password);
+// "Dosya > Aç…", the native dialog answered by the test's hook; waits for
+// the document's pages.
+void open_document_from_menu(WebDriver& page, int pages);
+// Draws a signature field on the page (0-based) by dragging across it.
+void draw_field(WebDriver& page, int page_index);
+// Picks the certificate with this SHA-256 thumbprint in the token panel.
+void choose_certificate(WebDriver& page, std::string_view thumbprint);
+// Picks the signature level by its label ("Yalnız imza", ...).
+void choose_level(WebDriver& page, std::string_view label);
+// Opens the PIN dialog from the toolbar, types the PIN and presses İmzala.
+void sign_with_pin(WebDriver& page, std::string_view pin);
+// The text of the PIN dialog's notice once one shows.
+std::string pin_notice(WebDriver& page);
+// Waits for the signed panel and opens the output as the user does; gives
+// the active tab's title.
+std::string open_signed_output(WebDriver& page);
+
+}  // namespace kalvex::testing::steps
