@@ -36,19 +36,18 @@ WebDriver::WebDriver(std::string driver_url, const Json& capabilities)
   session_ = answer.at("sessionId").get<std::string>();
 }
 
-WebDriver::~WebDriver() {
-  try {
-    close();
-  } catch (const WebDriverError&) {
-    // The browser is gone already; the driver's process group is killed next.
-  }
-}
+WebDriver::~WebDriver() { close(); }
 
 void WebDriver::close() {
   if (!session_) return;
   const std::string path = session_path("");
   session_.reset();
-  command(http::Method::Delete, path);
+  try {
+    command(http::Method::Delete, path);
+  } catch (const WebDriverError&) {
+    // The driver ends the browser whatever it answers ("no such window" when
+    // the window went first).
+  }
 }
 
 std::string WebDriver::find(const By& by, std::chrono::milliseconds within) {

@@ -40,6 +40,7 @@ class WebDriver {
   WebDriver& operator=(const WebDriver&) = delete;
   // Ends the session, which ends the browser, when it is still open.
   ~WebDriver();
+  // The same at once; safe to call again.
   void close();
 
   // The first element found `by`, waiting up to `within` for one to exist.
