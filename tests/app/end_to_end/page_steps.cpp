@@ -60,11 +60,47 @@ void decline_error_reports(WebDriver& page) {
   page.wait_until("return !document.querySelector('.dialog');", kShort, "the question to close");
 }
 
-void sign_in(WebDriver& page, std::string_view email, std::string_view password) {
+void fill_sign_in(WebDriver& page, std::string_view email, std::string_view password) {
   click(page, button("İmzalamak için giriş yapın"), kLong);
   fill(page, input("E-posta"), email);
   fill(page, input("Şifre"), password);
+}
+
+bool remember_me_ticked(WebDriver& page) {
+  const std::string box = page.find(input("Beni hatırla"), kShort);
+  return page
+      .execute("return arguments[0].checked;", WebDriver::Json::array({WebDriver::reference(box)}))
+      .get<bool>();
+}
+
+void submit_sign_in(WebDriver& page) {
   click(page, By::xpath("//form[@aria-label='Giriş formu']//button[@type='submit']"));
+}
+
+void sign_in(WebDriver& page, std::string_view email, std::string_view password) {
+  fill_sign_in(page, email, password);
+  submit_sign_in(page);
+}
+
+void wait_for_two_factor_form(WebDriver& page) {
+  page.find(By::css("form[aria-label='İki adımlı doğrulama']"), kLong);
+}
+
+void enter_two_factor_code(WebDriver& page, std::string_view code) {
+  fill(page,
+       By::xpath("//form[@aria-label='İki adımlı doğrulama']"
+                 "//label[starts-with(normalize-space(), 'Doğrulama kodu')]//input"),
+       code);
+  click(page, By::xpath("//form[@aria-label='İki adımlı doğrulama']//button[@type='submit']"));
+}
+
+void wait_until_signed_in(WebDriver& page) {
+  page.wait_until(
+      "return !document.querySelector('.dialog') &&"
+      " !!document.querySelector(\"select[aria-label='Sertifika']\") &&"
+      " ![...document.querySelectorAll('button')].some((b) => b.textContent.trim() ==="
+      " 'İmzalamak için giriş yapın');",
+      kLong, "the signed-in page");
 }
 
 void open_document_from_menu(WebDriver& page, int pages) {

@@ -23,8 +23,20 @@ void fill(WebDriver& page, const By& by, std::string_view text);
 
 // Answers the error-report question of a first start with "not now".
 void decline_error_reports(WebDriver& page);
-// Signs in through the PIN panel's button and the login dialog.
+// Opens the login dialog from the PIN panel and types the credentials.
+void fill_sign_in(WebDriver& page, std::string_view email, std::string_view password);
+// Whether the login dialog's "Beni hatırla" is ticked.
+bool remember_me_ticked(WebDriver& page);
+void submit_sign_in(WebDriver& page);
+// Both of the above: a sign-in with the dialog's defaults.
 void sign_in(WebDriver& page, std::string_view email, std::string_view password);
+// Waits for the login dialog to ask for the second factor.
+void wait_for_two_factor_form(WebDriver& page);
+// Types the second factor's code into the login dialog and confirms it.
+void enter_two_factor_code(WebDriver& page, std::string_view code);
+// Waits until the page shows a signed-in user: the login dialog gone and
+// the token panel without its sign-in button.
+void wait_until_signed_in(WebDriver& page);
 // "Dosya > Aç…", the native dialog answered by the test's hook; waits for
 // the document's pages.
 void open_document_from_menu(WebDriver& page, int pages);
