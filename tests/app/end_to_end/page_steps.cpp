@@ -147,7 +147,16 @@ std::string pin_notice(WebDriver& page) {
 }
 
 std::string open_signed_output(WebDriver& page) {
-  click(page, button("İmzalı Çıktıyı Aç"), kLong);
+  // The signed panel, or the refusal the PIN dialog shows instead.
+  const auto outcome = page.wait_until(
+      "const refusal = document.querySelector('.pin-modal [role=\\'alert\\']');"
+      "if (refusal) return {refused: refusal.textContent};"
+      "return [...document.querySelectorAll('button')].some("
+      "(b) => b.textContent.trim() === 'İmzalı Çıktıyı Aç') ? {refused: null} : null;",
+      kLong, "the signed panel");
+  if (outcome.at("refused").is_string())
+    throw WebDriverError("signing refused: " + outcome.at("refused").get<std::string>());
+  click(page, button("İmzalı Çıktıyı Aç"));
   return page
       .wait_until(
           "const tab = document.querySelector('.tabbar__tab--active .tabbar__title');"
