@@ -166,10 +166,30 @@ void DrivenApp::screenshot(const std::string& name) {
 
 void DrivenApp::stop() { page_->close(); }
 
-bool window_exists(const std::string& title) {
+namespace {
+
+// The xwininfo line of the window titled `title`, empty when there is none.
+std::string window_line(const std::string& title) {
   const auto tree = run("/usr/bin/xwininfo", {"-root", "-tree"});
   if (!tree || !tree->status.success()) throw WebDriverError("xwininfo could not list the windows");
-  return tree->out.find("\"" + title + "\":") != std::string::npos;
+  const auto at = tree->out.find("\"" + title + "\":");
+  if (at == std::string::npos) return "";
+  const auto start = tree->out.rfind('\n', at) + 1;
+  return tree->out.substr(start, tree->out.find('\n', at) - start);
+}
+
+}  // namespace
+
+bool window_exists(const std::string& title) { return !window_line(title).empty(); }
+
+std::string window_property(const std::string& title, const std::string& property) {
+  std::istringstream line(window_line(title));
+  std::string id;
+  line >> id;
+  if (id.empty()) throw WebDriverError("no window titled " + title);
+  const auto shown = run("/usr/bin/xprop", {"-id", id, property});
+  if (!shown || !shown->status.success()) throw WebDriverError("xprop could not read " + property);
+  return shown->out;
 }
 
 }  // namespace kalvex::testing

@@ -58,5 +58,7 @@ class DrivenApp {
 
 // Whether a top-level window titled `title` exists on the display.
 bool window_exists(const std::string& title);
+// What xprop says of the property of the window titled `title`.
+std::string window_property(const std::string& title, const std::string& property);
 
 }  // namespace kalvex::testing
