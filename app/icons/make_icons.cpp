@@ -1,21 +1,23 @@
-// make-icons WORDMARK OUTDIR: makes the application's icons from the product
-// wordmark (an SVG whose square emblem sits at 4,14 with a side of 82, the
-// name drawn beside it as a <text> element): OUTDIR/icon.svg, the emblem
-// alone as a scalable icon, the PNGs of each size in kSizes named
-// "<n>x<n>.png" (and "128x128@2x.png" at 256), and window-icon.rgba, the
-// 32 x 32 icon as unencoded 8-bit RGBA rows (4,096 bytes). A build tool:
-// the build runs it whenever the wordmark changes.
+// make-icons WORDMARK OUTDIR SIZE...: makes the application's icons from the
+// product wordmark (an SVG whose square emblem sits at 4,14 with a side of
+// 82, the name drawn beside it as a <text> element): OUTDIR/icon.svg, the
+// emblem alone as a scalable icon, a PNG of each SIZE named "<n>x<n>.png"
+// (and "128x128@2x.png" at 256), and window-icon.rgba, the 32 x 32 icon as
+// unencoded 8-bit RGBA rows (4,096 bytes; 32 must be among the sizes). A
+// build tool: the build runs it whenever the wordmark changes.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kSizes[] = {32, 48, 64, 128, 256};
 constexpr int kWindowIconSize = 32;
 
 bool fail(const std::string& why) {
@@ -64,14 +66,15 @@ bool write_rgba(GdkPixbuf* pixbuf, const std::string& path) {
   return out.good() ? true : fail("cannot write " + path);
 }
 
-bool make_icons(const std::string& wordmark_path, const std::string& outdir) {
+bool make_icons(const std::string& wordmark_path, const std::string& outdir,
+                const std::vector<int>& sizes) {
   std::ifstream in(wordmark_path, std::ios::binary);
   std::stringstream wordmark;
   wordmark << in.rdbuf();
   if (!in) return fail("cannot read " + wordmark_path);
   const std::string svg = emblem_svg(wordmark.str());
   std::ofstream(outdir + "/icon.svg", std::ios::binary) << svg;
-  for (const int size : kSizes) {
+  for (const int size : sizes) {
     GdkPixbuf* pixbuf = render(svg, size);
     if (pixbuf == nullptr) return fail("the SVG loader of gdk-pixbuf cannot draw the emblem");
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
@@ -87,9 +90,12 @@ bool make_icons(const std::string& wordmark_path, const std::string& outdir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make-icons WORDMARK OUTDIR\n");
+  std::vector<int> sizes;
+  for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (argc < 4 || std::ranges::find(sizes, kWindowIconSize) == sizes.end() ||
+      std::ranges::any_of(sizes, [](int size) { return size <= 0; })) {
+    std::fprintf(stderr, "usage: make-icons WORDMARK OUTDIR SIZE... (32 among them)\n");
     return 2;
   }
-  return make_icons(argv[1], argv[2]) ? 0 : 1;
+  return make_icons(argv[1], argv[2], sizes) ? 0 : 1;
 }

@@ -98,13 +98,7 @@ TEST_F(SignOnThePage, SignsAtBBAFileThatIndependentCheckersAccept) {
   EXPECT_NE(std::ranges::find(updated, 4), updated.end()) << "page 2 (object 4) not updated";
   EXPECT_EQ(std::ranges::find(updated, 3), updated.end()) << "page 1 (object 3) updated";
 
-  const auto qpdf = signed_pdf::qpdf_check(output);
-  EXPECT_EQ(qpdf.code, 0) << qpdf.out << qpdf.err;
-  const auto pdfsig = signed_pdf::pdfsig(output, {peers().pki_dir()}, home().path());
-  EXPECT_NE(pdfsig.out.find("Signature Validation: Signature is Valid."), std::string::npos)
-      << pdfsig.out << pdfsig.err;
-  EXPECT_NE(pdfsig.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos)
-      << pdfsig.out;
+  signed_pdf::expect_checkers_accept(output, {peers().pki_dir()}, home().path());
   const auto signatures = signed_pdf::signatures_of(to_bytes(signed_text));
   ASSERT_EQ(signatures.size(), 1u);
   EXPECT_FALSE(signed_pdf::accepted(signed_pdf::verify_signature_timestamp(
