@@ -11,6 +11,7 @@
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
 #include "platform/shell/gtk/web_context.hpp"
+#include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/gtk/window_view.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/system_opener.hpp"
@@ -81,7 +82,9 @@ class GtkShell final : public Shell {
 
  private:
   static void on_activate(GtkApplication*, gpointer self) {
-    static_cast<GtkShell*>(self)->create_windows_from(0);
+    auto& shell = *static_cast<GtkShell*>(self);
+    gtk::set_default_window_icon(shell.settings_.window_icon);
+    shell.create_windows_from(0);
   }
 
   // Creates the windows in their order. A visible window is mapped before
