@@ -75,3 +75,45 @@ describe("modal dialogs keep the keyboard and the pointer to themselves", () => 
     expect(app.consoleErrors).toEqual([]);
   });
 });
+
+// Whether the element's centre lies in the window and shows the element
+// itself, not what scrolls or lies over it.
+function uncovered(el: Element): boolean {
+  const r = el.getBoundingClientRect();
+  const x = r.left + r.width / 2;
+  const y = r.top + r.height / 2;
+  if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) return false;
+  const hit = document.elementFromPoint(x, y);
+  return hit !== null && (hit === el || el.contains(hit));
+}
+
+describe("the PIN dialog with the revocation question", () => {
+  test.each([
+    { width: 1024, height: 700 },
+    { width: 1440, height: 900 },
+  ])("fits a $width×$height window: title, question, PIN field and buttons in view", async (viewport) => {
+    const app = await openApp(harness, kTwoCerts, { viewport });
+    await openPinDialog(app);
+    await pinDialog(app).getByLabel("PIN").fill("864200");
+    await pinDialog(app).getByRole("button", { name: "İmzala", exact: true }).click();
+    await expect.poll(async () => (await app.commands()).includes("sign_pdf")).toBe(true);
+    await app.settle("sign_pdf", {
+      ok: true,
+      v: { status: "revocation_unavailable_confirm_required", message_tr: "", code: "UNVERIFIABLE", recent_override_count: 3 },
+    });
+    const question = pinDialog(app).locator(".token-panel__notice--final");
+    await question.waitFor();
+    await app.screenshot(`pin-dialog-revocation-${viewport.width}x${viewport.height}`);
+
+    const dialogButton = (name: string) => pinDialog(app).getByRole("button", { name, exact: true });
+    for (const part of [pinDialog(app).getByRole("heading"), pinDialog(app).getByLabel("PIN"), dialogButton("Vazgeç"), dialogButton("İptal durumunu doğrulamadan imzala")]) {
+      expect(await part.evaluate(uncovered)).toBe(true);
+    }
+    const asked = (await question.boundingBox())!;
+    const field = (await pinDialog(app).getByLabel("PIN").boundingBox())!;
+    // The question stands above the PIN field, in a box of its own height.
+    expect(asked.y + asked.height).toBeLessThanOrEqual(field.y);
+    expect(await question.evaluate((el) => getComputedStyle(el).overflowY)).toBe("auto");
+    expect(app.consoleErrors).toEqual([]);
+  });
+});
