@@ -78,6 +78,25 @@ describe("document viewer", () => {
     expect(app.consoleErrors).toEqual([]);
   });
 
+  test("failed openings after an open document show on home, never that document", async () => {
+    const app = await openApp(harness, [openThree]);
+    await openFromToolbar(app);
+    const home = app.page.getByRole("tab", { name: "Başlangıç" });
+    for (const text of ["Dosya boş (0 bayt).", "Bu dosya bir PDF belgesi değil."]) {
+      await app.addRules([{ cmd: "open_pdf", answer: { ok: false, v: text } }]);
+      await app.page.getByRole("button", { name: "Aç", exact: true }).click();
+      await app.page.getByText(text).waitFor();
+      expect(await home.getAttribute("aria-selected")).toBe("true");
+      expect(await app.page.getByLabel("Sayfa 1", { exact: true }).count()).toBe(0);
+      expect(await app.page.locator(".page-number--inert").textContent()).toBe("0 / 0");
+      expect(await app.page.getByRole("application", { name: "Alan yerleştirme katmanı" }).count()).toBe(0);
+    }
+    // The document itself is untouched in its own tab.
+    await app.page.getByRole("tab", { name: /üç-sayfalık/ }).click();
+    await app.page.getByLabel("Sayfa 1", { exact: true }).waitFor();
+    expect(app.consoleErrors).toEqual([]);
+  });
+
   test("Control and the wheel zoom around the point under the pointer", async () => {
     const app = await openApp(harness, [openThree]);
     await openFromToolbar(app);
