@@ -97,6 +97,48 @@ describe("document viewer", () => {
     expect(app.consoleErrors).toEqual([]);
   });
 
+  test("the current page follows the scroll; paging, zoom and fit go on from it", async () => {
+    const five = openPdfReply("/ev/bes-sayfa.pdf", Array.from({ length: 5 }, () => ({ width: 595, height: 842 })));
+    const app = await openApp(harness, [{ cmd: "open_pdf", answer: { ok: true, v: five } }]);
+    await openFromToolbar(app);
+    const region = app.page.getByRole("region", { name: "Belge görüntüleyici" });
+    const next = app.page.getByRole("button", { name: "Sonraki sayfa" });
+    const current = () => app.page.locator("[data-current]").getAttribute("data-page-index");
+    // Whether the current page's box meets the visible part of the region.
+    const currentInView = () =>
+      region.evaluate((el) => {
+        const page = el.querySelector("[data-current]")!.getBoundingClientRect();
+        const view = el.getBoundingClientRect();
+        return page.bottom > view.top && page.top < view.bottom;
+      });
+
+    await enterPage(app, "5");
+    await expect.poll(() => next.isDisabled()).toBe(true);
+    // Page 3's top at the top of the view: 16 px of padding and two boxes of 842 + 16 px above it.
+    await region.evaluate((el) => {
+      el.scrollTop = 16 + 2 * (842 + 16);
+    });
+    await expect.poll(() => pageField(app).inputValue()).toBe("3");
+    expect(await current()).toBe("2");
+    expect(await next.isDisabled()).toBe(false);
+    const scrolled = await region.evaluate((el) => el.scrollTop);
+    await app.page.waitForTimeout(200);
+    expect(await region.evaluate((el) => el.scrollTop)).toBe(scrolled);
+
+    await app.page.getByRole("button", { name: "Önceki sayfa" }).click();
+    await expect.poll(() => pageField(app).inputValue()).toBe("2");
+    expect(await region.evaluate((el) => el.scrollTop)).toBe(16 + 842 + 16);
+
+    for (const control of ["Yakınlaştır", "Yakınlaştır", "Genişliğe sığdır", "Uzaklaştır"]) {
+      await app.page.getByRole("button", { name: control, exact: true }).click();
+      await app.page.waitForTimeout(100);
+      expect(await current()).toBe("1");
+      expect(await currentInView()).toBe(true);
+    }
+    expect(await pageField(app).inputValue()).toBe("2");
+    expect(app.consoleErrors).toEqual([]);
+  });
+
   test("Control and the wheel zoom around the point under the pointer", async () => {
     const app = await openApp(harness, [openThree]);
     await openFromToolbar(app);
