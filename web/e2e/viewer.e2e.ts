@@ -139,6 +139,35 @@ describe("document viewer", () => {
     expect(app.consoleErrors).toEqual([]);
   });
 
+  test("while a document opens, the opening controls rest and the same path is not opened twice", async () => {
+    const big = "/ev/belgeler/büyük-rapor.pdf";
+    const app = await openApp(harness, [{ cmd: "open_pdf", answer: { pending: true } }], {
+      storage: { "vivu-vevar.recent-files.v1": JSON.stringify([big]) },
+    });
+    const openPdfCalls = async () => (await app.commands()).filter((c) => c === "open_pdf").length;
+    const recent = app.page.getByRole("button", { name: /büyük-rapor\.pdf/ });
+    await recent.click();
+    await app.page.getByRole("status").filter({ hasText: "Belge açılıyor…" }).getByText("büyük-rapor.pdf").waitFor();
+    expect(await app.page.getByRole("button", { name: "Aç", exact: true }).isDisabled()).toBe(true);
+    expect(await app.page.getByRole("button", { name: "Belge Aç…" }).isDisabled()).toBe(true);
+    await app.page.getByRole("menuitem", { name: "Dosya" }).click();
+    const menuOpen = app.page.getByRole("menuitem", { name: "Aç…" });
+    expect(await menuOpen.isDisabled()).toBe(true);
+    expect(await menuOpen.textContent()).toBe("Aç…");
+    await app.page.keyboard.press("Escape");
+
+    // A second click on the same file and the native menu's "Aç…" start nothing.
+    await recent.click();
+    expect(await app.emit("menu:dosya_ac")).toBe(true);
+    await app.page.waitForTimeout(200);
+    expect(await openPdfCalls()).toBe(1);
+
+    expect(await app.settle("open_pdf", { ok: true, v: openPdfReply(big, kThreePages) })).toBe(true);
+    await app.page.getByLabel("Sayfa 1", { exact: true }).waitFor();
+    expect(await app.page.getByRole("button", { name: "Aç", exact: true }).isDisabled()).toBe(false);
+    expect(app.consoleErrors).toEqual([]);
+  });
+
   test("Control and the wheel zoom around the point under the pointer", async () => {
     const app = await openApp(harness, [openThree]);
     await openFromToolbar(app);

@@ -2,11 +2,13 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
 import { kMenus } from "../nav/menuItems";
+import { useIsOpening } from "../viewer/openings";
 
 export function MenuBar() {
   const [open, setOpen] = useState<number | null>(null);
   const bar = useRef<HTMLDivElement>(null);
   const dropdown = useRef<HTMLDivElement>(null);
+  const opening = useIsOpening();
 
   useEffect(() => {
     if (open === null) return;
@@ -71,7 +73,7 @@ export function MenuBar() {
                   type="button"
                   role="menuitem"
                   className={`menubar__item${entry.separatorAbove ? " menubar__item--separated" : ""}`}
-                  disabled={!entry.enabled}
+                  disabled={!entry.enabled || (opening && entry.id === "dosya.ac")}
                   title={entry.hint}
                   onClick={() => activate(entry.id)}
                 >

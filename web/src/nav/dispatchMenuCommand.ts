@@ -4,12 +4,15 @@ import { exitApp, ignoreFailure, openExternal, openLogDir } from "../ipc/command
 import { kHelpPageUrl } from "../settings";
 import { openPinDialog } from "../signing/signingStore";
 import { openDocument } from "../viewer/openDocument";
+import { isOpening } from "../viewer/openings";
 import { nav, navigationStore } from "./navigation";
 import { setupWizard } from "./setupWizard";
 
 export function dispatchMenuCommand(id: string): void {
   switch (id) {
     case "dosya.ac":
+      // Disabled while a document opens, also when the native menu sends it.
+      if (isOpening()) return;
       nav.goHome();
       void openDocument();
       return;
