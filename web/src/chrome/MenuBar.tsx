@@ -9,6 +9,9 @@ export function MenuBar() {
   const bar = useRef<HTMLDivElement>(null);
   const dropdown = useRef<HTMLDivElement>(null);
   const opening = useIsOpening();
+  // The menu that the pointer opened by moving onto its title, while the
+  // pointer stays there: a click on that title keeps it open.
+  const openedByHover = useRef<number | null>(null);
 
   useEffect(() => {
     if (open === null) return;
@@ -60,8 +63,19 @@ export function MenuBar() {
             role="menuitem"
             aria-haspopup="menu"
             aria-expanded={open === i}
-            onClick={() => setOpen(open === i ? null : i)}
-            onPointerEnter={() => open !== null && open !== i && setOpen(i)}
+            onClick={() => {
+              const keep = openedByHover.current === i;
+              openedByHover.current = null;
+              if (!keep) setOpen(open === i ? null : i);
+            }}
+            onPointerEnter={() => {
+              if (open === null || open === i) return;
+              openedByHover.current = i;
+              setOpen(i);
+            }}
+            onPointerLeave={() => {
+              if (openedByHover.current === i) openedByHover.current = null;
+            }}
           >
             {menu.title}
           </button>
