@@ -1,10 +1,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
@@ -19,6 +22,7 @@ namespace kalvex::shell {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
+constexpr std::chrono::milliseconds kPageLoadWait{3000};
 
 // The shell on GTK: one GtkApplication (never unique, so a restart starts a
 // new process), one web context for every view, the windows by label. All
@@ -87,9 +91,11 @@ class GtkShell final : public Shell {
   }
 
   // Creates the windows in their order. A visible window is mapped before
-  // its view and the next windows are built: the splash is on screen before
-  // the web context and the main window's view (the costly parts) exist. The
-  // ready step runs after the last.
+  // its view and the next windows are built, and the next windows come once
+  // its page has loaded: the splash is on screen before the web context and
+  // the main window's view (the costly parts) exist, and its page and assets
+  // are served before any of the main page's. The ready step runs after the
+  // last.
   void create_windows_from(std::size_t index) {
     for (; index < settings_.windows.size(); ++index) {
       const WindowDef& def = settings_.windows[index];
@@ -113,16 +119,26 @@ class GtkShell final : public Shell {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
     gtk::post([&shell] {
       const std::size_t mapped = shell.next_window_;
-      shell.load_view(shell.settings_.windows[mapped].label);
-      shell.create_windows_from(mapped + 1);
+      // The next windows come when the page has loaded, or after a while
+      // all the same when its web process never gets there.
+      auto next = std::make_shared<std::function<void()>>(
+          [&shell, mapped] { shell.create_windows_from(mapped + 1); });
+      const auto once = [next] {
+        if (*next) std::exchange(*next, nullptr)();
+      };
+      gtk::post_after(kPageLoadWait, once);
+      shell.load_view(shell.settings_.windows[mapped].label, [once] { gtk::post(once); });
     });
     return FALSE;
   }
 
-  void load_view(std::string_view label) {
+  void load_view(std::string_view label, std::function<void()> finished = {}) {
     if (!context_)
       context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
-    if (gtk::WindowView* window = find(label)) window->load(context_);
+    if (gtk::WindowView* window = find(label))
+      window->load(context_, std::move(finished));
+    else if (finished)
+      finished();
   }
 
   void wake(std::string_view window) {

@@ -9,6 +9,11 @@ namespace {
 
 constexpr log::Logger kLog{"shell::gtk"};
 constexpr char kMessageHandler[] = "kalvex";
+// Resolves once the loaded page has drawn a frame with its images and fonts.
+constexpr char kAwaitFirstPaint[] =
+    "await document.fonts.ready;"
+    "for (const image of document.images) await image.decode().catch(() => {});"
+    "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
 void apply_geometry(GtkWindow* window, const WindowDef& def) {
   gtk_window_set_title(window, def.title.c_str());
@@ -26,8 +31,11 @@ void apply_geometry(GtkWindow* window, const WindowDef& def) {
   if (def.maximized) gtk_window_maximize(window);
 }
 
-WebKitSettings* view_settings() {
+WebKitSettings* view_settings(bool composited) {
   WebKitSettings* settings = webkit_settings_new();
+  if (!composited)
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
@@ -60,7 +68,11 @@ void finish_evaluation(GObject* view, GAsyncResult* result, gpointer) {
 
 WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHub& hub,
                        std::function<void()> destroyed)
-    : label_(def.label), page_(def.url), hub_(hub), destroyed_(std::move(destroyed)) {
+    : label_(def.label),
+      page_(def.url),
+      composited_(def.composited),
+      hub_(hub),
+      destroyed_(std::move(destroyed)) {
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   apply_geometry(window_, def);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -68,12 +80,16 @@ WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHu
   if (def.visible) show();
 }
 
-void WindowView::load(WebKitWebContext* context) {
-  if (!window_ || view_) return;
+void WindowView::load(WebKitWebContext* context, std::function<void()> finished) {
+  if (!window_ || view_) {
+    if (finished) finished();
+    return;
+  }
+  load_finished_ = std::move(finished);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::kalvex", G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
-  WebKitSettings* settings = view_settings();
+  WebKitSettings* settings = view_settings(composited_);
   view_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content, "settings", settings, nullptr));
@@ -87,7 +103,10 @@ void WindowView::load(WebKitWebContext* context) {
   webkit_web_view_load_uri(view_, page_address(page_).c_str());
 }
 
-WindowView::~WindowView() { close(); }
+WindowView::~WindowView() {
+  close();
+  if (painted_) g_object_unref(painted_);
+}
 
 void WindowView::show() {
   if (window_) gtk_widget_show(GTK_WIDGET(window_));
@@ -145,8 +164,35 @@ gboolean WindowView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 }
 
 void WindowView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  const auto& view = *static_cast<WindowView*>(self);
+  auto& view = *static_cast<WindowView*>(self);
   if (event == WEBKIT_LOAD_COMMITTED) view.hub_.page_loaded(view.label_);
+  if (event == WEBKIT_LOAD_FINISHED && view.load_finished_ && !view.painted_) {
+    view.painted_ = g_cancellable_new();
+    webkit_web_view_call_async_javascript_function(view.view_, kAwaitFirstPaint, -1, nullptr,
+                                                   nullptr, nullptr, view.painted_, on_first_paint,
+                                                   &view);
+  }
+}
+
+void WindowView::on_first_paint(GObject* web_view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view),
+                                                                          result, &error);
+  if (value) g_object_unref(value);
+  // Cancelled when the window went: `self` may be gone too.
+  const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (error) g_error_free(error);
+  if (cancelled) return;
+  auto& view = *static_cast<WindowView*>(self);
+  kLog.debug("page shown", {{"window", view.label_}});
+  view.end_load();
+}
+
+void WindowView::end_load() {
+  if (!load_finished_) return;
+  const auto finished = std::move(load_finished_);
+  load_finished_ = nullptr;
+  finished();
 }
 
 void WindowView::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
@@ -176,6 +222,8 @@ void WindowView::on_destroy(GtkWidget*, gpointer self) {
   view.window_ = nullptr;
   view.view_ = nullptr;
   view.hub_.view_closed(view.label_);
+  if (view.painted_) g_cancellable_cancel(view.painted_);
+  view.end_load();
   if (view.destroyed_) view.destroyed_();
 }
 

@@ -31,8 +31,11 @@ class WindowView {
   GtkWindow* window() const { return window_; }
   bool alive() const { return window_ != nullptr; }
 
-  // Builds the view on `context` and starts loading the window's page.
-  void load(WebKitWebContext* context);
+  // Builds the view on `context` and starts loading the window's page;
+  // `finished` runs once when that page has drawn its first frame after
+  // loading (with its images and fonts), or its load failed, or the window
+  // has gone.
+  void load(WebKitWebContext* context, std::function<void()> finished = {});
 
   void show();
   void focus();
@@ -48,13 +51,18 @@ class WindowView {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
                                 gpointer self);
+  static void on_first_paint(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_first_map(GtkWidget* window, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
+  void end_load();
 
   std::string label_;
   std::string page_;
+  bool composited_;
   ViewHub& hub_;
   std::function<void()> destroyed_;
+  std::function<void()> load_finished_;
+  GCancellable* painted_ = nullptr;  // the wait for the first paint, while it runs
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
 };
