@@ -1,5 +1,7 @@
 #include "platform/shell/gtk/window_view.hpp"
 
+#include <algorithm>
+
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/origin.hpp"
 
@@ -15,20 +17,52 @@ constexpr char kAwaitFirstPaint[] =
     "for (const image of document.images) await image.decode().catch(() => {});"
     "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
+// The work area, in logical pixels, of the monitor a new window opens on:
+// the one under the pointer, as GTK centres a window there.
+GdkRectangle opening_work_area(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0;
+      int y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
 void apply_geometry(GtkWindow* window, const WindowDef& def) {
   gtk_window_set_title(window, def.title.c_str());
-  if (def.width > 0 && def.height > 0) gtk_window_set_default_size(window, def.width, def.height);
+  const GdkRectangle area = opening_work_area(window);
+  // On a small or scaled screen the minimum never exceeds the work area.
+  const auto fit = [](int wanted, int room) { return room > 0 ? std::min(wanted, room) : wanted; };
+  if (def.width > 0 && def.height > 0)
+    gtk_window_set_default_size(window, fit(def.width, area.width), fit(def.height, area.height));
   if (def.min_width > 0 || def.min_height > 0) {
     GdkGeometry geometry{};
-    geometry.min_width = def.min_width;
-    geometry.min_height = def.min_height;
+    geometry.min_width = fit(def.min_width, area.width);
+    geometry.min_height = fit(def.min_height, area.height);
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  if (def.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_decorated(window, def.decorations);
   gtk_window_set_resizable(window, def.resizable);
   gtk_window_set_keep_above(window, def.always_on_top);
-  if (def.maximized) gtk_window_maximize(window);
+  if (def.maximized && area.width > 0 && area.height > 0) {
+    // Laid over the work area as well, for a desktop whose window manager
+    // does not maximise (or that has none).
+    gtk_window_set_default_size(window, area.width, area.height);
+    gtk_window_move(window, area.x, area.y);
+    gtk_window_maximize(window);
+  } else {
+    if (def.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (def.maximized) gtk_window_maximize(window);
+  }
 }
 
 WebKitSettings* view_settings(bool composited) {

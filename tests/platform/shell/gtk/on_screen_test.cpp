@@ -1,6 +1,6 @@
 // What the user sees of the application's windows on the screen of
-// tests/support/gui-session (1920 × 1080): the splash's first paint, read
-// back from the X server by window-capture.
+// tests/support/gui-session (1920 × 1080): the splash's first paint and the
+// main window on its monitor, read back from the X server by window-capture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +69,28 @@ TEST(SplashOnScreen, ShowsItsWordmarkSpinnerAndHintFromItsFirstPaint) {
   EXPECT_EQ((*first_painted)["height"], 280);
   ASSERT_TRUE(app.wait_for_log(R"(window mapped window="main")", 30s)) << app.log();
   close_main(app);
+}
+
+// With and without GDK_SCALE, main covers the monitor it opens on, however
+// large its minimum would be in device pixels.
+TEST(MainWindowOnScreen, FillsTheWorkAreaOfItsMonitorAtEveryScale) {
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
+    testing::GuiProgram harness("shell-gtk-harness", {"index.html#appReady", "--splash", "--app"},
+                                {{"GDK_SCALE", scale}});
+    ASSERT_TRUE(harness.started());
+    ASSERT_TRUE(harness.wait_for_log(R"(window mapped window="main")", 30s)) << harness.log();
+    std::optional<Json> seen;
+    for (int i = 0; i < 100 && !seen; ++i, std::this_thread::sleep_for(50ms))
+      seen = capture(kMainTitle);
+    ASSERT_TRUE(seen.has_value());
+    if (std::string(scale) == "2") capture(kMainTitle, output_file("main-window-scale-2.png"));
+    EXPECT_EQ((*seen)["x"], 0) << seen->dump();
+    EXPECT_EQ((*seen)["y"], 0);
+    EXPECT_EQ((*seen)["width"], (*seen)["screen_width"]);
+    EXPECT_EQ((*seen)["height"], (*seen)["screen_height"]);
+    close_main(harness);
+  }
 }
 
 }  // namespace
