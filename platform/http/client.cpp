@@ -233,6 +233,7 @@ Result<Response> Client::send(const Request& request) const {
   option.set(CURLOPT_HEADERDATA, &transfer);
   option.set(CURLOPT_WRITEFUNCTION, on_body);
   option.set(CURLOPT_WRITEDATA, &transfer);
+  if (request.method == Method::Delete) option.set(CURLOPT_CUSTOMREQUEST, "DELETE");
   if (has_body(request.method)) {
     option.set(CURLOPT_POST, 1L);
     if (request.method == Method::Patch) option.set(CURLOPT_CUSTOMREQUEST, "PATCH");

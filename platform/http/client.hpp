@@ -18,7 +18,7 @@ struct Header {
   std::string value;
 };
 
-enum class Method { Get, Post, Patch };
+enum class Method { Get, Post, Patch, Delete };
 
 struct Request {
   Method method = Method::Get;

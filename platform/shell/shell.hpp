@@ -128,6 +128,13 @@ struct ShellSettings {
   // None do by default: in WebKitGTK one evaluation carries a 20 MiB reply
   // in about half the time its fetch from our scheme takes.
   std::size_t blob_threshold = SIZE_MAX;
+  // Test builds started with --automation: WebKitWebDriver may drive the
+  // view of the window "main", told this name and version of the program.
+  struct Automation {
+    std::string name;
+    std::string version;
+  };
+  std::optional<Automation> automation = std::nullopt;
 };
 
 // Defined by the GTK implementation (platform/shell/gtk).

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/shell/gtk/automation.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
 #include "platform/shell/gtk/web_context.hpp"
@@ -133,12 +134,23 @@ class GtkShell final : public Shell {
   }
 
   void load_view(std::string_view label, std::function<void()> finished = {}) {
-    if (!context_)
-      context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
+    if (!context_) make_context();
     if (gtk::WindowView* window = find(label))
-      window->load(context_, std::move(finished));
+      window->load(context_, settings_.automation && label == kMainWindow, std::move(finished));
     else if (finished)
       finished();
+  }
+
+  void make_context() {
+    context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
+#if KALVEX_TEST_HOOKS
+    if (settings_.automation) {
+      gtk::allow_automation(context_, *settings_.automation, [this]() -> WebKitWebView* {
+        gtk::WindowView* main = find(kMainWindow);
+        return main ? main->view() : nullptr;
+      });
+    }
+#endif
   }
 
   void wake(std::string_view window) {

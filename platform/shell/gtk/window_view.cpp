@@ -65,11 +65,12 @@ void apply_geometry(GtkWindow* window, const WindowDef& def) {
   }
 }
 
-WebKitSettings* view_settings(bool composited) {
+WebKitSettings* view_settings(bool composited, bool driven) {
   WebKitSettings* settings = webkit_settings_new();
   if (!composited)
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, driven);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
@@ -114,7 +115,7 @@ WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHu
   if (def.visible) show();
 }
 
-void WindowView::load(WebKitWebContext* context, std::function<void()> finished) {
+void WindowView::load(WebKitWebContext* context, bool driven, std::function<void()> finished) {
   if (!window_ || view_) {
     if (finished) finished();
     return;
@@ -123,10 +124,10 @@ void WindowView::load(WebKitWebContext* context, std::function<void()> finished)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::kalvex", G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
-  WebKitSettings* settings = view_settings(composited_);
-  view_ =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                   "user-content-manager", content, "settings", settings, nullptr));
+  WebKitSettings* settings = view_settings(composited_, driven);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, "settings", settings,
+                                       "is-controlled-by-automation", driven, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

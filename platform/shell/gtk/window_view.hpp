@@ -29,13 +29,15 @@ class WindowView {
   ~WindowView();
 
   GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
   bool alive() const { return window_ != nullptr; }
 
-  // Builds the view on `context` and starts loading the window's page;
+  // Builds the view on `context` and starts loading the window's page. A
+  // view `driven` by automation writes the page's console to standard output.
   // `finished` runs once when that page has drawn its first frame after
   // loading (with its images and fonts), or its load failed, or the window
   // has gone.
-  void load(WebKitWebContext* context, std::function<void()> finished = {});
+  void load(WebKitWebContext* context, bool driven = false, std::function<void()> finished = {});
 
   void show();
   void focus();
