@@ -2,7 +2,6 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,17 +119,19 @@ class GtkShell final : public Shell {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
     gtk::post([&shell] {
       const std::size_t mapped = shell.next_window_;
-      // The next windows come when the page has loaded, or after a while
+      // The next windows come when the page has painted, or after a while
       // all the same when its web process never gets there.
-      auto next = std::make_shared<std::function<void()>>(
-          [&shell, mapped] { shell.create_windows_from(mapped + 1); });
-      const auto once = [next] {
-        if (*next) std::exchange(*next, nullptr)();
-      };
-      gtk::post_after(kPageLoadWait, once);
-      shell.load_view(shell.settings_.windows[mapped].label, [once] { gtk::post(once); });
+      shell.waiting_from_ = mapped + 1;
+      gtk::post_after(kPageLoadWait, [&shell] { shell.create_waiting_windows(); });
+      shell.load_view(shell.settings_.windows[mapped].label,
+                      [&shell] { gtk::post([&shell] { shell.create_waiting_windows(); }); });
     });
     return FALSE;
+  }
+
+  // Creates the windows that wait for the shown one to paint, once.
+  void create_waiting_windows() {
+    if (const auto from = std::exchange(waiting_from_, std::nullopt)) create_windows_from(*from);
   }
 
   void load_view(std::string_view label, std::function<void()> finished = {}) {
@@ -146,6 +147,8 @@ class GtkShell final : public Shell {
 #if KALVEX_TEST_HOOKS
     if (settings_.automation) {
       gtk::allow_automation(context_, *settings_.automation, [this]() -> WebKitWebView* {
+        // The driver asks at once; main need not wait for the splash then.
+        create_waiting_windows();
         gtk::WindowView* main = find(kMainWindow);
         return main ? main->view() : nullptr;
       });
@@ -184,6 +187,7 @@ class GtkShell final : public Shell {
   std::map<std::string, std::unique_ptr<gtk::WindowView>, std::less<>> windows_;
   std::function<void()> on_ready_;
   std::size_t next_window_ = 0;
+  std::optional<std::size_t> waiting_from_;
   std::optional<int> exit_code_;
 };
 
