@@ -2,12 +2,19 @@
 // keys as X11 gives them, so Shift+Tab is tried here and not only in Chromium.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/file.hpp"
 #include "tests/app/end_to_end/driven_app.hpp"
+#include "tests/fixtures/softhsm/softhsm_token.hpp"
+#include "tests/support/account_service.hpp"
+#include "tests/support/pdf_builder.hpp"
+#include "tests/support/run.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -30,6 +37,89 @@ void close_start_dialogs(WebDriver& page) {
     page.click(page.find("[role=dialog] .button--primary", 1s));
     std::this_thread::sleep_for(200ms);
   }
+}
+
+const std::string kArrowUp = "\uE013";
+constexpr char kPassword[] = "Dogru-Parola-42";
+
+std::string sha256_of(const std::filesystem::path& file) {
+  const auto summed = run("/usr/bin/sha256sum", {file.string()});
+  if (!summed || !summed->status.success()) throw WebDriverError("sha256sum failed");
+  return summed->out.substr(0, 64);
+}
+
+// The SoftHSM token's module approved in the program's settings, as the
+// driver wizard's manual path leaves it.
+void approve_module(const std::filesystem::path& module) {
+  const auto data = std::filesystem::path(std::getenv("HOME")) / ".kalvex-qes";
+  std::filesystem::create_directories(data);
+  std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+  const std::string config = nlohmann::json{
+      {"pkcs11_module_path", module.string()},
+      {"pkcs11_module_sha256",
+       sha256_of(module)}}.dump();
+  if (!file::write_all(data / "config.json", as_bytes(config), 0600))
+    throw WebDriverError("config.json not written");
+}
+
+// Signed in, with the token's two certificates and a field drawn on an open
+// one-page document: the PIN dialog stands over the certificate list.
+TEST(ModalDialogs, ShiftTabInThePinDialogNeverReachesTheCertificateList) {
+  auto token = SoftHsmToken::create();
+  ASSERT_TRUE(token) << token.error();
+  auto accounts = AccountService::start();
+  ASSERT_TRUE(accounts) << accounts.error();
+  accounts->seed({{"users", {{{"email", "ayse@example.com"}, {"password", kPassword}}}}});
+  approve_module((*token)->module());
+  TempDir files;
+  const auto pdf = files.path() / "sozlesme.pdf";
+  const std::string page =
+      build_pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                 "<</Type/Page/Parent 2 0 R/MediaBox[0 0 600 800]>>"});
+  ASSERT_TRUE(file::write_all(pdf, as_bytes(page)));
+  const auto answers = files.path() / "answers";
+  ASSERT_TRUE(file::write_all(answers, as_bytes(pdf.string() + "\n")));
+
+  DrivenApp app({{"KALVEX_API_BASE_URL", accounts->base_url()},
+                 {"KALVEX_API_CA_FILE", accounts->ca_file().string()},
+                 {"KALVEX_DIALOG_ANSWERS", answers.string()}});
+  app.wait_until_ready();
+  WebDriver& driver = app.page();
+  std::this_thread::sleep_for(1s);
+  close_start_dialogs(driver);
+
+  driver.find("select[aria-label=Sertifika] option:nth-child(2)", 30s);
+  driver.click(driver.find(".token-panel .button--primary", 5s));
+  driver.type(driver.find("[role=dialog] input[type=email]", 10s), "ayse@example.com");
+  driver.type(driver.find("[role=dialog] input[aria-label=Şifre]", 5s), kPassword);
+  // Not remembered: the session's keychain has no unlocked collection here.
+  driver.click(driver.find("[role=dialog] .auth__remember input[type=checkbox]", 5s));
+  driver.click(driver.find("[role=dialog] button[type=submit]", 5s));
+  driver.wait_until("return document.querySelector('[role=dialog]') === null;", 20s,
+                    "the signed-in page");
+
+  driver.click(driver.find(".toolbar button[aria-label=Aç]", 5s));
+  const std::string layer = driver.find("[aria-label='Alan yerleştirme katmanı']", 30s);
+  driver.drag(layer, -120, -200, 0, -140);
+  driver.click(driver.find(".toolbar button[aria-label=İmzala]:not([disabled])", 10s));
+  driver.find("[role=dialog][aria-label='PIN girişi']", 10s);
+  const auto chosen =
+      driver.execute("return document.querySelector('select[aria-label=Sertifika]').value;");
+  const int stops = driver
+                        .execute(
+                            "return document.querySelectorAll('[role=dialog] "
+                            "button:not([disabled]), [role=dialog] input:not([disabled])').length;")
+                        .get<int>();
+  for (int i = 0; i < stops + 2; ++i) {
+    driver.press(kShiftTab);
+    driver.wait_until(kFocusInDialog, 2s,
+                      "the focus in the PIN dialog after Shift+Tab " + std::to_string(i + 1));
+    driver.press({kArrowUp});
+  }
+  EXPECT_EQ(driver.execute("return document.querySelector('select[aria-label=Sertifika]').value;"),
+            chosen);
+  EXPECT_EQ(driver.execute("return document.getElementById('root').inert;"), true);
+  app.screenshot("pin-dialog-after-shift-tab");
 }
 
 TEST(ModalDialogs, ShiftTabInAboutNeverLeavesTheDialog) {
