@@ -22,7 +22,7 @@ namespace kalvex::shell {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
-constexpr std::chrono::milliseconds kPageLoadWait{3000};
+constexpr std::chrono::milliseconds kFirstPaintWait{3000};
 
 // The shell on GTK: one GtkApplication (never unique, so a restart starts a
 // new process), one web context for every view, the windows by label. All
@@ -91,11 +91,11 @@ class GtkShell final : public Shell {
   }
 
   // Creates the windows in their order. A visible window is mapped before
-  // its view and the next windows are built, and the next windows come once
-  // its page has loaded: the splash is on screen before the web context and
-  // the main window's view (the costly parts) exist, and its page and assets
-  // are served before any of the main page's. The ready step runs after the
-  // last.
+  // its view and the next windows are built, and those come once its page
+  // has painted: the splash is on screen before the web context and the
+  // main window's view (the costly parts) exist, and its page, assets and
+  // first frame come before any of the main page's. The ready step runs
+  // after the last.
   void create_windows_from(std::size_t index) {
     for (; index < settings_.windows.size(); ++index) {
       const WindowDef& def = settings_.windows[index];
@@ -122,7 +122,7 @@ class GtkShell final : public Shell {
       // The next windows come when the page has painted, or after a while
       // all the same when its web process never gets there.
       shell.waiting_from_ = mapped + 1;
-      gtk::post_after(kPageLoadWait, [&shell] { shell.create_waiting_windows(); });
+      gtk::post_after(kFirstPaintWait, [&shell] { shell.create_waiting_windows(); });
       shell.load_view(shell.settings_.windows[mapped].label,
                       [&shell] { gtk::post([&shell] { shell.create_waiting_windows(); }); });
     });

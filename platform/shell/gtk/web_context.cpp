@@ -69,7 +69,6 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
                              .body = Bytes(text->begin(), text->end()),
                              .content_security_policy = std::nullopt});
   }
-  kLog.debug("page asset requested", {{"path", path}});
   auto resource = server.pages(path);
   if (!resource) {
     kLog.error("page could not be served", {{"path", path}, {"error", resource.error()}});

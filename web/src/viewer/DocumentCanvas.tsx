@@ -138,7 +138,8 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
     onError: setRenderError,
   });
 
-  usePageScroll(region, { sizes: loaded?.sizes ?? null, currentPage: ws.currentPage, viewMode: ws.viewMode, zoom: ws.zoom }, viewport);
+  const shownPages = { sizes: loaded?.sizes ?? null, currentPage: ws.currentPage, viewMode: ws.viewMode, zoom: ws.zoom };
+  usePageScroll(region, shownPages, viewport);
 
   // A fit request is applied once to the current page and then cleared.
   useLayoutEffect(() => {
