@@ -1,5 +1,7 @@
 #include "tests/support/account_service.hpp"
 
+#include <thread>
+
 #include "tests/support/pki.hpp"
 #include "tests/support/tools.hpp"
 
@@ -64,6 +66,16 @@ std::string AccountService::access_token_for(std::string_view email) const {
 
 int AccountService::count(std::string_view path) const {
   return call(http::Method::Get, "/__counts").value(std::string(path), 0);
+}
+
+bool AccountService::wait_for_count(std::string_view path, int at_least,
+                                    std::chrono::milliseconds within) const {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (count(path) < at_least) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::vector<RecordedRequest> AccountService::requests() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ class AccountService {
   std::string newest_refresh_token(std::string_view email) const;
   json::Value users() const { return call(http::Method::Get, "/__users"); }
   int count(std::string_view path) const;
+  // Whether `path` has been asked at least `at_least` times, waiting up to
+  // `within` for it: a request is counted when it arrives, before any forced
+  // delay of its answer.
+  bool wait_for_count(std::string_view path, int at_least, std::chrono::milliseconds within) const;
   std::vector<RecordedRequest> requests() const;
 
  private:

@@ -9,6 +9,15 @@ afterAll(() => harness.close());
 
 const focused = (app: AppPage) => app.page.evaluate(() => document.activeElement?.textContent ?? "");
 
+// The share of `panel` in the layout the split keeps in local storage under its id; null while none is stored.
+const storedShare = (app: AppPage, panel: string) =>
+  app.page.evaluate((panel) => {
+    const id = document.querySelector(".split")!.id;
+    const key = Object.keys(localStorage).find((k) => k.endsWith(`:${id}`));
+    const layout = key ? (JSON.parse(localStorage.getItem(key)!) as Record<string, number>) : {};
+    return layout[panel] ?? null;
+  }, panel);
+
 describe("menu bar", () => {
   test("keys move through the open menu and between menus", async () => {
     const app = await openApp(harness, []);
@@ -123,7 +132,11 @@ describe("split", () => {
     await app.page.mouse.up();
     const dragged = (await side.boundingBox())!.width;
     expect(dragged).toBeGreaterThan(before + 40);
-    await app.page.waitForTimeout(300);
+    // The sizes are saved a moment after the drag: reload once the stored share
+    // of the panel the handle controls is the one it shows.
+    const controlled = (await handle.getAttribute("aria-controls"))!;
+    const shown = Number(await handle.getAttribute("aria-valuenow"));
+    await expect.poll(() => storedShare(app, controlled)).toBe(shown);
     await app.page.reload();
     await side.waitFor();
     expect(Math.abs((await side.boundingBox())!.width - dragged)).toBeLessThanOrEqual(2);

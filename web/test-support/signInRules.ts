@@ -2,7 +2,7 @@
 // the token panel offers its sign-in prompt, and a signed-in session.
 import type { MockRule } from "./mockBackend";
 
-export const kCert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Kalvex Test Kök", valid_to: "2027-05-04T12:00:00" };
+export const kCert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Kalvex Test Kök", valid_to: "2027-05-04T12:00:00Z" };
 
 export const kCardReady: MockRule[] = [
   { cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: true, cert_count: 1 } } },

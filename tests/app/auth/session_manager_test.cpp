@@ -12,6 +12,8 @@
 namespace kalvex::auth {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::string_view kPassword = "Dogru-Sifre-1";
 
 using SessionManagerFlows = SignedInFlows;
@@ -44,11 +46,13 @@ TEST_F(SessionManagerFlows, ARefreshThatEndsAfterALogoutStoresNothing) {
   seed({{"email", "ali@example.com"}, {"password", kPassword}});
   ASSERT_TRUE(manager_->login("ali@example.com", secret_of(kPassword), true, false));
   fake_->force({{"path", "/api/v2/auth/refresh"}, {"delay_ms", 1500}});
+  const int refreshes = fake_->count("/api/v2/auth/refresh");
   std::optional<SecretBuffer> refreshed = secret_of("unset");
   std::thread refresher([&] { refreshed = manager_->refresh_access_token(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const bool sent = fake_->wait_for_count("/api/v2/auth/refresh", refreshes + 1, 10s);
   manager_->logout();
   refresher.join();
+  ASSERT_TRUE(sent) << "the refresh never reached the service before the logout";
   EXPECT_FALSE(refreshed.has_value());
   EXPECT_FALSE(manager_->access_token().has_value());
   EXPECT_EQ(stored("ali@example.com"), "<none>");

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "base/file.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -43,9 +42,12 @@ struct Gate {
     changed.wait(lock, [this] { return open; });
     return named(path);
   }
-  int started_after_a_while() {
-    std::this_thread::sleep_for(50ms);
-    std::lock_guard lock(mutex);
+  // How many preparations started, once `expected` have (or ten seconds
+  // passed), after a further grace period in which one too many would show.
+  int started_once(int expected) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 10s, [&] { return started >= expected; });
+    changed.wait_for(lock, 50ms, [&] { return started > expected; });
     return started;
   }
   void release() {
@@ -107,7 +109,7 @@ TEST(PreparationWindow, BoundsTheFilesAndBytesPreparedAhead) {
     Gate gate;
     PreparationWindow window(
         paths, [&gate](const fs::path& p) { return gate.pass(p); }, c.limits);
-    EXPECT_EQ(gate.started_after_a_while(), c.running) << c.limits.files << " " << c.limits.bytes;
+    EXPECT_EQ(gate.started_once(c.running), c.running) << c.limits.files << " " << c.limits.bytes;
     gate.release();
     EXPECT_EQ(drain(window).size(), 5u);
   }

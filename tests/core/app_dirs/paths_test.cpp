@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "tests/support/env_overrides.hpp"
-#include "tests/support/no_home.hpp"
+#include "tests/support/unprivileged_user.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::app_dirs {

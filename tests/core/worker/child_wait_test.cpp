@@ -13,6 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The children here sleep 20 s or more past their 1 s limit: ending well
+// before that shows the limit acted, whatever a loaded machine adds to
+// starting, killing and reaping them.
+constexpr auto kWellBeforeTheChildEnds = 10s;
+
 process::Child shell(const std::string& script) {
   auto child = process::Child::spawn({"/bin/sh", {"-c", script}, {}, true});
   EXPECT_TRUE(child) << child.error().text;
@@ -47,7 +52,7 @@ TEST(WaitChildCollecting, KillsAChildThatOutlivesTheLimitAndKeepsItsOutput) {
   auto child = shell("echo started; exec sleep 30");
   const auto start = std::chrono::steady_clock::now();
   const auto outcome = wait_child_collecting(child, 1s, "\"sleeper\" (list)");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheChildEnds);
   const auto* timed_out = std::get_if<ChildTimedOut>(&outcome);
   ASSERT_NE(timed_out, nullptr);
   EXPECT_EQ(timed_out->out.view(), "started\n");
@@ -107,7 +112,7 @@ TEST(WaitChildCollecting, DoesNotWaitForADetachedGrandchildHoldingThePipes) {
                        "; exec sleep 20' & " + ending);
     const auto start = std::chrono::steady_clock::now();
     const auto outcome = wait_child_collecting(child, 1s, "\"forks a daemon\"");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << ending;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheChildEnds) << ending;
     EXPECT_EQ(stdout_of(outcome), "before\n") << ending;
     std::ifstream pid_in(pid_file);
     pid_t daemon = 0;

@@ -25,6 +25,11 @@ using log::Level;
 using pkcs11::ModuleVendor;
 using pkcs11::discovery::DetectedModule;
 
+// A hanging module never returns and a daemon lives 30 s: a listing over
+// well before that shows its 1 s limit acted, whatever a loaded machine adds
+// to starting and ending the children.
+constexpr auto kWellBeforeTheChildEnds = 10s;
+
 const std::filesystem::path kProgram = KALVEX_BIN_DIR "/kalvex-vivu-vevar";
 
 std::string quoted(const std::filesystem::path& p) { return '"' + p.string() + '"'; }
@@ -105,7 +110,7 @@ TEST_F(ListingTest, AHangingModuleIsKilledAtTheLimitAndCountsAsAnswered) {
     const DetectedModule module = fake();
     const auto start = std::chrono::steady_clock::now();
     const auto listing = list({module}, 1s);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheChildEnds);
     EXPECT_TRUE(listing.answered);
     EXPECT_TRUE(listing.certificates.empty());
     EXPECT_EQ(
@@ -125,7 +130,7 @@ TEST_F(ListingTest, AModuleThatForkedADaemonDoesNotHoldTheListingUp) {
   env_.set("FAKE_P11_HANG", "slot_list");
   const auto start = std::chrono::steady_clock::now();
   const auto listing = list({fake()}, 1s);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheChildEnds);
   EXPECT_TRUE(listing.answered);
   std::ifstream in(pid_file);
   pid_t daemon = 0;

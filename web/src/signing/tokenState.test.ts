@@ -38,10 +38,28 @@ describe("refreshToken", () => {
   });
 });
 
+// Runs `body` with the process's local time in `zone`, then restores the zone it had.
+function inTimeZone(zone: string, body: () => void) {
+  const before = process.env.TZ;
+  process.env.TZ = zone;
+  try {
+    body();
+  } finally {
+    if (before === undefined) delete process.env.TZ;
+    else process.env.TZ = before;
+  }
+}
+
+// The native side sends UTC with "Z"; the day shown is the local one, which
+// at Istanbul (+03:00) turns three hours before midnight UTC.
 test.each([
-  ["2027-05-04T12:00:00", "04.05.2027"],
-  ["2030-12-31T23:30:00", "31.12.2030"],
-  ["tarih değil", ""],
-])("formatCertDate(%s) = %s", (text, shown) => {
-  expect(formatCertDate(text)).toBe(shown);
+  ["2027-05-04T12:00:00Z", "04.05.2027", "04.05.2027"],
+  ["2027-05-04T20:59:59Z", "04.05.2027", "04.05.2027"],
+  ["2027-05-04T21:00:00Z", "04.05.2027", "05.05.2027"],
+  ["2030-12-31T23:30:00Z", "31.12.2030", "01.01.2031"],
+  ["2031-01-01T00:30:00Z", "01.01.2031", "01.01.2031"],
+  ["tarih değil", "", ""],
+])("formatCertDate(%s) is %s in UTC and %s at Istanbul", (text, utc, istanbul) => {
+  inTimeZone("UTC", () => expect(formatCertDate(text)).toBe(utc));
+  inTimeZone("Europe/Istanbul", () => expect(formatCertDate(text)).toBe(istanbul));
 });

@@ -6,7 +6,7 @@
 
 #include "base/file.hpp"
 #include "tests/support/env_overrides.hpp"
-#include "tests/support/no_home.hpp"
+#include "tests/support/unprivileged_user.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex::commands {

@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/commands/setup/reject_message.hpp"
 #include "tests/app/commands/setup/manual_module_fixture.hpp"
+#include "tests/support/unprivileged_user.hpp"
 
 namespace kalvex::commands::setup {
 namespace {
@@ -95,21 +94,22 @@ TEST_F(ProbeScriptTest, ReportsAProbeChildThatCannotStart) {
   EXPECT_TRUE(result.message.starts_with("Kart yazılımı denetlenemedi: ")) << result.message;
 }
 
-// The module must lie in a system directory; a private one below /opt holds
-// a file the probe stand-in can change.
+// The module must lie in a system directory; a scratch /opt, seen only by
+// the child that probes, holds a file the probe stand-in can change.
 TEST_F(ProbeScriptTest, DoesNotPinAFileThatChangedDuringItsProbe) {
-  const std::filesystem::path staging = "/opt/kalvex-test-" + std::to_string(::getpid());
-  std::error_code error;
-  std::filesystem::create_directories(staging, error);
-  ASSERT_FALSE(error) << "cannot create " << staging << ": " << error.message();
-  const auto module = staging / "libvendor.so";
-  ASSERT_TRUE(file::write_all(module, as_bytes("first build")));
-  const auto result =
-      run("echo rebuilt >> " + module.string() +
-              "\necho 'KALVEX_PROBE_RESULT {\"token_present\":true,\"certs\":[]}'\n",
-          module);
-  std::filesystem::remove_all(staging, error);
-  EXPECT_EQ(result.kind, ManualModuleKind::Ok);
+  const auto answer = testing::answer_with_scratch_system_dir("/opt", [&] {
+    const std::filesystem::path module = "/opt/kalvex-test/libvendor.so";
+    std::error_code error;
+    std::filesystem::create_directories(module.parent_path(), error);
+    if (error || !file::write_all(module, as_bytes("first build"))) return std::string("no module");
+    const auto result =
+        run("echo rebuilt >> " + module.string() +
+                "\necho 'KALVEX_PROBE_RESULT {\"token_present\":true,\"certs\":[]}'\n",
+            module);
+    return manual_module_result_json(result).dump();
+  });
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, R"({"kind":"ok","certs":[]})");
   EXPECT_FALSE(std::filesystem::exists(config_file()));
   EXPECT_EQ(audit_text(), "");
 }

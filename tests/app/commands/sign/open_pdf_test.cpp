@@ -10,6 +10,7 @@
 #include "base/file.hpp"
 #include "tests/support/pdf_builder.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/unprivileged_user.hpp"
 
 namespace kalvex::commands::sign {
 namespace {
@@ -70,12 +71,16 @@ TEST(OpenPdf, RefusesWhatIsNoReadablePdfWithoutWaiting) {
   for (const auto& [path, error] : cases) {
     EXPECT_EQ(open_pdf(path.string(), nullptr).error(), error) << path;
   }
-  if (::geteuid() != 0) {
-    const auto locked = dir / "locked.pdf";
-    ASSERT_TRUE(file::write_all(locked, as_bytes(kTwoPages), 0));
-    EXPECT_EQ(open_pdf(locked.string(), nullptr).error(),
-              "Dosyaya erişim izni yok. Dosya izinlerini kontrol edin.");
-  }
+  const auto locked = dir / "locked.pdf";
+  ASSERT_TRUE(file::write_all(locked, as_bytes(kTwoPages), 0));
+  const auto refused = testing::answer_as_unprivileged_user(
+      [&] {
+        const auto opened = open_pdf(locked.string(), nullptr);
+        return opened ? std::string("opened") : opened.error();
+      },
+      {dir.path()});
+  ASSERT_TRUE(refused) << refused.error();
+  EXPECT_EQ(*refused, "Dosyaya erişim izni yok. Dosya izinlerini kontrol edin.");
 }
 
 }  // namespace

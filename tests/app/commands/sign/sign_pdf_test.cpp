@@ -18,6 +18,7 @@
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pki_peers.hpp"
 #include "tests/support/software_key.hpp"
+#include "tests/support/unprivileged_user.hpp"
 
 namespace kalvex::commands::sign {
 namespace {
@@ -454,7 +455,7 @@ TEST_F(SignPdf, TheLongTermStepDegradesButKeepsTheTimestampedFile) {
   EXPECT_EQ(audit_codes().back(), "LTV_FAILED");
 }
 
-TEST_F(SignPdf, ProposesANameAndLeavesAnExistingFileWholeWhenTheWriteFails) {
+TEST_F(SignPdf, ProposesANameForABlankFileNameAndRecordsACancelledSave) {
   cancel_save_ = true;
   const auto blank = home_ / "   .pdf";
   std::filesystem::copy_file(source_, blank);
@@ -464,19 +465,26 @@ TEST_F(SignPdf, ProposesANameAndLeavesAnExistingFileWholeWhenTheWriteFails) {
   EXPECT_EQ(proposed_, std::vector<std::string>{"belge_imzali.pdf"});
   EXPECT_EQ(audit()[1]["pades_level"], "B-B");
   EXPECT_EQ(audit()[1]["error"], "SAVE_CANCELLED");
+}
 
-  cancel_save_ = false;
+// The signing runs as a user who may not write to the chosen folder. It forks
+// before the token worker's thread starts, so the child starts its own.
+TEST_F(SignPdf, LeavesAnExistingFileWholeWhenTheFolderRefusesTheWrite) {
   ASSERT_TRUE(file::write_all(save_to_, as_bytes(std::string_view("earlier"))));
   ASSERT_EQ(::chmod(save_to_.parent_path().c_str(), 0500), 0);
-  const auto refused = sign(request());
+  const auto refused = testing::answer_as_unprivileged_user(
+      [&] {
+        const auto outcome = sign(request());
+        return outcome ? std::string("signed") : outcome.error();
+      },
+      {home_.path()});
   ::chmod(save_to_.parent_path().c_str(), 0700);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(refused.error(), "İmzalı dosya yazılamadı. Klasör izinlerini kontrol edin.");
-    EXPECT_EQ(as_text(file::read_all(save_to_).value()), "earlier");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(save_to_.parent_path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
+  ASSERT_TRUE(refused) << refused.error();
+  EXPECT_EQ(*refused, "İmzalı dosya yazılamadı. Klasör izinlerini kontrol edin.");
+  EXPECT_EQ(as_text(file::read_all(save_to_).value()), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(save_to_.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "tests/app/commands/templates/command_fixture.hpp"
 #include "tests/support/captured_log.hpp"
-#include "tests/support/no_home.hpp"
+#include "tests/support/unprivileged_user.hpp"
 
 namespace kalvex::commands::templates {
 namespace {

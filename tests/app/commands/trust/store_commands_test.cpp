@@ -1,18 +1,16 @@
 #include "app/commands/trust/store_commands.hpp"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 #include "base/base64.hpp"
 #include "base/file.hpp"
-#include "tests/support/no_home.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/unprivileged_user.hpp"
 
 namespace kalvex::commands::trust {
 namespace {
@@ -49,28 +47,38 @@ TEST_F(TempDirTest, WithoutADataDirectoryTheStoreCommandsSaySo) {
 // A store file the user may not delete stays, and the page is told so. The
 // removal runs as a user who may read the store but not write to it.
 TEST_F(TempDirTest, ARootTheUserMayNotDeleteIsReportedAndKept) {
-  if (::geteuid() != 0) GTEST_FAIL() << "needs root to remove as another user";
   const fs::path store = dir_ / ".kalvex-qes" / "trusted-roots";
   fs::create_directories(store);
-  for (const fs::path& d : {dir_, dir_ / ".kalvex-qes", store}) {
-    ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
-  }
   ASSERT_TRUE(file::write_all(store / "kok.pem", as_bytes("kept")));
-  uid_t other = 54321;
-  while (::getpwuid(other) != nullptr) ++other;
+  ASSERT_EQ(::chmod(store.c_str(), 0555), 0);
 
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::setenv("HOME", dir_.c_str(), 1) != 0 || ::setuid(other) != 0) ::_exit(100);
-    const auto removed = trust_root_remove("kok.pem");
-    ::_exit(!removed && removed.error() == "Sertifika kaldırılamadı." ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto answer = testing::answer_as_unprivileged_user(
+      [&] {
+        ::setenv("HOME", dir_.c_str(), 1);
+        const auto removed = trust_root_remove("kok.pem");
+        return removed ? std::string("removed") : removed.error();
+      },
+      {dir_});
+  ::chmod(store.c_str(), 0755);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, "Sertifika kaldırılamadı.");
   EXPECT_TRUE(fs::is_regular_file(store / "kok.pem"));
+}
+
+// Whatever its common name, a root that was added can be removed by the
+// file name the page was given.
+TEST_F(TempDirTest, EveryAddedRootCanBeRemovedByItsName) {
+  testing::EnvOverrides env{{"HOME", dir_.string()}};
+  for (const std::string cn : {"ACME..Root", "A...B . . C", "..", "Kök.-.CA"}) {
+    SCOPED_TRACE(cn);
+    const auto der = file::read_all(testing::self_signed_der(dir_, "r", "/C=TR/CN=" + cn));
+    ASSERT_TRUE(der.has_value());
+    const auto added = trust_root_add(base64::encode(*der));
+    ASSERT_TRUE(added.has_value()) << added.error();
+    const std::string name = (*added)["file_name"].get<std::string>();
+    EXPECT_EQ(trust_root_remove(name), (std::expected<void, std::string>{})) << name;
+    EXPECT_FALSE(fs::exists(dir_ / ".kalvex-qes" / "trusted-roots" / name));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Renders the fixture policies with the render-appearance tool for the test
 // PKI's signer and compares each picture with its golden PNG under
-// tests/fixtures/appearance. KALVEX_UPDATE_GOLDEN=1 rewrites the goldens
-// (look at every rewritten file before keeping it).
+// tests/fixtures/appearance. The test only compares: after a deliberate
+// change to the drawing, the update-appearance-goldens tool (in the build's
+// bin folder) rewrites the goldens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +13,8 @@
 
 #include "base/file.hpp"
 #include "platform/raster/png.hpp"
+#include "tests/support/appearance_goldens.hpp"
 #include "tests/support/pki.hpp"
-#include "tests/support/run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kalvex {
@@ -28,15 +29,6 @@ namespace fs = std::filesystem;
 // Cairo build may shade a little differently.
 constexpr int kChannelTolerance = 3;
 constexpr double kMismatchShare = 0.002;
-
-const fs::path kFixtures = fs::path(KALVEX_SOURCE_DIR) / "tests/fixtures/appearance";
-
-struct Golden {
-  const char* name;
-  const char* width_pt;
-  const char* height_pt;
-  std::vector<std::string> extra;  // further arguments
-};
 
 class GoldenAppearance : public ::testing::Test {
  protected:
@@ -60,33 +52,12 @@ TEST_F(GoldenAppearance, EachLayoutMatchesItsGoldenPicture) {
   ASSERT_TRUE(pki_) << "the test PKI could not be made: " << pki_.error();
   const char* tool = std::getenv("KALVEX_RENDER_APPEARANCE");
   ASSERT_NE(tool, nullptr) << "KALVEX_RENDER_APPEARANCE names the render-appearance tool";
-  const bool update = std::getenv("KALVEX_UPDATE_GOLDEN") != nullptr;
-  const std::string logo = (kFixtures / "logo.png").string();
-  const std::string signing_time = "2025-03-07T14:05:09+03:00";
-
-  const Golden goldens[] = {
-      {"image-left-emblem", "200", "80", {"--emblem", "--time", signing_time}},
-      {"image-right-initials", "200", "80", {"--time", signing_time}},
-      {"image-top-logo", "150", "110", {"--image", logo, "--time", signing_time}},
-      {"image-bottom-fixed", "170", "120", {"--time", signing_time}},
-      // the default appearance's date line is at +03:00 whatever the offset given
-      {"default-no-emblem", "200", "80", {"--emblem", "--time", "2025-03-07T11:05:09Z"}},
-  };
-  for (const Golden& g : goldens) {
+  for (const testing::AppearanceGolden& g : testing::appearance_goldens()) {
     SCOPED_TRACE(g.name);
-    const fs::path out = *work_ / (std::string(g.name) + ".png");
-    const fs::path golden = kFixtures / (std::string(g.name) + ".png");
-    std::vector<std::string> args = {
-        "--policy",    (kFixtures / (std::string(g.name) + ".json")).string(),
-        "--cert",      (*work_ / "pki/signer.der").string(),
-        "--width-pt",  g.width_pt,
-        "--height-pt", g.height_pt,
-        "--out",       out.string()};
-    args.insert(args.end(), g.extra.begin(), g.extra.end());
-    const auto ran = testing::run(tool, args);
-    ASSERT_TRUE(ran) << ran.error();
-    ASSERT_TRUE(ran->status.success()) << ran->err;
-    if (update) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+    const fs::path out = *work_ / (g.name + ".png");
+    const fs::path golden = testing::golden_picture(g);
+    const auto rendered = testing::render_appearance(tool, g, *work_ / "pki", out);
+    ASSERT_TRUE(rendered) << rendered.error();
 
     const auto got_png = file::read_all(out);
     const auto want_png = file::read_all(golden);
