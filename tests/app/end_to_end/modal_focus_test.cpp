@@ -2,6 +2,7 @@
 // keys as X11 gives them, so Shift+Tab is tried here and not only in Chromium.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
