@@ -49,6 +49,10 @@ struct WindowDef {
   bool decorations = true;
   bool resizable = true;
   bool always_on_top = false;
+  // False: the view draws without accelerated compositing, so its first
+  // frame comes at once instead of after the GPU set-up (about a second on
+  // a software renderer). For small static pages such as the splash.
+  bool composited = true;
 };
 
 enum class DialogKind { OpenFile, OpenFiles, OpenFolder, OpenFolders, Save };

@@ -113,6 +113,15 @@ void WebDriver::drag(const std::string& element, int from_x, int from_y, int to_
   command(http::Method::Post, session_path("/actions"), {{"actions", Json::array({pointer})}});
 }
 
+void WebDriver::press(const std::vector<std::string>& keys) {
+  Json actions = Json::array();
+  for (const std::string& key : keys) actions.push_back({{"type", "keyDown"}, {"value", key}});
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+    actions.push_back({{"type", "keyUp"}, {"value", *key}});
+  const Json keyboard = {{"type", "key"}, {"id", "keyboard"}, {"actions", actions}};
+  command(http::Method::Post, session_path("/actions"), {{"actions", Json::array({keyboard})}});
+}
+
 WebDriver::Json WebDriver::execute(std::string_view script, const Json& args) {
   return command(http::Method::Post, session_path("/execute/sync"),
                  {{"script", script}, {"args", args}});

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.hpp"
 #include "platform/http/client.hpp"
@@ -57,6 +58,10 @@ class WebDriver {
   // Presses the mouse at `from` and releases it at `to`, viewport pixels
   // relative to the element's centre, in small steps as a hand drags.
   void drag(const std::string& element, int from_x, int from_y, int to_x, int to_y);
+  // Presses `keys` together to the focused element, as a hand presses a
+  // chord: each down in order, then each up in reverse. Keys are WebDriver
+  // key values ("\uE008" Shift, "\uE004" Tab).
+  void press(const std::vector<std::string>& keys);
 
   // Runs `script` (a function body, `arguments` available) in the page and
   // gives its return value.

@@ -1,10 +1,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/shell/gtk/automation.hpp"
 #include "platform/shell/gtk/downloads.hpp"
@@ -22,6 +24,7 @@ namespace kalvex::shell {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
+constexpr std::chrono::milliseconds kFirstPaintWait{3000};
 
 // The shell on GTK: one GtkApplication (never unique, so a restart starts a
 // new process), one web context for every view, the windows by label. All
@@ -88,9 +91,11 @@ class GtkShell final : public Shell {
   }
 
   // Creates the windows in their order. A visible window is mapped before
-  // its view and the next windows are built: the splash is on screen before
-  // the web context and the main window's view (the costly parts) exist. The
-  // ready step runs after the last.
+  // its view and the next windows are built, and those come once its page
+  // has painted: the splash is on screen before the web context and the
+  // main window's view (the costly parts) exist, and its page, assets and
+  // first frame come before any of the main page's. The ready step runs
+  // after the last.
   void create_windows_from(std::size_t index) {
     for (; index < settings_.windows.size(); ++index) {
       const WindowDef& def = settings_.windows[index];
@@ -114,8 +119,12 @@ class GtkShell final : public Shell {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
     gtk::post([&shell] {
       const std::size_t mapped = shell.next_window_;
-      shell.load_view(shell.settings_.windows[mapped].label);
-      shell.create_windows_from(mapped + 1);
+      // The next windows come when the page has painted, or after a while
+      // all the same when its web process never gets there.
+      shell.waiting_from_ = mapped + 1;
+      gtk::post_after(kFirstPaintWait, [&shell] { shell.create_waiting_windows(); });
+      shell.load_view(shell.settings_.windows[mapped].label,
+                      [&shell] { gtk::post([&shell] { shell.create_waiting_windows(); }); });
     });
     return FALSE;
   }
@@ -133,10 +142,17 @@ class GtkShell final : public Shell {
     });
   }
 
-  void load_view(std::string_view label) {
+  // Creates the windows that wait for the shown one to paint, once.
+  void create_waiting_windows() {
+    if (const auto from = std::exchange(waiting_from_, std::nullopt)) create_windows_from(*from);
+  }
+
+  void load_view(std::string_view label, std::function<void()> finished = {}) {
     if (!context_) make_context();
     if (gtk::WindowView* window = find(label))
-      window->load(context_, settings_.automation && label == kMainWindow);
+      window->load(context_, settings_.automation && label == kMainWindow, std::move(finished));
+    else if (finished)
+      finished();
   }
 
   void make_context() {
@@ -147,6 +163,8 @@ class GtkShell final : public Shell {
 #if KALVEX_TEST_HOOKS
     if (settings_.automation) {
       gtk::allow_automation(context_, *settings_.automation, [this]() -> WebKitWebView* {
+        // The driver asks at once; main need not wait for the splash then.
+        create_waiting_windows();
         gtk::WindowView* main = find(kMainWindow);
         return main ? main->view() : nullptr;
       });
@@ -185,6 +203,7 @@ class GtkShell final : public Shell {
   std::map<std::string, std::unique_ptr<gtk::WindowView>, std::less<>> windows_;
   std::function<void()> on_ready_;
   std::size_t next_window_ = 0;
+  std::optional<std::size_t> waiting_from_;
   std::optional<int> exit_code_;
 };
 

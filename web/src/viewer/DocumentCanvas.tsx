@@ -6,11 +6,12 @@ import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
 import type { Hotspot } from "../verification/hotspots";
 import { EmptyDocumentPanel, type CanvasMode } from "./EmptyDocumentPanel";
-import { pagesNearView, pageTops, type PageSize } from "./pageBand";
+import { pagesNearView, type PageSize } from "./pageBand";
 import { anchoredScroll, wheelZoomFactor } from "./scale";
 import { SignatureWidgetLayer, useSignatureHotspots } from "./SignatureWidgetLayer";
 import type { SignatureWidget } from "./signatureWidgets";
 import { usePageDrawing } from "./usePageDrawing";
+import { usePageScroll } from "./usePageScroll";
 import { usePdfDocument } from "./usePdfDocument";
 import { activeWorkspace, clampZoom, useActiveWorkspace, workspaces } from "./workspaceStore";
 
@@ -145,16 +146,8 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
     onError: setRenderError,
   });
 
-  // Continuous mode keeps the current page's top at the top of the region.
-  const lastShown = useRef({ page: ws.currentPage, mode: ws.viewMode, loaded: false });
-  useLayoutEffect(() => {
-    const el = region.current;
-    if (!el || !loaded) return;
-    const last = lastShown.current;
-    const changed = last.page !== ws.currentPage || last.mode !== ws.viewMode || (!last.loaded && ws.currentPage > 0);
-    lastShown.current = { page: ws.currentPage, mode: ws.viewMode, loaded: true };
-    if (changed && !single) el.scrollTop = pageTops(sizes, ws.zoom)[ws.currentPage] ?? 0;
-  });
+  const shownPages = { sizes: loaded?.sizes ?? null, currentPage: ws.currentPage, viewMode: ws.viewMode, zoom: ws.zoom };
+  usePageScroll(region, shownPages, viewport);
 
   // A fit request is applied once to the current page and then cleared.
   useLayoutEffect(() => {
