@@ -75,18 +75,18 @@ TEST_F(BulkRunInTheWindow, SignsAFolderAtBtThenSavesThePagesReportAndOpensOnlyTh
   app_->wait_until_ready();
   WebDriver& page = app_->page();
   click("Şimdilik Kapalı Kalsın");  // a new user's error-report question
-  page.click(page.find(R"([aria-label="Toplu imza"])", 10s));
+  page.click(page.find(By::css(R"([aria-label="Toplu imza"])"), 10s));
   click("Klasör Seç");
   wait_for_text("3 belge bulundu, 3 tanesi seçili.");
   click("İleri");
   click("Evet, onaylıyorum");
   choose("Şablon", template_id_);
-  page.click(page.find(R"(input[name="bulk-role"])", 10s));
+  page.click(page.find(By::css(R"(input[name="bulk-role"])"), 10s));
   click("İleri");
 
   click("Giriş Yap");
-  page.type(page.find(R"(input[type="email"])", 10s), std::string(kEmail));
-  page.type(page.find(R"(input[type="password"])", 10s), std::string(kPassword));
+  page.type(page.find(By::css(R"(input[type="email"])"), 10s), std::string(kEmail));
+  page.type(page.find(By::css(R"(input[type="password"])"), 10s), std::string(kPassword));
   page.execute(R"(document.querySelector('form button[type="submit"]').click();)");
   choose("Sertifika", token_thumbprint());
   choose("İmza seviyesi", "B-T");
@@ -94,7 +94,7 @@ TEST_F(BulkRunInTheWindow, SignsAFolderAtBtThenSavesThePagesReportAndOpensOnlyTh
       .some((b) => b.textContent.trim() === "İmzala" && !b.disabled);)",
                   60s, "İmzala enabled once signed in with the token read");
   click("İmzala");
-  page.type(page.find(R"(input[aria-label="PIN"])", 10s), token_pin());
+  page.type(page.find(By::css(R"(input[aria-label="PIN"])"), 10s), token_pin());
   page.execute(R"(document.querySelector('[role="dialog"] .button--primary').click();)");
   click("Evet, hepsini imzala");
   wait_for_text("Toplu imzalama tamamlandı", 180s);

@@ -34,8 +34,8 @@ constexpr char kFocusInDialog[] =
 void close_start_dialogs(WebDriver& page) {
   page.wait_until("return document.querySelector('.token-panel, .side-panel__note') !== null;", 30s,
                   "the side panel's token section");
-  for (int i = 0; i < 20 && page.exists("[role=dialog] .button--primary"); ++i) {
-    page.click(page.find("[role=dialog] .button--primary", 1s));
+  for (int i = 0; i < 20 && page.exists(By::css("[role=dialog] .button--primary")); ++i) {
+    page.click(page.find(By::css("[role=dialog] .button--primary"), 1s));
     std::this_thread::sleep_for(200ms);
   }
 }
@@ -89,21 +89,21 @@ TEST(ModalDialogs, ShiftTabInThePinDialogNeverReachesTheCertificateList) {
   std::this_thread::sleep_for(1s);
   close_start_dialogs(driver);
 
-  driver.find("select[aria-label=Sertifika] option:nth-child(2)", 30s);
-  driver.click(driver.find(".token-panel .button--primary", 5s));
-  driver.type(driver.find("[role=dialog] input[type=email]", 10s), "ayse@example.com");
-  driver.type(driver.find("[role=dialog] input[aria-label=Şifre]", 5s), kPassword);
+  driver.find(By::css("select[aria-label=Sertifika] option:nth-child(2)"), 30s);
+  driver.click(driver.find(By::css(".token-panel .button--primary"), 5s));
+  driver.type(driver.find(By::css("[role=dialog] input[type=email]"), 10s), "ayse@example.com");
+  driver.type(driver.find(By::css("[role=dialog] input[aria-label=Şifre]"), 5s), kPassword);
   // Not remembered: the session's keychain has no unlocked collection here.
-  driver.click(driver.find("[role=dialog] .auth__remember input[type=checkbox]", 5s));
-  driver.click(driver.find("[role=dialog] button[type=submit]", 5s));
+  driver.click(driver.find(By::css("[role=dialog] .auth__remember input[type=checkbox]"), 5s));
+  driver.click(driver.find(By::css("[role=dialog] button[type=submit]"), 5s));
   driver.wait_until("return document.querySelector('[role=dialog]') === null;", 20s,
                     "the signed-in page");
 
-  driver.click(driver.find(".toolbar button[aria-label=Aç]", 5s));
-  const std::string layer = driver.find("[aria-label='Alan yerleştirme katmanı']", 30s);
+  driver.click(driver.find(By::css(".toolbar button[aria-label=Aç]"), 5s));
+  const std::string layer = driver.find(By::css("[aria-label='Alan yerleştirme katmanı']"), 30s);
   driver.drag(layer, -120, -200, 0, -140);
-  driver.click(driver.find(".toolbar button[aria-label=İmzala]:not([disabled])", 10s));
-  driver.find("[role=dialog][aria-label='PIN girişi']", 10s);
+  driver.click(driver.find(By::css(".toolbar button[aria-label=İmzala]:not([disabled])"), 10s));
+  driver.find(By::css("[role=dialog][aria-label='PIN girişi']"), 10s);
   const auto chosen =
       driver.execute("return document.querySelector('select[aria-label=Sertifika]').value;");
   const int stops = driver
@@ -130,9 +130,9 @@ TEST(ModalDialogs, ShiftTabInAboutNeverLeavesTheDialog) {
   std::this_thread::sleep_for(1s);  // the start's own checks open their dialogs first
   close_start_dialogs(page);
 
-  page.click(page.find(".menubar__menu:nth-child(5) > .menubar__title", 10s));
-  page.click(page.find(".menubar__dropdown .menubar__item--separated", 5s));
-  page.find("[role=dialog][aria-modal=true]", 10s);
+  page.click(page.find(By::css(".menubar__menu:nth-child(5) > .menubar__title"), 10s));
+  page.click(page.find(By::css(".menubar__dropdown .menubar__item--separated"), 5s));
+  page.find(By::css("[role=dialog][aria-modal=true]"), 10s);
   page.execute(
       "window.__keys = [];"
       "document.addEventListener('keydown', (e) => window.__keys.push([e.key, e.code, e.keyCode, "

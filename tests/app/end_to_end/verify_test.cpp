@@ -102,7 +102,7 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   WebDriver& page = app.page();
   close_start_overlays(page);
 
-  page.click(page.find(R"(button[aria-label="Belge doğrula"])", 20s));
+  page.click(page.find(By::css(R"(button[aria-label="Belge doğrula"])"), 20s));
   verify_chosen_file(page, "Güvenilen köke ulaşılamadı (test/harici sertifika olabilir)",
                      "İmzalar: Doğrulanamadı");
 
