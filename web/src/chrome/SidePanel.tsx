@@ -2,6 +2,7 @@
 // belongs to the signing, verification and appearance screens stand empty
 // under their titles until those screens fill them.
 import type { ReactNode } from "react";
+import { AppearanceEditor } from "../appearance/AppearanceEditor";
 import { FieldList } from "../signing/FieldList";
 import { LevelSelector } from "../signing/LevelSelector";
 import { TokenPanel } from "../signing/TokenPanel";
@@ -48,7 +49,9 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
           <Section title="PIN">
             <TokenPanel />
           </Section>
-          <Section title="Görünüm" />
+          <Section title="Görünüm">
+            <AppearanceEditor />
+          </Section>
         </>
       )}
     </aside>
