@@ -2,15 +2,11 @@
 // to at most 256 px and stored by the native side under its content's name.
 import { useRef, useState, type ChangeEvent } from "react";
 import { callCommand } from "../ipc/bridge";
+import { baseName } from "../lib/fileName";
 import type { AppearancePolicy } from "../viewer/workspaceStore";
 import { imageToPngBase64 } from "./imageToPngBase64";
 
 export const kLogoErrorText = "Görsel yüklenemedi. PNG veya JPG deneyin.";
-
-function lastComponent(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
-  return name === "" ? path : name;
-}
 
 interface Props {
   policy: AppearancePolicy;
@@ -66,7 +62,7 @@ export function StampImageField({ policy, change }: Props) {
         />
       </div>
       <p className="appearance-editor__hint">
-        {policy.image_ref ? lastComponent(policy.image_ref) : "Varsayılan: e-imzalıdır görseli"}
+        {policy.image_ref ? baseName(policy.image_ref) || policy.image_ref : "Varsayılan: e-imzalıdır görseli"}
       </p>
       {error && <p className="appearance-editor__error">{error}</p>}
     </fieldset>

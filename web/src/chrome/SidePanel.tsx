@@ -6,6 +6,7 @@ import { AppearanceEditor } from "../appearance/AppearanceEditor";
 import { FieldList } from "../signing/FieldList";
 import { LevelSelector } from "../signing/LevelSelector";
 import { TokenPanel } from "../signing/TokenPanel";
+import { TemplateDefaultsPanel } from "../templates/TemplateDefaultsPanel";
 
 function Section({ title, children }: { title: string; children?: ReactNode }) {
   return (
@@ -30,7 +31,9 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
       )}
       {kind === "templates" && (
         <>
-          <Section title="Şablon Varsayılanları" />
+          <Section title="Şablon Varsayılanları">
+            <TemplateDefaultsPanel />
+          </Section>
           <Section title="Şablon Editörü">
             <Note>Alan, rol ve görünüm ayarları soldaki şablon panelinde.</Note>
           </Section>

@@ -1,7 +1,7 @@
 // The document viewer: a scrolling column of page boxes, each with its
 // exact size from the start. Only pages near the visible area hold a canvas,
 // so memory stays bounded by a few pages whatever the document's length.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
 import { EmptyDocumentPanel, type CanvasMode } from "./EmptyDocumentPanel";
@@ -19,9 +19,13 @@ interface PageBoxProps {
   withCanvas: boolean;
   editable: boolean;
   canvases: Map<number, HTMLCanvasElement>;
+  overlay: ReactNode;
 }
 
-function PageBox({ index, size, zoom, current, withCanvas, editable, canvases }: PageBoxProps) {
+// What a screen draws over each page whose geometry is known, at the shown size.
+export type PageOverlay = (pageIndex: number, width: number, height: number) => ReactNode;
+
+function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, overlay }: PageBoxProps) {
   const width = size.width * zoom;
   const height = size.height * zoom;
   const canvasRef = useCallback(
@@ -48,6 +52,7 @@ function PageBox({ index, size, zoom, current, withCanvas, editable, canvases }:
         <canvas ref={canvasRef} className="doc-canvas__surface" aria-label={`Sayfa ${index + 1}`} style={{ width, height }} />
       )}
       {editable && <PlacementLayer pageIndex={index} width={width} height={height} />}
+      {overlay}
     </div>
   );
 }
@@ -107,7 +112,7 @@ function useWheelZoom(region: React.RefObject<HTMLDivElement | null>, active: bo
   }, [region, active]);
 }
 
-export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
+export function DocumentCanvas({ mode = "sign", pageOverlay }: { mode?: CanvasMode; pageOverlay?: PageOverlay }) {
   const ws = useActiveWorkspace();
   const region = useRef<HTMLDivElement>(null);
   const canvases = useMemo(() => new Map<number, HTMLCanvasElement>(), []);
@@ -193,6 +198,7 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
             withCanvas={withCanvasSet.has(index)}
             editable={mode === "sign" && geoms[index] !== undefined}
             canvases={canvases}
+            overlay={geoms[index] !== undefined && pageOverlay?.(index, (sizes[index]?.width ?? 0) * ws.zoom, (sizes[index]?.height ?? 0) * ws.zoom)}
           />
         ))}
       </div>
