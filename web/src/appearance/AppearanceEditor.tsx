@@ -106,7 +106,7 @@ export function AppearanceEditor(props: Props) {
               <StampImageField policy={policy} change={change} />
               <label className="appearance-editor__field">
                 Görsel konumu
-                <select value={policy.layout} onChange={(e) => setLayout(e.target.value)}>
+                <select aria-label="Görsel konumu" value={policy.layout} onChange={(e) => setLayout(e.target.value)}>
                   {kLayouts.map(([value, label]) => (
                     <option key={value} value={value}>
                       {label}
@@ -116,7 +116,7 @@ export function AppearanceEditor(props: Props) {
               </label>
               <label className="appearance-editor__field">
                 Yazı boyutu
-                <select value={policy.font_pt === undefined ? "" : String(policy.font_pt)} onChange={(e) => setFont(e.target.value)}>
+                <select aria-label="Yazı boyutu" value={policy.font_pt === undefined ? "" : String(policy.font_pt)} onChange={(e) => setFont(e.target.value)}>
                   <option value="">Otomatik (alana sığdır)</option>
                   {kFontSizes.map((pt) => (
                     <option key={pt} value={String(pt)}>

@@ -30,7 +30,7 @@ export function RolePanel({ persons }: { persons: Person[] }) {
       </label>
       <label className="appearance-editor__field">
         Kişi
-        <select value={linked?.role_id ?? ""} onChange={(e) => choose(e.target.value)}>
+        <select aria-label="Kişi" value={linked?.role_id ?? ""} onChange={(e) => choose(e.target.value)}>
           <option value="">— Kişi seç —</option>
           {persons.map((p) => (
             <option key={p.role_id} value={p.role_id}>

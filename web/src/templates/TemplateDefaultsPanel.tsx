@@ -39,7 +39,7 @@ export function TemplateDefaultsPanel() {
     <div className="template-defaults">
       <label className="appearance-editor__field">
         İmza hedefi
-        <select
+        <select aria-label="İmza hedefi"
           value={level ?? ""}
           onChange={(e) => templateEditor.setDefaultLevel(e.target.value === "" ? null : (e.target.value as SignatureLevel))}
         >
@@ -54,7 +54,7 @@ export function TemplateDefaultsPanel() {
       {level !== null && level !== "B-B" && (
         <label className="appearance-editor__field">
           Zaman damgası makamı
-          <select
+          <select aria-label="Zaman damgası makamı"
             value={chosen ? chosen.id : ""}
             onChange={(e) => templateEditor.setDefaultTsaId(e.target.value === "" ? null : e.target.value)}
           >
