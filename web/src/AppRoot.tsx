@@ -16,12 +16,14 @@ import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
+import { PersonsPage } from "./persons/PersonsPage";
 import { TemplateEditorPage } from "./templates/TemplateEditorPage";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
   if (view.kind === "templates") return <TemplateEditorPage />;
+  if (view.kind === "persons") return <PersonsPage />;
   return <PendingView title={tabTitle(view)} />;
 }
 

@@ -1,6 +1,7 @@
 // The templates view: a bar, the saved templates, the canvas with its slot
 // layer and the template panel.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { SlotAppearancePanel } from "../appearance/SlotAppearancePanel";
 import { callCommand } from "../ipc/bridge";
 import { baseName } from "../lib/fileName";
 import { useStore } from "../lib/store";
@@ -11,7 +12,6 @@ import { kTemplateWorkspace, workspacesStore } from "../viewer/workspaceStore";
 import { BundleTransferControls } from "./BundleTransferControls";
 import { RolePanel } from "./RolePanel";
 import { SavedTemplateList } from "./SavedTemplateList";
-import { SlotAppearancePanel } from "./SlotAppearancePanel";
 import { SlotLayer } from "./SlotLayer";
 import { SlotList } from "./SlotList";
 import { deleteTemplate, openTemplate, renameTemplate, saveTemplate, type ActionResult, type StatusMessage } from "./templateActions";

@@ -1,11 +1,11 @@
 // "Görünüm" of the template panel: a draft of the selected slot's text above
 // the appearance editor. An appearance edit makes the slot its own copy.
 import { useCallback, useState } from "react";
-import { AppearanceEditor } from "../appearance/AppearanceEditor";
-import { fractionRectToPdfRect, pdfRectSize } from "../appearance/pdfRect";
+import { monogramLetter, placeholderLines } from "../templates/slotValues";
+import { templateEditor, useTemplateEditor } from "../templates/templateEditorStore";
 import type { AppearancePolicy, PageGeom } from "../viewer/workspaceStore";
-import { monogramLetter, placeholderLines } from "./slotValues";
-import { templateEditor, useTemplateEditor } from "./templateEditorStore";
+import { AppearanceEditor } from "./AppearanceEditor";
+import { fractionRectToPdfRect, pdfRectSize } from "./pdfRect";
 
 export function SlotAppearancePanel({ geometryOf }: { geometryOf(page: number): PageGeom | undefined }) {
   const { slots, selectedSlotId } = useTemplateEditor();
