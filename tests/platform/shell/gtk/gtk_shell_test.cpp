@@ -1,7 +1,10 @@
 // The GTK shell in a real view, under tests/support/gui-session: the test
 // pages (pages/) run their scenarios and report what they saw.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -19,10 +22,12 @@ struct HarnessRun {
   Json reports = Json::object();  // the page's reports by name
 };
 
-HarnessRun run_page(const std::string& page, std::vector<std::string> options = {}) {
+HarnessRun run_page(const std::string& page, std::vector<std::string> options = {},
+                    decltype(testing::RunOptions::env) env = {}) {
   options.insert(options.begin(), page);
-  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", options,
-                             {.env = {}, .input = {}, .timeout = std::chrono::seconds(60)});
+  auto result =
+      testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", options,
+                   {.env = std::move(env), .input = {}, .timeout = std::chrono::seconds(60)});
   EXPECT_TRUE(result) << (result ? "" : result.error());
   HarnessRun run{result ? std::move(*result) : testing::RunResult{}};
   std::istringstream lines(run.result.out);
@@ -98,6 +103,21 @@ TEST(GtkShellView, SendsALargeReplyByEvaluationOrServesItOnceByFetch) {
   EXPECT_EQ(seen["length"], 2097152) << fetched.result.err;
   EXPECT_EQ(seen["fetched"], true);
   EXPECT_TRUE(seen["again"].contains("err")) << seen.dump();  // served once
+}
+
+TEST(GtkShellView, AnswersThePageFileInputFromTheDialogHook) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kalvex-file-input-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path picture = dir / "kaşe.png";
+  std::ofstream(picture) << "görsel";
+  std::ofstream(dir / "answers") << picture.string() << "\ncancel\n";
+  const HarnessRun run =
+      run_page("index.html#fileInput", {}, {{"KALVEX_DIALOG_ANSWERS", (dir / "answers").string()}});
+  const Json& seen = run.reports["fileInput"];
+  EXPECT_EQ(seen["first"], Json::parse(R"({"name":"kaşe.png","text":"görsel"})")) << run.result.err;
+  EXPECT_EQ(seen["second"], nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
