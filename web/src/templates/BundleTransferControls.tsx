@@ -1,10 +1,10 @@
 // "Dışa Aktar" and "İçe Aktar" of the template bar: the native side writes,
 // inspects and imports bundles; the page reads the file and asks the one
 // question of a conflicting template.
-import { useState } from "react";
+import { useRef, useState, type ChangeEvent } from "react";
 import { callCommand } from "../ipc/bridge";
 import { importDecisionTexts } from "./importDecisionTexts";
-import { pickJsonFileText } from "./pickJsonFileText";
+import { readBundleFile } from "./readBundleFile";
 import { storeErrorText } from "./storeErrorText";
 
 type Resolution = "copy-safe" | "overwrite" | "skip";
@@ -28,6 +28,7 @@ export function BundleTransferControls({ templateId, onImported }: Props) {
   const [status, setStatus] = useState("");
   const [warning, setWarning] = useState("");
   const [conflict, setConflict] = useState<{ text: string; mismatch: boolean } | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
 
   const exportBundle = async () => {
     try {
@@ -57,11 +58,18 @@ export function BundleTransferControls({ templateId, onImported }: Props) {
     }
   };
 
-  const importBundle = async () => {
+  const chooseBundle = () => {
     setWarning("");
     setStatus("");
+    fileInput.current?.click();
+  };
+
+  const importBundle = async (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    event.target.value = "";
+    if (!file) return;
     try {
-      const text = await pickJsonFileText();
+      const text = await readBundleFile(file);
       if (text === null) return;
       const inspection = (await callCommand<Inspection>("template_import_inspect", { bundleJson: text })) ?? {};
       if (inspection.blocking) {
@@ -86,9 +94,17 @@ export function BundleTransferControls({ templateId, onImported }: Props) {
       <button type="button" disabled={templateId === ""} onClick={() => void exportBundle()}>
         Dışa Aktar
       </button>
-      <button type="button" onClick={() => void importBundle()}>
+      <button type="button" onClick={chooseBundle}>
         İçe Aktar
       </button>
+      <input
+        ref={fileInput}
+        type="file"
+        accept=".json,application/json"
+        aria-label="Paket dosyası"
+        hidden
+        onChange={(e) => void importBundle(e)}
+      />
       {warning && <p role="alert">{warning}</p>}
       {status && <p role="status">{status}</p>}
       {conflict && (
