@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "base/file.hpp"
 #include "base/hex.hpp"
@@ -45,13 +46,11 @@ void wait_for_text(DrivenApp& app, const std::string& text) {
       "return document.body.innerText.includes(" + nlohmann::json(text).dump() + ");", 20s, text);
 }
 
-// The window once the page has painted what it now holds: a screenshot taken
-// at once may show the frame before.
-void painted_screenshot(DrivenApp& app, const std::string& name) {
-  app.page().execute(
-      "window.__painted = false;"
-      " requestAnimationFrame(() => requestAnimationFrame(() => (window.__painted = true)));");
-  app.page().wait_until("return window.__painted;", 5s, "a painted frame");
+// The window a moment after the page changed: a screenshot taken at once may
+// show the frame before. Only the picture waits; every check waits for its
+// own condition.
+void settled_screenshot(DrivenApp& app, const std::string& name) {
+  std::this_thread::sleep_for(300ms);
   app.screenshot(name);
 }
 
@@ -59,12 +58,29 @@ void write_answers(const std::filesystem::path& file, const std::string& lines) 
   std::ofstream(file) << lines;
 }
 
-// Ready, past the driver set-up notice a machine without card software shows
-// at every start.
+// Ready, past the start's notices: the driver set-up notice (this machine has
+// no card software) and, on a first start, the error-report consent, which may
+// follow the notice once it is closed. Done once the notice was closed and no
+// notice has come for 1.5 s.
 void start_past_notices(DrivenApp& app) {
   app.wait_until_ready();
-  app.page().click(button(app, "Kapat"));
-  app.page().wait_until("return !document.querySelector('[role=dialog]');", 10s, "no dialog");
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  auto quiet_since = std::chrono::steady_clock::now();
+  bool notice_closed = false;
+  while (!notice_closed || std::chrono::steady_clock::now() - quiet_since < 1500ms) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the start's notices never settled";
+    const auto dismissed = app.page().execute(
+        "const b = [...document.querySelectorAll('.dialog button')].find((b) =>"
+        " ['Kapat', 'Şimdilik Kapalı Kalsın'].includes(b.textContent.trim()));"
+        " if (!b) return null; b.setAttribute('data-e2e', 'dismiss'); return "
+        "b.textContent.trim();");
+    if (dismissed.is_string()) {
+      app.page().click(app.page().find("[data-e2e='dismiss']", 5s));
+      notice_closed = notice_closed || dismissed == "Kapat";
+      quiet_since = std::chrono::steady_clock::now();
+    }
+    std::this_thread::sleep_for(100ms);
+  }
 }
 
 std::string wide_png() {
@@ -112,7 +128,7 @@ TEST(TemplateEditor, MadeSavedReopenedExportedAndImportedIntoAFreshHome) {
         20s, "the stored stamp image's name");
     app.page().click(button(app, "Kaydet", ".template-page__bar"));
     wait_for_text(app, "kaydedildi (1 imza alanı).");
-    painted_screenshot(app, "template-saved");
+    settled_screenshot(app, "template-saved");
   }
   // The stamp image is kept under its own SHA-256, at most 256 px wide.
   std::filesystem::path logo;
@@ -156,7 +172,7 @@ TEST(TemplateEditor, MadeSavedReopenedExportedAndImportedIntoAFreshHome) {
       ".some((o) => o.textContent.startsWith('Rol 1 · Sayfa 1'));",
       20s, "the imported slot");
   wait_for_text(app, "Bu şablonun kaynak belgesi kayıtlı değil.");
-  painted_screenshot(app, "template-imported");
+  settled_screenshot(app, "template-imported");
 }
 
 }  // namespace
