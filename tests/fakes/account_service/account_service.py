@@ -24,10 +24,12 @@ Control endpoints (never journalled):
   GET  /__counts                {path: number of requests}
   GET  /__codes                 every code sent, oldest first
   GET  /__tokens                issued refresh, access and device tokens
-  POST /__force {"path", "status", "body", "content_type", "delay_ms", "drop"}
+  POST /__force {"path", "status", "body", "content_type", "delay_ms", "drop",
+                 "stall_body_ms"}
                                 the next request to that path gets this answer
                                 (several queue up); without status the real
-                                answer follows the delay
+                                answer follows the delay; stall_body_ms sends
+                                half the body and then waits
   POST /__expire_tokens         every access token expires now
   POST /__clock {"advance_seconds": n}
   POST /__rfc3161 {"mode"}      how the timestamp proxy answers from now on:
@@ -514,6 +516,9 @@ class AccountHandler(loopback.Handler):
             if forced.get("drop"):
                 self.close_connection = True
                 return
+            if forced.get("stall_body_ms"):
+                self.stall_body(forced)
+                return
             if forced.get("status") is not None:
                 raw = forced.get("body", "").encode()
                 self.send(loopback.Answer(forced["status"], raw,
@@ -521,6 +526,18 @@ class AccountHandler(loopback.Handler):
                           loopback.Knobs())
                 return
         self.send(self.real_answer(method, path, body), loopback.Knobs())
+
+    def stall_body(self, forced):
+        """The status, the headers and half the body, then nothing for a while."""
+        raw = forced.get("body", "").encode()
+        self.close_connection = True
+        self.send_response(forced.get("status", 200))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(raw)))
+        self.end_headers()
+        self.wfile.write(raw[: len(raw) // 2])
+        self.wfile.flush()
+        time.sleep(forced["stall_body_ms"] / 1000.0)
 
     def real_answer(self, method, path, raw):
         state = self.server.state
