@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kalvex::file {
 namespace {
@@ -18,18 +19,22 @@ struct Fd {
   }
 };
 
-IoResult<Bytes> read_to_end(int fd) {
+// Reads until the end, or until `limit` bytes are in, whatever the file's
+// size says: a procfs file states none, and a file may grow while read.
+IoResult<Bytes> read_to_end(int fd, std::size_t limit = SIZE_MAX) {
   Bytes out;
   // A regular file's size sizes the buffer once (one byte more, to see the
   // end), so a large file is read straight into place instead of being
   // copied as the buffer grows.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    out.reserve(std::min(static_cast<std::size_t>(st.st_size), limit - 1) + 1);
   }
   std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(std::max(used + 65536, out.capacity()));
+  while (used < limit) {
+    if (used == out.size()) {
+      out.resize(std::min(std::max(used + 65536, out.capacity()), limit));
+    }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(IoError::from_errno(errno));
@@ -76,7 +81,8 @@ IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_
   if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::invalid_input("not a regular file"));
   if (static_cast<std::uint64_t>(st.st_size) > max_size)
     return std::unexpected(too_large(max_size));
-  auto bytes = read_to_end(f.fd);
+  // One byte past the cap tells a larger file from one of exactly the cap.
+  auto bytes = read_to_end(f.fd, max_size == SIZE_MAX ? max_size : max_size + 1);
   if (bytes && bytes->size() > max_size) return std::unexpected(too_large(max_size));
   return bytes;
 }

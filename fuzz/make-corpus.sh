@@ -155,6 +155,23 @@ container("two-cades.asice", [("content", read(content), stored),
                               ("META-INF/signature2.p7s", read(p7s), deflated)])
 PY
 
+# The whole file verification: the signed files of every kind above, whole,
+# and the root they chain to, which the target trusts.
+cp "$pki/root.der" "$root/fuzz/seed-root.der"
+"$bin/pades-sign" --in "$work/pdf/form.pdf" --out "$work/signed-chain.pdf" --key "$pki/signer.key" \
+  --cert "$pki/signer.pem" --chain "$pki/chain.pem" --level B-T --tsa "$tsa_url" >/dev/null
+seed verify_file "$work/signed-chain.pdf" signed-chain.pdf
+seed verify_file "$work/signed.pdf" signed.pdf
+for name in detached.p7s attached-nocerts.p7s bt-signature.p7s; do
+  seed verify_file "$corpus/cms_signed_data/$name" "$name"
+done
+for name in detached.xml enveloped-xades.xml enveloping.xml; do
+  seed verify_file "$corpus/xml_signatures/$name" "$name"
+done
+for name in asic-s.asics asic-e.asice two-cades.asice; do
+  seed verify_file "$corpus/asic_containers/$name" "$name"
+done
+
 # JSON readers.
 text_seed config config.json '{
   "pkcs11_module_path": "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so",

@@ -4,6 +4,7 @@
 #include "app/commands/bulk_sign/bulk_sign.hpp"
 #include "app/commands/bulk_sign/session_tokens.hpp"
 #include "app/dispatch/bodies.hpp"
+#include "app/dispatch/payload_wipe.hpp"
 #include "app/presign_gate/gate.hpp"
 #include "platform/log/log.hpp"
 
@@ -32,7 +33,10 @@ std::optional<tsa_credential::TsaCredential> stored_credential(std::string_view 
 }  // namespace
 
 Outcome bulk_sign(Invocation& in) {
-  json::Value request(in.args.object("args").value());
+  // Out of the payload, so that the PIN the reader takes is in no other copy.
+  Json record = take_record(in.payload, "args");
+  json::Value request(record);
+  wipe_strings(record);
   auto args = bulk::read_bulk_sign_args(request);
   if (!args) {
     return std::unexpected(

@@ -43,6 +43,7 @@ using Outcome = std::expected<std::variant<Json, JsonText>, Json>;
 struct Invocation {
   std::string_view command;
   const shell::Arguments& args;  // already checked against the row's specs
+  shell::Json& payload;          // what `args` reads, for records taken out whole
   App& app;
   shell::Reply& reply;  // for the call's channels
 };
@@ -58,6 +59,8 @@ struct Command {
 
 // The text a command without a body rejects with.
 std::string not_yet_available(std::string_view command);
+// The text a command whose body failed unexpectedly rejects with.
+std::string could_not_complete(std::string_view command);
 
 // Outcomes of bodies that answer a value or a text error.
 inline Outcome answer(std::expected<Json, std::string> result) {

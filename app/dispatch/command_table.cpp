@@ -187,6 +187,10 @@ std::string not_yet_available(std::string_view command) {
   return fmt::format("Bu işlem henüz kullanılamıyor: {}", command);
 }
 
+std::string could_not_complete(std::string_view command) {
+  return fmt::format("Bu işlem tamamlanamadı: {}", command);
+}
+
 std::span<const Command> command_table() { return kCommands; }
 
 const Command* find_command(std::string_view name) {

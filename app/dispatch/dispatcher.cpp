@@ -3,8 +3,12 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/dispatch/command_table.hpp"
+#include "app/dispatch/payload_wipe.hpp"
+#include "base/secret_buffer.hpp"
 #include "platform/log/log.hpp"
 #include "platform/runtime/tasks.hpp"
 
@@ -13,13 +17,26 @@ namespace {
 
 constexpr log::Logger kLog{"kalvex_imza_devod::dispatch"};
 
+// The copies that reading an argument makes may hold a secret.
+void wipe_copy(std::string& text) { wipe(text); }
+void wipe_copy(std::optional<std::string>& text) {
+  if (text) wipe(*text);
+}
+void wipe_copy(std::vector<std::string>& texts) {
+  for (std::string& text : texts) wipe(text);
+}
+void wipe_copy(Json& value) { wipe_strings(value); }
+template <class T>
+void wipe_copy(T&) {}
+
 // The first argument that cannot be read, as the page's error text.
 std::optional<std::string> argument_error(const Command& row, const shell::Arguments& args) {
   for (const ArgSpec& spec : row.args) {
     const auto error = [&]() -> std::optional<std::string> {
-      const auto failed = [](const auto& result) -> std::optional<std::string> {
-        if (result) return std::nullopt;
-        return result.error();
+      const auto failed = [](auto result) -> std::optional<std::string> {
+        if (!result) return result.error();
+        wipe_copy(*result);
+        return std::nullopt;
       };
       switch (spec.type) {
         case ArgType::Text:
@@ -51,19 +68,23 @@ Outcome run_body(const Command& row, App& app, shell::Call& call) {
   const shell::Arguments args(row.name, call.args);
   if (auto error = argument_error(row, args)) return std::unexpected(Json(std::move(*error)));
   if (row.body == nullptr) return std::unexpected(Json(not_yet_available(row.name)));
-  Invocation invocation{row.name, args, app, call.reply};
+  Invocation invocation{row.name, args, call.args, app, call.reply};
   try {
     return row.body(invocation);
-  } catch (const std::exception& e) {
-    return std::unexpected(Json(e.what()));
+  } catch (const std::exception&) {
+    // The library's English text may name what the call carried; the page
+    // gets the command's own text.
+    kLog.error("command body threw", {{"command", row.name}});
+    return std::unexpected(Json(could_not_complete(row.name)));
   }
 }
 
 // Runs the row and answers the call; logs the name, mode and time taken,
-// never an argument.
+// never an argument. The payload's strings are wiped once the body is done.
 void run_and_answer(const Command& row, App& app, shell::Call& call) {
   const auto started = std::chrono::steady_clock::now();
   Outcome outcome = run_body(row, app, call);
+  wipe_strings(call.args);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   kLog.debug("command answered", {{"command", row.name},

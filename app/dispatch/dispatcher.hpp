@@ -9,7 +9,8 @@ namespace kalvex::dispatch {
 // the table does not have. A synchronous command is answered before this
 // returns; an asynchronous one moves into a task of the task pool. Either
 // way the arguments are read first and a bad one answers its error without
-// the body running. A body that throws answers the exception's text.
+// the body running. A body that throws answers could_not_complete(), never
+// the exception's text.
 bool dispatch_command(App& app, shell::Call& call);
 
 // dispatch_command bound to `app`, for the shell (`app` outlives it).

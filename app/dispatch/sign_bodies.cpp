@@ -7,6 +7,7 @@
 #include "app/commands/sign/sign_pdf.hpp"
 #include "app/dispatch/bodies.hpp"
 #include "app/dispatch/file_dialog.hpp"
+#include "app/dispatch/payload_wipe.hpp"
 #include "app/presign_gate/gate.hpp"
 #include "app/tsa_proxy/bt_fetch.hpp"
 #include "core/appearance/policy_json.hpp"
@@ -32,7 +33,10 @@ sign::TsrFetch proxy_timestamp(const auth::ServiceAddress& service, const Secret
 }  // namespace
 
 Outcome sign_pdf(Invocation& in) {
-  json::Value request_value(in.args.object("request").value());
+  // Out of the payload, so that the PIN the reader takes is in no other copy.
+  Json record = take_record(in.payload, "request");
+  json::Value request_value(record);
+  wipe_strings(record);
   auto request = sign::read_sign_request(request_value);
   if (!request) {
     return std::unexpected(Json(

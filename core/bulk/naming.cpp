@@ -44,6 +44,15 @@ std::string output_file_name(const fs::path& source, const pipeline::OutputPlace
   return name;
 }
 
+// A link where the output folder is made would send the signed files to
+// wherever it points; anyone who may write to a shared source folder can
+// plant one. The source's own folder is the user's choice, link or not.
+bool is_planted_link(const fs::path& folder, const pipeline::OutputPlacement& placement) {
+  if (std::holds_alternative<pipeline::SameFolder>(placement)) return false;
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(folder, error));
+}
+
 }  // namespace
 
 std::string orchestrator::file_name(const fs::path& path) {
@@ -115,7 +124,7 @@ std::expected<std::optional<fs::path>, BatchError> choose_output_path(
   const fs::path folder = output_folder(source, placement);
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return std::unexpected(BatchError::YazmaHatasi);
+  if (error || is_planted_link(folder, placement)) return std::unexpected(BatchError::YazmaHatasi);
   const std::string name = output_file_name(source, placement, stamp);
   const fs::path candidate = folder / name;
   if (!protected_files.contains(candidate)) {

@@ -21,13 +21,22 @@ std::string kept_characters(std::string_view text) {
   return pattern->replace_all(text, "").value_or("");
 }
 
+// "a..b" would be refused as a store file name.
+std::string fold_full_stops(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != '.' || !out.ends_with('.')) out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string root_file_stem(const std::optional<std::string>& subject_cn) {
   const std::string kept = kept_characters(subject_cn.value_or(""));
   // White space and full stops are trimmed together, so a name made only of
   // both leaves nothing.
-  std::string stem(text::trim(kept, kSpaceAndFullStops));
+  std::string stem = fold_full_stops(text::trim(kept, kSpaceAndFullStops));
   std::ranges::replace(stem, ' ', '-');
   if (stem.empty()) return "kok-sertifika";
   return std::string(utf8::prefix(stem, kMaxStemLength));
@@ -35,6 +44,11 @@ std::string root_file_stem(const std::optional<std::string>& subject_cn) {
 
 std::string root_file_name(const std::optional<std::string>& subject_cn, ByteView der) {
   return root_file_stem(subject_cn) + "-" + hex::encode(crypto::sha256(der)).substr(0, 8) + ".crt";
+}
+
+bool is_store_file_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
 }
 
 }  // namespace kalvex::trust_store

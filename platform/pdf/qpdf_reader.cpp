@@ -23,11 +23,14 @@ bool printable(const std::string& bytes) {
 
 Value convert(QPDFObjectHandle object, int depth);
 
+// A key whose value is null counts as absent, but a reference stays even
+// when nothing defines its object yet: a later revision may define it.
 Dict convert_dict(QPDFObjectHandle object, int depth) {
   Dict dict;
-  for (const auto& entry : object.ditems()) {
+  for (auto [key, value] : object.getDictAsMap()) {
+    if (!value.isIndirect() && value.isNull()) continue;
     // The library's keys carry the slash.
-    dict.set(entry.first.substr(1), convert(entry.second, depth + 1));
+    dict.set(key.substr(1), convert(value, depth + 1));
   }
   return dict;
 }

@@ -83,20 +83,21 @@ class Channel {
   class Receiver {
    public:
     Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&&) noexcept = default;
+    Receiver& operator=(Receiver&& other) noexcept {
+      if (this != &other) {
+        close();
+        state_ = std::move(other.state_);
+      }
+      return *this;
+    }
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
-    ~Receiver() {
-      if (!state_) return;
-      std::deque<T> dropped;  // released outside the lock
-      std::lock_guard lock(state_->mutex);
-      state_->receiver_alive = false;
-      dropped.swap(state_->queue);
-    }
+    ~Receiver() { close(); }
 
     // The next value, blocking; none once every sender is gone and the queue
-    // is empty.
+    // is empty, and at once on a moved-from receiver.
     std::optional<T> recv() {
+      if (!state_) return std::nullopt;
       std::unique_lock lock(state_->mutex);
       state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
       return take(lock);
@@ -105,6 +106,7 @@ class Channel {
     // As recv, but gives none also when nothing arrives within the limit.
     template <class Rep, class Period>
     std::optional<T> recv_for(std::chrono::duration<Rep, Period> limit) {
+      if (!state_) return std::nullopt;
       std::unique_lock lock(state_->mutex);
       state_->ready.wait_for(lock, limit,
                              [&] { return !state_->queue.empty() || state_->senders == 0; });
@@ -114,6 +116,17 @@ class Channel {
    private:
     friend class Channel;
     explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    // Senders learn that nobody receives; what they queued goes.
+    void close() {
+      if (!state_) return;
+      std::deque<T> dropped;  // released outside the lock
+      {
+        std::lock_guard lock(state_->mutex);
+        state_->receiver_alive = false;
+        dropped.swap(state_->queue);
+      }
+      state_.reset();
+    }
     std::optional<T> take(std::unique_lock<std::mutex>&) {
       if (state_->queue.empty()) return std::nullopt;
       T value = std::move(state_->queue.front());

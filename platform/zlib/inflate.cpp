@@ -10,7 +10,6 @@
 namespace kalvex::zlib {
 namespace {
 
-constexpr std::size_t kFirstBuffer = 1 << 20;
 constexpr std::size_t kMaxChunk = std::numeric_limits<uInt>::max();
 
 struct InflateEnd {
@@ -23,14 +22,14 @@ Error data_error(std::string_view what) {
 
 }  // namespace
 
-Result<Bytes> inflate_raw(ByteView data, std::size_t limit) {
+Result<Bytes> inflate_raw(ByteView data, std::size_t limit, std::size_t first) {
   z_stream stream{};
   const int init = inflateInit2(&stream, -MAX_WBITS);
   if (init == Z_MEM_ERROR) throw std::bad_alloc();
   if (init != Z_OK) return std::unexpected(Error{ErrorKind::Stream, "inflate: init failed"});
   const std::unique_ptr<z_stream, InflateEnd> guard(&stream);
 
-  Bytes out(std::min(limit, kFirstBuffer));
+  Bytes out(std::min(limit, first));
   std::size_t produced = 0;
   std::size_t consumed = 0;
   while (true) {

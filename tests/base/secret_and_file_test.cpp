@@ -106,5 +106,22 @@ TEST(TemporaryPath, IsHiddenBesideTheTargetAndNamesThePid) {
       store::temporary_path_for("/data/\xff").filename().string().starts_with(".record.tmp-"));
 }
 
+using ReadRegular = TempDir;
+
+// A procfs file states no size, and a file may grow while read: the read
+// stops one byte past the cap whatever the size said.
+TEST_F(ReadRegular, StopsOneBytePastTheCapWhateverTheSizeSays) {
+  const std::filesystem::path file = dir_ / "a.bin";
+  ASSERT_TRUE(file::write_all(file, Bytes(1000, 'a')));
+  const auto exact = file::read_regular(file, 1000);
+  ASSERT_TRUE(exact.has_value());
+  EXPECT_EQ(exact->size(), 1000u);
+  const auto over = file::read_regular(file, 999);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().code.value(), EFBIG);
+  // Refused at the cap rather than read to the end of the address space.
+  EXPECT_FALSE(file::read_regular("/proc/self/pagemap", 1 << 20).has_value());
+}
+
 }  // namespace
 }  // namespace kalvex

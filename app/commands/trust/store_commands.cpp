@@ -71,10 +71,7 @@ std::expected<Json, std::string> trust_root_add(std::string_view der_b64) {
 }
 
 std::expected<void, std::string> trust_root_remove(std::string_view file_name) {
-  if (file_name.empty() || file_name.find_first_of("/\\") != std::string_view::npos ||
-      file_name.find("..") != std::string_view::npos) {
-    return fail("Geçersiz dosya adı.");
-  }
+  if (!trust_store::is_store_file_name(file_name)) return fail("Geçersiz dosya adı.");
   const auto dir = app_dirs::extra_roots_dir();
   if (!dir) return fail(kNoDataDir);
   const std::filesystem::path path = *dir / std::string(file_name);

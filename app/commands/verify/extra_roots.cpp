@@ -13,15 +13,16 @@ std::vector<Bytes> trust_anchors() {
   return anchors;
 }
 
-kalvex::verify::VerifyReport verify_now(ByteView file, std::optional<ByteView> original,
+kalvex::verify::VerifyReport verify_now(std::string_view file_name, ByteView file,
+                                        std::optional<ByteView> original,
                                         const std::vector<Bytes>& anchors) {
-  return kalvex::verify::verify_file_with(file, original, anchors,
-                                          time::unix_seconds(time::system_now()));
+  return kalvex::verify::verify_named_file_with(file_name, file, original, anchors,
+                                                time::unix_seconds(time::system_now()));
 }
 
-kalvex::verify::VerifyReport verify_file_with_extra_roots(ByteView file,
+kalvex::verify::VerifyReport verify_file_with_extra_roots(std::string_view file_name, ByteView file,
                                                           std::optional<ByteView> original) {
-  return verify_now(file, original, trust_anchors());
+  return verify_now(file_name, file, original, trust_anchors());
 }
 
 }  // namespace kalvex::commands::verify

@@ -48,10 +48,11 @@ std::expected<shell::Json, std::string> verify_document(const AskPath& ask,
 
   std::optional<ByteView> original_view;
   if (*original) original_view = ByteView(**original);
-  const auto report = verify_file_with_extra_roots(*bytes, original_view);
+  std::string file_name = display_name(document);
+  const auto report = verify_file_with_extra_roots(file_name, *bytes, original_view);
   shell::Json dto = shell::Json::object();
   dto["path"] = utf8::lossy(document.native());
-  dto["file_name"] = display_name(document);
+  dto["file_name"] = std::move(file_name);
   dto["report"] = kalvex::verify::report_json(report);
   return dto;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -61,17 +62,17 @@ std::optional<fs::path> original_candidate(const fs::path& signature) {
   return std::nullopt;
 }
 
-// The files that are the originals of detached .p7s signatures beside them.
-std::set<fs::path> originals_of_detached(const std::vector<fs::path>& taken) {
-  std::set<fs::path> marked;
-  for (const fs::path& path : taken) {
-    if (!text::ascii_lower(path.filename().native()).ends_with(".p7s")) continue;
-    const auto candidate = original_candidate(path);
-    if (!candidate || !is_regular(*candidate)) continue;
-    const auto bytes = read_folder_file(path);
-    if (bytes && kalvex::verify::needs_original_file(*bytes)) marked.insert(*candidate);
-  }
-  return marked;
+// Whether every signature of a report was checked over the bytes it was
+// given and found to sign them.
+bool signs_its_content(const VerifyReport& report) {
+  using kalvex::verify::SubIndication;
+  return !report.signatures.empty() &&
+         std::ranges::all_of(report.signatures, [](const auto& signature) {
+           const SubIndication s = signature.sub_indication;
+           return signature.integrity_evaluated && s != SubIndication::HashFailure &&
+                  s != SubIndication::SigCryptoFailure && s != SubIndication::FormatFailure &&
+                  s != SubIndication::CryptoConstraintsFailureNoPoe;
+         });
 }
 
 shell::Json entry_json(std::string file_name, std::string_view verdict, const VerifyReport& report,
@@ -95,25 +96,44 @@ std::optional<std::string> entry_note(const VerifyReport& report, Verdict verdic
   return std::nullopt;
 }
 
-shell::Json verified_entry(const fs::path& path, const std::vector<Bytes>& anchors) {
+// One file's report, and the original beside it that it was verified with;
+// none when the file cannot be read.
+struct FileReport {
+  VerifyReport report;
+  std::optional<fs::path> original;
+};
+
+std::optional<FileReport> verify_path(const fs::path& path, const std::vector<Bytes>& anchors) {
   const auto bytes = read_folder_file(path);
-  if (!bytes) {
-    return entry_json(display_name(path), "YOK", VerifyReport::with_note(std::string(kUnreadable)),
-                      std::string(kUnreadable));
-  }
+  if (!bytes) return std::nullopt;
+  std::optional<fs::path> original_path;
   std::optional<Bytes> original;
   if (kalvex::verify::needs_original_file(*bytes)) {
     const auto candidate = original_candidate(path);
     if (candidate && is_regular(*candidate)) original = read_folder_file(*candidate);
+    if (original) original_path = candidate;
   }
   std::optional<ByteView> original_view;
   if (original) original_view = ByteView(*original);
-  const VerifyReport report = verify_now(*bytes, original_view, anchors);
+  return FileReport{verify_now(display_name(path), *bytes, original_view, anchors),
+                    std::move(original_path)};
+}
+
+shell::Json verified_entry(const fs::path& path, const std::optional<FileReport>& verified) {
+  if (!verified) {
+    return entry_json(display_name(path), "YOK", VerifyReport::with_note(std::string(kUnreadable)),
+                      std::string(kUnreadable));
+  }
+  const VerifyReport& report = verified->report;
   if (report.signatures.empty()) return entry_json(display_name(path), "YOK", report, report.note);
   Verdict worst = Verdict::Gecerli;
   for (const auto& signature : report.signatures) worst = std::max(worst, signature.verdict);
   return entry_json(display_name(path), kalvex::verify::json_text(worst), report,
                     entry_note(report, worst));
+}
+
+bool is_p7s(const fs::path& path) {
+  return text::ascii_lower(path.filename().native()).ends_with(".p7s");
 }
 
 }  // namespace
@@ -131,11 +151,25 @@ std::expected<shell::Json, std::string> verify_folder(const AskPath& ask,
   }
   const auto taken = signed_files(folder);
   if (!taken) return std::unexpected(taken.error());
-  const auto marked = originals_of_detached(*taken);
   const std::vector<Bytes> anchors = trust_anchors();
+  // The .p7s signatures first: a file beside one is its original, with no
+  // entry of its own, only when the signature was found to sign its bytes.
+  std::map<fs::path, std::optional<FileReport>> signatures;
+  std::set<fs::path> originals;
+  for (const fs::path& path : *taken) {
+    if (!is_p7s(path)) continue;
+    auto verified = verify_path(path, anchors);
+    if (verified && verified->original && signs_its_content(verified->report)) {
+      originals.insert(*verified->original);
+    }
+    signatures.emplace(path, std::move(verified));
+  }
   shell::Json entries = shell::Json::array();
   for (const fs::path& path : *taken) {
-    if (!marked.contains(path)) entries.push_back(verified_entry(path, anchors));
+    if (originals.contains(path)) continue;
+    const auto signature = signatures.find(path);
+    entries.push_back(verified_entry(
+        path, signature != signatures.end() ? signature->second : verify_path(path, anchors)));
   }
   shell::Json result = shell::Json::object();
   result["dir_name"] = display_name(folder);

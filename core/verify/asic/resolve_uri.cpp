@@ -11,11 +11,11 @@ bool is_plain_relative_name(std::string_view uri) {
 
 }  // namespace
 
-std::optional<Bytes> resolve_asic_uri(std::span<const zip::Entry* const> data_files,
-                                      std::string_view uri) {
+std::optional<xmldsig::ReferencedContent> resolve_asic_uri(
+    std::span<const zip::Entry* const> data_files, std::string_view uri) {
   if (!is_plain_relative_name(uri)) return std::nullopt;
   for (const zip::Entry* file : data_files) {
-    if (file->name == uri) return file->data;
+    if (file->name == uri) return xmldsig::ReferencedContent::viewing(file->data);
   }
   return std::nullopt;
 }

@@ -91,6 +91,7 @@ class CoverageOf {
       }
     }
     const RevisionChanges changes = revision_changes(*signed_revision, *whole_);
+    if (changes.fills_signed_reference) return Coverage::UnmanagedChange;
     switch (judge_changes(*signed_revision, *whole_, changes, later)) {
       case ChangeVerdict::SignaturesAdded:
         return Coverage::Superseded;

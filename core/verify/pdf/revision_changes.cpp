@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/verify/pdf/signed_references.hpp"
 #include "core/verify/pdf/value_compare.hpp"
 
 namespace kalvex::verify::pdf {
@@ -75,12 +76,18 @@ RevisionChanges revision_changes(const doc::Document& signed_revision, const doc
     j += new_entries.size();
     if (std::ranges::equal(old_entries, new_entries)) continue;
     if (old_entries.empty()) {
-      if (is_section_stream(whole, new_entries.front().ref)) continue;
+      if (is_section_stream(whole, new_entries.front().ref)) {
+        changes.section_streams.insert(number);
+        continue;
+      }
       changes.added.insert(number);
     }
     changes.objects.insert(number);
   }
   changes.trailer_kept = trailer_kept(signed_revision, whole);
+  std::set<std::uint32_t> filled = changes.added;
+  filled.insert(changes.section_streams.begin(), changes.section_streams.end());
+  changes.fills_signed_reference = refers_to_any(signed_revision, filled);
   return changes;
 }
 

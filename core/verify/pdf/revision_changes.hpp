@@ -19,6 +19,13 @@ struct RevisionChanges {
   std::set<std::uint32_t> objects;
   // The numbers among `objects` that the signed revision does not use.
   std::set<std::uint32_t> added;
+  // Cross-reference and object streams the later sections add, left out of
+  // `objects`.
+  std::set<std::uint32_t> section_streams;
+  // Whether an object of the signed revision refers to a number that a later
+  // section fills (section streams included): the signed revision then shows
+  // something it did not show when signed.
+  bool fills_signed_reference = false;
   // Whether the trailer differs only where a new section must: /Size, /Prev,
   // /ID, the keys that describe a cross-reference stream, and a direct /Info
   // that went. References are compared by number.

@@ -78,17 +78,19 @@ class FieldWalk {
   void record(doc::Ref ref, const doc::Dict& field) {
     const doc::Value* v = field.find("V");
     if (!v) return;
-    const doc::Value value = doc_.resolve(*v);
-    const doc::Dict* sig = value.get<doc::Dict>();
-    if (!sig) return;
     SignatureField out;
     out.field = ref;
     if (const doc::Ref* value_ref = v->get<doc::Ref>()) out.value = *value_ref;
     out.widgets = widgets(ref, field);
-    out.byte_range = byte_range_of(doc_, *sig);
-    out.contents = contents_of(doc_, *sig);
-    out.is_doc_timestamp = has_name(doc_, *sig, "Type", "DocTimeStamp") ||
-                           has_name(doc_, *sig, "SubFilter", "ETSI.RFC3161");
+    // A value that does not read as a dictionary still says the field was
+    // signed; it stands for no signature the scan finds.
+    const doc::Value value = doc_.resolve(*v);
+    if (const doc::Dict* sig = value.get<doc::Dict>()) {
+      out.byte_range = byte_range_of(doc_, *sig);
+      out.contents = contents_of(doc_, *sig);
+      out.is_doc_timestamp = has_name(doc_, *sig, "Type", "DocTimeStamp") ||
+                             has_name(doc_, *sig, "SubFilter", "ETSI.RFC3161");
+    }
     found_.push_back(std::move(out));
   }
 

@@ -10,7 +10,8 @@
 
 namespace kalvex::verify::pdf {
 
-// A signature field of the document's form that holds a value (/V).
+// A signature field of the document's form that holds a value (/V), read
+// or not.
 struct SignatureField {
   kalvex::pdf::Ref field;
   // The widget annotations that show it: the field itself when it is one,
@@ -18,8 +19,9 @@ struct SignatureField {
   std::vector<kalvex::pdf::Ref> widgets;
   // The signature dictionary; none when /V is written in place.
   std::optional<kalvex::pdf::Ref> value;
-  // Its /ByteRange when that is four non-negative integers, and the bytes of
-  // its /Contents when that is a string.
+  // Its /ByteRange when the value is a dictionary and that is four
+  // non-negative integers, and the bytes of its /Contents when that is a
+  // string.
   std::optional<std::array<std::uint64_t, 4>> byte_range;
   std::optional<Bytes> contents;
   // Its /Type is DocTimeStamp or its /SubFilter ETSI.RFC3161.
@@ -27,7 +29,7 @@ struct SignatureField {
 };
 
 // The signature fields (/FT /Sig, inherited from parent fields) of the
-// AcroForm's field tree whose /V is a dictionary, in tree order. The walk is
+// AcroForm's field tree that have a /V, in tree order. The walk is
 // bounded in depth and size and visits each object once.
 std::vector<SignatureField> signature_fields(const kalvex::pdf::Document& doc);
 

@@ -22,9 +22,10 @@ std::expected<std::vector<XadesEvaluation>, std::string> evaluate_xml(
 
 VerifyReport verify_xml(ByteView file, std::optional<ByteView> original,
                         const std::vector<Bytes>& anchors, std::int64_t at) {
-  const xmldsig::ReferenceResolver resolver = [original](std::string_view) -> std::optional<Bytes> {
+  const xmldsig::ReferenceResolver resolver =
+      [original](std::string_view) -> std::optional<xmldsig::ReferencedContent> {
     if (!original) return std::nullopt;
-    return Bytes(original->begin(), original->end());
+    return xmldsig::ReferencedContent::viewing(*original);
   };
   auto evaluations = evaluate_xml(file, resolver, anchors, at);
   if (!evaluations) return VerifyReport::with_note(std::move(evaluations.error()));

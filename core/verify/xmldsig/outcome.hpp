@@ -8,6 +8,8 @@
 
 #include "base/bytes.hpp"
 #include "core/verify/cms/certificate.hpp"
+#include "core/verify/xmldsig/referenced_content.hpp"
+#include "core/verify/xmldsig/referenced_content.hpp"
 #include "core/verify/xmldsig/signed_document.hpp"
 
 namespace kalvex::verify::xmldsig {
@@ -36,6 +38,6 @@ struct XmlSigOutcome {
 
 // The bytes a detached reference names, given its URI as written; none when
 // the caller has nothing for it.
-using ReferenceResolver = std::function<std::optional<Bytes>(std::string_view uri)>;
+using ReferenceResolver = std::function<std::optional<ReferencedContent>(std::string_view uri)>;
 
 }  // namespace kalvex::verify::xmldsig

@@ -206,7 +206,7 @@ std::optional<Refusal> verify_detached(const SignatureContext& context, const Sc
     return Refusal::not_supported("detached referans dönüşümü bu sürümde desteklenmiyor");
   }
   if (auto refused = require_digest_value(reference)) return refused;
-  if (auto refused = compare_digest(reference, *content)) return refused;
+  if (auto refused = compare_digest(reference, content->view())) return refused;
   coverage.detached.emplace_back(uri);
   return std::nullopt;
 }

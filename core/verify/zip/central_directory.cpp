@@ -7,12 +7,12 @@
 #include <unordered_set>
 
 #include "core/verify/zip/entry_name.hpp"
+#include "core/verify/zip/extra_fields.hpp"
 #include "core/verify/zip/little_endian.hpp"
 
 namespace kalvex::verify::zip {
 namespace {
 
-constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::uint32_t kEndSignature = 0x06054B50;
 constexpr std::uint32_t kCentralSignature = 0x02014B50;
@@ -88,6 +88,20 @@ Result<CentralHeader> read_header(ByteView file, std::size_t p, std::uint64_t to
   header.name = decode_name(header.name_bytes);
   if (!is_displayable_name(header.name)) {
     return fail(ErrorKind::Malformed, "geçersiz ZIP girdi adı");
+  }
+  if (!is_plain_path(header.name)) {
+    return fail(ErrorKind::Malformed,
+                fmt::format("güvenli olmayan ZIP girdi adı: {}", header.name));
+  }
+  const std::size_t extra_start = p + kCentralHeaderSize + name_length;
+  const std::size_t extra_length = read_u16(file, p + 30);
+  if (extra_start + extra_length > file.size()) {
+    return fail(ErrorKind::Malformed, fmt::format("bozuk ZIP ek alanı: {}", header.name));
+  }
+  if (auto extra = check_extra_fields(file.subspan(extra_start, extra_length), header.name_bytes,
+                                      header.name);
+      !extra) {
+    return std::unexpected(extra.error());
   }
   return header;
 }

@@ -13,6 +13,8 @@ namespace kalvex::verify::zip {
 inline constexpr std::size_t kMaxEntries = 4096;
 // The most entry data one archive may hold, and one entry may declare.
 inline constexpr std::uint64_t kMaxDataBytes = 536'870'912;
+// The end record's fixed part; its comment follows.
+inline constexpr std::size_t kEndRecordSize = 22;
 
 // The end-of-central-directory record.
 struct EndRecord {
@@ -44,7 +46,8 @@ struct CentralDirectory {
 
 // The end record and every central-directory header it announces, each
 // header checked as it is read (its flags, ZIP64 markers, declared size
-// against the limits, name bounds, name characters, duplicates).
+// against the limits, name bounds, name characters and segments, extra
+// fields, duplicates).
 Result<CentralDirectory> read_central_directory(ByteView file);
 
 }  // namespace kalvex::verify::zip

@@ -24,6 +24,15 @@ bool is_refused(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+bool is_plain_segment(std::string_view segment) {
+  return !segment.empty() && segment != "." && segment != "..";
+}
+
+bool has_drive_letter(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
 }  // namespace
 
 std::string decode_name(ByteView stored) { return utf8::lossy(as_text(stored)); }
@@ -33,6 +42,17 @@ bool is_displayable_name(const std::string& name) {
     if (is_refused(next_scalar(name, i))) return false;
   }
   return true;
+}
+
+bool is_plain_path(std::string_view name) {
+  if (name.find('\\') != std::string_view::npos || has_drive_letter(name)) return false;
+  if (name.ends_with('/')) name.remove_suffix(1);
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = name.find('/', start);
+    if (!is_plain_segment(name.substr(start, slash - start))) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
 }
 
 }  // namespace kalvex::verify::zip

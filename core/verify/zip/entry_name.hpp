@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/bytes.hpp"
 
@@ -14,5 +15,11 @@ std::string decode_name(ByteView stored);
 // (U+202A to U+202E, U+2066 to U+2069), any of which could make one note
 // read as another.
 bool is_displayable_name(const std::string& name);
+
+// Whether every extractor writes the entry where its name says: no empty,
+// "." or ".." segment (a directory entry's final "/" aside), no leading "/",
+// no backslash and no drive letter, any of which lets an extractor that
+// normalises names put the entry somewhere else, over another entry.
+bool is_plain_path(std::string_view name);
 
 }  // namespace kalvex::verify::zip

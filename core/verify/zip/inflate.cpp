@@ -7,7 +7,9 @@
 namespace kalvex::verify::zip {
 
 Result<Bytes> inflate(ByteView compressed, std::size_t declared) {
-  auto data = zlib::inflate_raw(compressed, declared + 1);
+  // The declared size is within the limits and the ratio cap: one buffer of
+  // it, rather than one that doubles past it while it fills.
+  auto data = zlib::inflate_raw(compressed, declared + 1, declared + 1);
   if (!data) return std::unexpected(Error{ErrorKind::Malformed, display(data.error())});
   if (data->size() != declared) {
     return std::unexpected(

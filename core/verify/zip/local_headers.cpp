@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/verify/zip/extra_fields.hpp"
 #include "core/verify/zip/little_endian.hpp"
 
 namespace kalvex::verify::zip {
 namespace {
 
 constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kEndRecordSize = 22;
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 constexpr std::uint16_t kComparedFlags = 0x0001 | 0x0008;  // encrypted, data descriptor
@@ -61,6 +61,12 @@ Result<EntrySpan> read_local_header(ByteView file, const CentralHeader& header) 
       read_u16(file, at + 8) == header.method &&
       (flags & kComparedFlags) == (header.flags & kComparedFlags);
   if (!same_header) return mismatch();
+  const std::size_t extra_start = at + kLocalHeaderSize + name_length;
+  if (auto extra = check_extra_fields(file.subspan(extra_start, span.data_start - extra_start),
+                                      header.name_bytes, header.name);
+      !extra) {
+    return std::unexpected(extra.error());
+  }
   span.end = span.data_end;
   if ((header.flags & kHasDescriptor) == 0) {
     const Sums local{read_u32(file, at + 14), read_u32(file, at + 18), read_u32(file, at + 22)};

@@ -27,15 +27,18 @@ Result<void> check_ratio(const CentralDirectory& directory, std::size_t file_siz
   return {};
 }
 
-Result<Bytes> entry_data(const CentralHeader& header, ByteView stored) {
+Result<EntryData> entry_data(const CentralHeader& header, ByteView stored) {
   switch (header.method) {
     case kStored:
       if (header.compressed_size != header.uncompressed_size) {
         return std::unexpected(Error{ErrorKind::Mismatch, "STORED girdide boyut tutarsızlığı"});
       }
-      return Bytes(stored.begin(), stored.end());
-    case kDeflate:
-      return inflate(stored, header.uncompressed_size);
+      return EntryData::viewing(stored);
+    case kDeflate: {
+      auto inflated = inflate(stored, header.uncompressed_size);
+      if (!inflated) return std::unexpected(inflated.error());
+      return EntryData(std::move(*inflated));
+    }
     default:
       return std::unexpected(
           Error{ErrorKind::Unsupported,
@@ -45,7 +48,7 @@ Result<Bytes> entry_data(const CentralHeader& header, ByteView stored) {
 
 }  // namespace
 
-Result<std::vector<Entry>> read_entries(ByteView file) {
+Result<Archive> read_archive(ByteView file) {
   const auto directory = read_central_directory(file);
   if (!directory) return std::unexpected(directory.error());
   if (auto ratio = check_ratio(*directory, file.size()); !ratio) {
@@ -63,13 +66,21 @@ Result<std::vector<Entry>> read_entries(ByteView file) {
     const EntrySpan& span = (*spans)[i];
     auto data = entry_data(header, file.subspan(span.data_start, span.data_end - span.data_start));
     if (!data) return std::unexpected(data.error());
-    if (zlib::crc32(*data) != header.crc) {
+    if (zlib::crc32(data->view()) != header.crc) {
       return std::unexpected(
           Error{ErrorKind::Mismatch, fmt::format("CRC-32 uyuşmuyor: {}", header.name)});
     }
     entries.push_back({header.name, std::move(*data)});
   }
-  return entries;
+  const EndRecord& end = directory->end;
+  return Archive{std::move(entries), file.subspan(end.offset + kEndRecordSize, end.comment_length)};
+}
+
+Result<std::vector<Entry>> read_entries(ByteView file) {
+  auto archive = read_archive(file);
+  if (!archive) return std::unexpected(archive.error());
+  for (Entry& entry : archive->entries) entry.data = entry.data.holding();
+  return std::move(archive->entries);
 }
 
 }  // namespace kalvex::verify::zip

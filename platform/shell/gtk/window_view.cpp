@@ -1,5 +1,8 @@
 #include "platform/shell/gtk/window_view.hpp"
 
+#include <cstring>
+
+#include "base/secret_buffer.hpp"
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/origin.hpp"
 
@@ -163,6 +166,8 @@ void WindowView::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
   const char* uri = webkit_web_view_get_uri(view.view_);
   const bool ours = uri != nullptr && is_our_origin(uri);
   view.hub_.receive(view.label_, ours, text);
+  // The message may carry a PIN or a password.
+  secure_zero(text, std::strlen(text));
   g_free(text);
 }
 

@@ -130,5 +130,33 @@ TEST(Dispatcher, AnswersAsyncCommandsFromATask) {
   EXPECT_EQ(app.call("install_update"), err("Bu işlem henüz kullanılamıyor: install_update"));
 }
 
+// A PIN or a password stays in the call's payload only while the call runs,
+// whether its body ran or its arguments were refused.
+TEST(Dispatcher, WipesThePayloadsTextsOnceTheCallIsAnswered) {
+  HeadlessApp app;
+  std::vector<Json> payloads;
+  app.shell().views().set_command_handler([&](shell::Call& call) {
+    const bool handled = dispatch::dispatch_command(app.app(), call);
+    payloads.push_back(call.args);
+    return handled;
+  });
+  app.call("tsa_set_custom_credential", {{"url", 5}, {"username", "ad"}, {"password", "gizli"}});
+  app.call("trust_root_remove", {{"fileName", "../gizli"}});
+  ASSERT_EQ(payloads.size(), 2u);
+  EXPECT_EQ(payloads[0], Json({{"url", 5}, {"username", ""}, {"password", ""}}));
+  EXPECT_EQ(payloads[1], Json({{"fileName", ""}}));
+}
+
+// A file that states no size and never ends is refused at the read cap; the
+// page gets the command's Turkish text, never a library's English one.
+TEST(Dispatcher, AFileWithoutEndGivesTheCommandsOwnText) {
+  HeadlessApp app;
+  const Json reply = app.call("verify_document", {{"path", "/proc/self/pagemap"}});
+  // The kernel refuses a read of the odd byte past the cap, or gives it.
+  EXPECT_TRUE(reply == err("Dosya okunamadı. Lütfen tekrar deneyin.") ||
+              reply == err("Dosya çok büyük. En fazla 256 MB boyutunda dosyalar doğrulanabilir."))
+      << reply.dump();
+}
+
 }  // namespace
 }  // namespace kalvex::testing

@@ -60,6 +60,7 @@ class HeadlessApp {
   }
 
   shell::HeadlessShell& shell() { return shell_; }
+  dispatch::App& app() { return app_; }
   dispatch::ManagedState& state() { return state_; }
 
  private:

@@ -113,5 +113,30 @@ TEST_F(OutputPath, FailsWhenNoNameIsFreeOrTheFolderCannotBeMade) {
             BatchError::YazmaHatasi);
 }
 
+// Anyone who may write to a shared source folder can plant a link where the
+// output folder is made; the run refuses it as a folder it cannot make.
+TEST_F(OutputPath, RefusesAnOutputFolderThatIsALink) {
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directories(dir_ / "shared");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "shared" / "imzali");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "shared" / "out");
+  const struct {
+    std::string name;
+    OutputPlacement placement;
+  } cases[] = {
+      {"nested", NestedFolder{}},
+      {"mirrored, outside the root", MirroredRoot{dir_ / "arsiv", dir_ / "x" / "out"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(choose(dir_ / "shared/a.pdf", c.placement, OverwritePolicy::Suffix).error(),
+              BatchError::YazmaHatasi)
+        << c.name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+  // The source's own folder is the user's, link or not.
+  EXPECT_EQ(choose(dir_ / "shared/imzali/b.pdf", SameFolder{}, OverwritePolicy::Suffix).value(),
+            dir_ / "shared/imzali/b_imzali_20250314_093005.pdf");
+}
+
 }  // namespace
 }  // namespace kalvex::bulk::pipeline

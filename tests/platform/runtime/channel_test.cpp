@@ -53,6 +53,18 @@ TEST(Channel, CopiesOfAMovedFromSenderSendNothingAndKeepNoChannelOpen) {
   EXPECT_FALSE(rx.recv().has_value());  // closed: the copies hold it open for no one
 }
 
+TEST(Channel, AMovedFromReceiverGetsNothingAndAReplacedOneClosesItsChannel) {
+  auto [tx, rx] = Channel<int>::open();
+  auto moved = std::move(rx);
+  EXPECT_FALSE(rx.recv().has_value());
+  EXPECT_FALSE(rx.recv_for(10ms).has_value());
+  auto [other_tx, other_rx] = Channel<int>::open();
+  moved = std::move(other_rx);
+  EXPECT_FALSE(tx.send(1));
+  EXPECT_TRUE(other_tx.send(2));
+  EXPECT_EQ(moved.recv(), 2);
+}
+
 TEST(OneShot, DeliversAcrossThreads) {
   auto [tx, rx] = OneShot<std::string>::open();
   std::thread replier([sender = std::move(tx)]() mutable { std::move(sender).send("reply"); });

@@ -124,6 +124,55 @@ Edited append_store_replacing_content(ByteView pdf, ByteView certificate) {
   return writer.take();
 }
 
+Edited refer_to_undefined(ByteView pdf, std::uint32_t number) {
+  auto in = open(pdf);
+  if (!in) return std::unexpected(in.error());
+  const pdf::Value* current = in->page_dict.find("Resources");
+  const pdf::Value resources = current ? in->doc.resolve(*current) : pdf::Value{pdf::Dict{}};
+  pdf::Dict changed = resources.dict() ? *resources.dict() : pdf::Dict{};
+  pdf::Dict xobjects;
+  xobjects.set("Late", pdf::Value{pdf::Ref{number, 0}});
+  changed.set("XObject", pdf::Value{std::move(xobjects)});
+  // An object of its own, which later writers copy by reference.
+  const pdf::Ref held{in->frame.first_new_number, 0};
+  in->page_dict.set("Resources", pdf::Value{held});
+  incremental::RevisionWriter writer(pdf);
+  writer.add_object(in->page, incremental::serialize_indirect(in->page, pdf::Value{in->page_dict}));
+  writer.add_object(held, incremental::serialize_indirect(held, pdf::Value{std::move(changed)}));
+  writer.finish(in->frame, held.number + 1);
+  return writer.take();
+}
+
+Edited append_store_defining(ByteView pdf, std::uint32_t number, ByteView certificate,
+                             std::string_view type_keys, bool listed) {
+  auto in = open(pdf);
+  if (!in) return std::unexpected(in.error());
+  auto catalog = incremental::read_dict(in->doc, in->frame.root, "catalog");
+  if (!catalog) return std::unexpected(catalog.error().text);
+  const std::uint32_t n = in->frame.first_new_number;
+  const bool in_use = std::ranges::any_of(
+      in->doc.xref(), [&](const pdf::XrefEntry& entry) { return entry.ref.number == number; });
+  if (in_use || number == n || number == n + 1) {
+    return std::unexpected(std::string("the number is in use"));
+  }
+  catalog->set("DSS", pdf::Value{pdf::Ref{n, 0}});
+  const std::string certs =
+      listed ? fmt::format("{} 0 R {} 0 R", n + 1, number) : fmt::format("{} 0 R", n + 1);
+  const std::string text = "q BT /F1 24 Tf 72 650 Td (OTHER TEXT) Tj ET Q";
+  incremental::RevisionWriter writer(pdf);
+  writer.add_object(in->frame.root,
+                    incremental::serialize_indirect(in->frame.root, pdf::Value{*catalog}));
+  writer.add_new_object(
+      n, to_bytes(fmt::format("{} 0 obj\n<</Type/DSS/Certs[{}]>>\nendobj\n", n, certs)));
+  writer.add_new_object(n + 1, incremental::sig_dict::der_stream_object(n + 1, certificate));
+  writer.add_new_object(number,
+                        to_bytes(fmt::format("{} 0 obj\n<<{}/Subtype/Form/BBox[0 0 612 792]"
+                                             "/Length {}>>\nstream\n{}\nendstream\nendobj\n",
+                                             number, type_keys, text.size(), text)));
+  writer.finish(in->frame, std::max(n + 2, number + 1));
+  return writer.take();
+}
+
 Edited redefine_object(ByteView pdf, pdf::Ref ref, std::string_view body) {
   auto in = open(pdf);
   if (!in) return std::unexpected(in.error());

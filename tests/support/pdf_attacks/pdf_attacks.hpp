@@ -23,6 +23,15 @@ Edited rotate_first_page(ByteView pdf);
 // A revision that adds a document security store holding `certificate` and
 // redefines the first page's content stream to show other text.
 Edited append_store_replacing_content(ByteView pdf, ByteView certificate);
+// A revision whose first page's resources name the form XObject
+// `number` 0 R, an object the file does not define; readers draw nothing.
+Edited refer_to_undefined(ByteView pdf, std::uint32_t number);
+// A revision that adds a document security store holding `certificate` and
+// defines object `number` as a form stream showing other text, typed by
+// `type_keys` ("/Type/XObject" for a plain one); the store lists it under
+// /Certs when `listed`.
+Edited append_store_defining(ByteView pdf, std::uint32_t number, ByteView certificate,
+                             std::string_view type_keys, bool listed);
 // A revision that redefines the object `ref` with `body` (the value, without
 // "N G obj"). Before signing, it gives a file with two versions of an object.
 Edited redefine_object(ByteView pdf, pdf::Ref ref, std::string_view body);

@@ -61,9 +61,9 @@ class VerifyFileAsic : public ::testing::Test {
   }
 
   // The report verify-file prints for `file`, trusting the test root.
-  static json::Value verify(const Bytes& file) {
+  static json::Value verify(const Bytes& file, const std::string& ending = ".asice") {
     static int counter = 0;
-    const fs::path path = *dir_ / ("container-" + std::to_string(counter++) + ".asice");
+    const fs::path path = *dir_ / ("container-" + std::to_string(counter++) + ending);
     EXPECT_TRUE(file::write_all(path, file));
     const auto r =
         testing::run_program(fs::path(KALVEX_BIN_DIR) / "verify-file",
@@ -175,10 +175,12 @@ TEST_F(VerifyFileAsic, AsicEWithXadesMustSignEveryDataFile) {
        {mimetype, notes, pdf, {"extra.txt", kText}, signature},
        Writer::PythonFile,
        {"DOGRULANAMADI", false, unsigned_note("extra.txt")}},
+      // An extractor writes it outside its folder, or over doc.pdf.
       {"a parent name",
        {mimetype, notes, pdf, {"../doc.pdf", kPdf}, signature},
        Writer::PythonFile,
-       {"DOGRULANAMADI", false, unsigned_note("../doc.pdf")}},
+       {std::nullopt, false,
+        "ASiC/ZIP konteyneri okunamadı: güvenli olmayan ZIP girdi adı: ../doc.pdf"}},
       {"a lower-case meta-inf entry",
        {mimetype, notes, pdf, signature, {"meta-inf/signatures.xml", *xades_}},
        Writer::PythonFile,
@@ -255,6 +257,61 @@ TEST_F(VerifyFileAsic, AContainerHoldingAStoredPdfIsNotReadAsAPdf) {
   EXPECT_EQ(report["signatures"][0]["note"],
             "İmza kriptografik olarak geçerli; güvenilen köke ulaşıldı. İmza kapsanan dosya: "
             "data/notes.txt, doc.pdf.");
+}
+
+// A PDF reader finds its trailer from the end of the file, so a comment
+// that holds one, or a name ending in ".pdf", makes the same bytes another
+// document there; an unzip tool that normalises names writes a META-INF
+// entry with ".." over the signed file.
+TEST_F(VerifyFileAsic, AContainerThatOpensAsSomethingElseIsNotVerified) {
+  const std::vector<Member> members = {{"mimetype", to_bytes(kAsicS), true},
+                                       {"sözleşme.txt", kText},
+                                       {"META-INF/signature.p7s", *detached_}};
+  const Bytes good = container(members, Writer::PythonFile);
+  const auto commented = [&](std::string_view comment) {
+    Bytes copy = good;
+    copy[copy.size() - 2] = static_cast<std::uint8_t>(comment.size());
+    copy[copy.size() - 1] = static_cast<std::uint8_t>(comment.size() >> 8);
+    copy.insert(copy.end(), comment.begin(), comment.end());
+    return copy;
+  };
+  std::vector<Member> overwriting = members;
+  overwriting.push_back({"META-INF/../sözleşme.txt", to_bytes("Başka metin\n")});
+  const std::string signed_note = "ASiC-S konteyner; doğrulanan veri dosyası: sözleşme.txt.";
+  const std::string ambiguous =
+      "Dosya belirsiz: ZIP konteyneri bir PDF okuyucuda başka bir belge olarak açılabilir (ZIP "
+      "açıklaması veya .pdf uzantısı); doğrulanmadı.";
+  const struct {
+    std::string name;
+    Bytes file;
+    std::string ending;
+    Expected expected;
+  } cases[] = {
+      {"the container comment form",
+       commented("mimetype=application/vnd.etsi.asic-s+zip"),
+       ".asics",
+       {"GECERLI", true, signed_note}},
+      {"a cross-reference section in the comment",
+       commented("\nxref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 1/Root 1 0 R>>\nstartxref\n"
+                 "0\n%%EOF\n"),
+       ".asics",
+       {std::nullopt, false, ambiguous}},
+      {"the form followed by more",
+       commented("mimetype=application/vnd.etsi.asic-s+zip\n%%EOF"),
+       ".asics",
+       {std::nullopt, false, ambiguous}},
+      {"named as a PDF", good, ".PDF", {std::nullopt, false, ambiguous}},
+      {"a META-INF entry that climbs out",
+       container(overwriting, Writer::PythonFile),
+       ".asics",
+       {std::nullopt, false,
+        "ASiC/ZIP konteyneri okunamadı: güvenli olmayan ZIP girdi adı: "
+        "META-INF/../sözleşme.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_report(verify(c.file, c.ending), c.expected);
+  }
 }
 
 // An archive that fails a check is not opened at all, however good its

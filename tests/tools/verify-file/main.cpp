@@ -88,8 +88,9 @@ int run(const Options& o) {
     }
   }
   const std::int64_t at = o.at.value_or(time::unix_seconds(time::system_now()));
-  const verify::VerifyReport report = verify::verify_file_with(
-      *file, original ? std::optional<ByteView>(*original) : std::nullopt, anchors, at);
+  const verify::VerifyReport report = verify::verify_named_file_with(
+      o.file.filename().string(), *file,
+      original ? std::optional<ByteView>(*original) : std::nullopt, anchors, at);
   const std::string line = verify::report_json(report).dump() + '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);
   return 0;

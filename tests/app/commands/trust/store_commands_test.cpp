@@ -7,6 +7,7 @@
 
 #include "base/base64.hpp"
 #include "base/file.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/self_signed.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unprivileged_user.hpp"
@@ -62,6 +63,22 @@ TEST_F(TempDirTest, ARootTheUserMayNotDeleteIsReportedAndKept) {
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(*answer, "Sertifika kaldırılamadı.");
   EXPECT_TRUE(fs::is_regular_file(store / "kok.pem"));
+}
+
+// Whatever its common name, a root that was added can be removed by the
+// file name the page was given.
+TEST_F(TempDirTest, EveryAddedRootCanBeRemovedByItsName) {
+  testing::EnvOverrides env{{"HOME", dir_.string()}};
+  for (const std::string cn : {"ACME..Root", "A...B . . C", "..", "Kök.-.CA"}) {
+    SCOPED_TRACE(cn);
+    const auto der = file::read_all(testing::self_signed_der(dir_, "r", "/C=TR/CN=" + cn));
+    ASSERT_TRUE(der.has_value());
+    const auto added = trust_root_add(base64::encode(*der));
+    ASSERT_TRUE(added.has_value()) << added.error();
+    const std::string name = (*added)["file_name"].get<std::string>();
+    EXPECT_EQ(trust_root_remove(name), (std::expected<void, std::string>{})) << name;
+    EXPECT_FALSE(fs::exists(dir_ / ".kalvex-qes" / "trusted-roots" / name));
+  }
 }
 
 }  // namespace

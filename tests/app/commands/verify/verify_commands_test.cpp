@@ -82,5 +82,63 @@ TEST_F(VerifyCommands, FolderDialogHasItsTitleAndItsClosedText) {
             (std::vector<std::string>{"Klasör seçme penceresi beklenmedik şekilde kapandı"}));
 }
 
+// A file beside a detached .p7s is that signature's original, with no entry
+// of its own, only when the signature signs its bytes.
+TEST_F(VerifyCommands, AFolderListsAFileBesideASignatureOfOtherBytes) {
+  const Bytes pdf = testing::read_file(testing::pdf_fixtures() / "classic.pdf");
+  const Bytes other = to_bytes("another letter\n");
+  const fs::path& pki = testing::pki_fixtures();
+  const struct {
+    std::string name;
+    ByteView signed_bytes;
+    std::vector<std::string> entries;  // file name and verdict
+  } cases[] = {
+      {"signed over the file", pdf, {"doc.pdf.p7s", "DOGRULANAMADI"}},
+      {"signed over other bytes", other, {"doc.pdf", "YOK", "doc.pdf.p7s", "GECERSIZ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    ASSERT_TRUE(file::write_all(folder / "doc.pdf", pdf));
+    ASSERT_TRUE(file::write_all(folder / "doc.pdf.p7s",
+                                testing::openssl_cms_sign(pki, dir_, "signer", c.signed_bytes)));
+    RecordedDialogs dialogs;
+    const auto result = verify_folder(dialogs.ask(), folder.string());
+    ASSERT_TRUE(result.has_value()) << result.error();
+    std::vector<std::string> seen;
+    for (const auto& entry : (*result)["entries"]) {
+      seen.push_back(entry["file_name"].get<std::string>());
+      seen.push_back(entry["verdict"].get<std::string>());
+    }
+    EXPECT_EQ(seen, c.entries);
+  }
+}
+
+// A PDF reader opens a file by its ".pdf" name whatever its bytes are, so a
+// ZIP archive of that name is another document there than the one verified.
+TEST_F(VerifyCommands, AZipArchiveNamedAsAPdfIsNotVerified) {
+  Bytes empty_archive = to_bytes("PK\x05\x06");
+  empty_archive.resize(22, 0);
+  ASSERT_TRUE(file::write_all(dir_ / "contract.pdf", empty_archive));
+  ASSERT_TRUE(file::write_all(dir_ / "contract.asice", empty_archive));
+  const std::string ambiguous =
+      "Dosya belirsiz: ZIP konteyneri bir PDF okuyucuda başka bir belge olarak açılabilir (ZIP "
+      "açıklaması veya .pdf uzantısı); doğrulanmadı.";
+  const std::string unsigned_container = "ASiC konteynerinde imza bulunamadı (META-INF/*.p7s yok).";
+  RecordedDialogs dialogs;
+  const auto document = verify_document(dialogs.ask(), (dir_ / "contract.pdf").string(), {});
+  ASSERT_TRUE(document.has_value()) << document.error();
+  EXPECT_EQ((*document)["report"]["note"], ambiguous);
+  const auto folder = verify_folder(dialogs.ask(), dir_.string());
+  ASSERT_TRUE(folder.has_value()) << folder.error();
+  const auto& entries = (*folder)["entries"];
+  ASSERT_EQ(entries.size(), 2u) << folder->dump();
+  EXPECT_EQ(entries[0]["file_name"], "contract.asice");
+  EXPECT_EQ(entries[0]["note"], unsigned_container);
+  EXPECT_EQ(entries[1]["file_name"], "contract.pdf");
+  EXPECT_EQ(entries[1]["note"], ambiguous);
+}
+
 }  // namespace
 }  // namespace kalvex::commands::verify

@@ -73,6 +73,17 @@ TEST(ResolveAsicUri, ResolvesOnlyPlainRelativeNamesOfDataFiles) {
   }
 }
 
+// Every reference to a data file reads the entry itself, not a copy of it.
+TEST(ResolveAsicUri, HandsOutTheEntryItself) {
+  const zip::Entry big{"data/big.bin", Bytes(1 << 20, 'x')};
+  const std::vector<const zip::Entry*> data = {&big};
+  const auto first = resolve_asic_uri(data, "data/big.bin");
+  const auto second = resolve_asic_uri(data, "data/big.bin");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->view().data(), big.data.view().data());
+  EXPECT_EQ(second->view().data(), big.data.view().data());
+}
+
 // Containers without a signature to verify, or whose XAdES file holds none
 // or several (the layouts with sound signatures are run through verify-file).
 TEST(VerifyAsic, UnsupportedLayoutsAndEmptyOnesGiveTheirNotes) {

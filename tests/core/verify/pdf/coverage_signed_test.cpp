@@ -229,6 +229,43 @@ TEST_F(SignedFiles, LaterEditsAreUnmanagedChanges) {
   for (const auto& c : cases) EXPECT_EQ(seen(c.edited), c.expected) << c.name;
 }
 
+// A signed page that names an object no revision defines shows whatever a
+// later section puts under that number, however that section dresses it.
+TEST_F(SignedFiles, ALaterObjectUnderANumberTheSignedRevisionNamesIsAChange) {
+  constexpr std::uint32_t kLate = 500;
+  const Bytes certificate = testing::read_file(peers_->file("signer.der"));
+  const auto made = [](const attacks::Edited& edited) {
+    EXPECT_TRUE(edited.has_value()) << edited.error();
+    return edited.value_or(Bytes{});
+  };
+  const Bytes naming = sign(made(attacks::refer_to_undefined(classic(), kLate)), "B-T");
+  const Bytes plain = sign(classic(), "B-T");
+  ASSERT_EQ(seen(naming), std::vector<Seen>{kCoversEof});
+  const struct {
+    std::string_view name;
+    Bytes edited;
+    Coverage coverage;
+  } cases[] = {
+      {"listed in a new store",
+       made(attacks::append_store_defining(naming, kLate, certificate, "/Type/XObject", true)),
+       Coverage::UnmanagedChange},
+      {"typed as an object stream",
+       made(attacks::append_store_defining(naming, kLate, certificate, "/Type/ObjStm/N 0/First 0",
+                                           false)),
+       Coverage::UnmanagedChange},
+      {"typed as a cross-reference stream",
+       made(attacks::append_store_defining(naming, kLate, certificate, "/Type/XRef/W[1 1 1]/Size 1",
+                                           false)),
+       Coverage::UnmanagedChange},
+      {"a store over a page that names nothing undefined",
+       made(attacks::append_store_defining(plain, kLate, certificate, "/Type/XObject", true)),
+       Coverage::LtvRevision},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(seen(c.edited), std::vector<Seen>{approval(c.coverage, true)}) << c.name;
+  }
+}
+
 TEST_F(SignedFiles, DamagedSignatureDictionariesStayAsUnreadableEntries) {
   const Bytes bt = sign(classic(), "B-T");
   const struct {

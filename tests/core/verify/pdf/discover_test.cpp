@@ -213,5 +213,38 @@ TEST(SignatureFields, TheValueDictionaryNamesTheKindOfTheSignatureItIs) {
   EXPECT_EQ(summary(file), (std::vector<Expected>{{true, true}}));
 }
 
+// A forged /ByteRange that no scan can pair, in a file whose cross-reference
+// is damaged, still shows that the file is signed: its field's /V is an
+// unreadable entry.
+TEST(SignatureFields, AFieldWhoseValueCannotBeReadIsAnUnreadableEntry) {
+  const auto file = [](std::string_view range) {
+    return testing::build_pdf({
+        "<</Type/Catalog/Pages 2 0 R/AcroForm<</Fields[4 0 R]>>>>",
+        "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]/Annots[4 0 R]>>",
+        "<</FT/Sig/T(sig)/Type/Annot/Subtype/Widget/Rect[0 0 0 0]/P 3 0 R/V 5 0 R>>",
+        "<</Type/Sig/SubFilter/ETSI.CAdES.detached/ByteRange [" + std::string(range) +
+            "]/Contents <3003020105>>>",
+    });
+  };
+  const auto damaged = [](std::string pdf) {
+    pdf.replace(pdf.rfind("startxref\n") + 10, 1, "9");
+    return pdf;
+  };
+  const std::string huge = "0 18446744073709551615 0 0";
+  const std::string beyond = "0 9223372036854775808 0 0";
+  const struct {
+    std::string name;
+    std::string pdf;
+  } cases[] = {
+      {"a range past 64 bits", file(huge)},
+      {"a range past 64 bits, the cross-reference damaged", damaged(file(huge))},
+      {"a range past a PDF integer, the cross-reference damaged", damaged(file(beyond))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summary(c.pdf), (std::vector<Expected>{{false, false}})) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kalvex::verify::pdf

@@ -49,7 +49,7 @@ struct FailureCase {
 };
 
 std::vector<FailureCase> failure_cases() {
-  return {
+  std::vector<FailureCase> cases = {
       {"a short file", [] { return Bytes{0x50, 0x4B, 0x03, 0x04, 0, 0, 0, 0, 0, 0, 0}; },
        "ZIP dosyası çok kısa"},
       {"no end record", [] { return Bytes(100, 0); }, "ZIP central directory (EOCD) bulunamadı"},
@@ -260,7 +260,52 @@ std::vector<FailureCase> failure_cases() {
          return a.bytes;
        },
        "CRC-32 uyuşmuyor: a.txt"},
+      {"a Unicode Path field naming another file",
+       [] {
+         Member m = stored("META-INF/notes.txt", "unsigned copy");
+         m.extra = writer::unicode_path_field("contract.txt", m.name);
+         return bytes_of(writer::write({m}));
+       },
+       "ZIP girdisinin Unicode adı kayıtlı adından farklı: META-INF/notes.txt"},
+      {"a field running past its block",
+       [] {
+         Member m = stored("a.txt", "a");
+         m.extra = {0x01, 0x00, 0x09, 0x00, 0x00};
+         return bytes_of(writer::write({m}));
+       },
+       "bozuk ZIP ek alanı: a.txt"},
+      {"a block ending inside a field header",
+       [] {
+         Member m = stored("a.txt", "a");
+         m.extra = {0x0a, 0x00, 0x00};
+         return bytes_of(writer::write({m}));
+       },
+       "bozuk ZIP ek alanı: a.txt"},
+      {"a central block beyond the file",
+       [] {
+         Archive a = writer::write({stored("a.txt", "a")});
+         put_u16(a.bytes, a.central[0] + 30, 0xFFFF);
+         return a.bytes;
+       },
+       "bozuk ZIP ek alanı: a.txt"},
+      {"a Unicode Path field in the local header only",
+       [] {
+         Member m = stored("META-INF/notes.txt", "unsigned copy");
+         m.extra = writer::unicode_path_field("contract.txt", m.name);
+         m.extra_in_central = false;
+         return bytes_of(writer::write({m}));
+       },
+       "ZIP girdisinin Unicode adı kayıtlı adından farklı: META-INF/notes.txt"},
   };
+  // Names an extractor would write somewhere else than they say.
+  for (const std::string name :
+       {"META-INF/../contract.txt", "./contract.txt", "data//a.txt", "data/./a.txt", "/etc/a.txt",
+        "data\\a.txt", "C:a.txt", "..", ""}) {
+    cases.push_back({"the name '" + name + "'",
+                     [name] { return bytes_of(writer::write({stored(name, "a")})); },
+                     "güvenli olmayan ZIP girdi adı: " + name});
+  }
+  return cases;
 }
 
 TEST(ReadEntries, EachDamageGivesItsOwnText) {
@@ -307,6 +352,35 @@ TEST(ReadEntries, ReadsStoredDeflatedAndDescribedEntriesInCentralOrder) {
   EXPECT_EQ((*entries)[2].data, text("bbb"));
   EXPECT_EQ((*entries)[3].data, big);
   EXPECT_EQ((*entries)[4].name, "bad\uFFFDname");
+}
+
+// Directory entries end in "/", and a Unicode Path field that repeats the
+// stored name is what many writers add to every entry.
+TEST(ReadEntries, TakesDirectoriesAndAUnicodePathOfTheStoredName) {
+  Member named = stored("data/sözleşme.txt", "a");
+  named.extra = writer::unicode_path_field(named.name, named.name);
+  const auto entries =
+      read_entries(writer::write({stored("META-INF/", ""), stored("data/", ""), named}).bytes);
+  ASSERT_TRUE(entries.has_value()) << display(entries.error());
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[2].name, "data/sözleşme.txt");
+}
+
+// A stored entry is read where it lies, and a deflated one is inflated once:
+// no entry's bytes are copied, however often they are read.
+TEST(ReadArchive, HandsOutStoredEntriesInPlace) {
+  const Bytes file = writer::write({stored("data/a.bin", std::string(5000, 'a')),
+                                    deflated("b.bin", Bytes(70000, 'b'))})
+                         .bytes;
+  const auto archive = read_archive(file);
+  ASSERT_TRUE(archive.has_value()) << display(archive.error());
+  ASSERT_EQ(archive->entries.size(), 2u);
+  const ByteView in_place = archive->entries[0].data;
+  EXPECT_GE(in_place.data(), file.data());
+  EXPECT_LE(in_place.data() + in_place.size(), file.data() + file.size());
+  const Entry copy = archive->entries[1];
+  EXPECT_EQ(copy.data.view().data(), archive->entries[1].data.view().data());
+  EXPECT_EQ(copy.data, Bytes(70000, 'b'));
 }
 
 TEST(ReadEntries, FindsTheEndRecordBehindTheLongestComment) {

@@ -35,6 +35,16 @@ std::uint32_t crc(ByteView data) {
   return static_cast<std::uint32_t>(::crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
+Bytes unicode_path_field(const std::string& name, std::string_view stored) {
+  Bytes field;
+  append_u16(field, 0x7075);
+  append_u16(field, static_cast<std::uint32_t>(5 + name.size()));
+  field.push_back(1);
+  append_u32(field, crc(as_bytes(stored)));
+  append(field, as_bytes(name));
+  return field;
+}
+
 void put_u16(Bytes& bytes, std::size_t at, std::uint16_t value) {
   bytes[at] = static_cast<std::uint8_t>(value);
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -64,8 +74,9 @@ Archive write(const std::vector<Member>& members, const std::string& comment) {
     append_u32(out, m.descriptor ? 0 : size);
     append_u32(out, m.descriptor ? 0 : full);
     append_u16(out, static_cast<std::uint32_t>(m.name.size()));
-    append_u16(out, 0);
+    append_u16(out, static_cast<std::uint32_t>(m.extra.size()));
     append(out, as_bytes(m.name));
+    append(out, m.extra);
     append(out, stored);
     if (m.descriptor) {
       if (m.descriptor_signature) append_u32(out, 0x08074B50);
@@ -85,13 +96,15 @@ Archive write(const std::vector<Member>& members, const std::string& comment) {
     append_u32(central, size);
     append_u32(central, full);
     append_u16(central, static_cast<std::uint32_t>(m.name.size()));
-    append_u16(central, 0);  // extra
+    const Bytes central_extra = m.extra_in_central ? m.extra : Bytes{};
+    append_u16(central, static_cast<std::uint32_t>(central_extra.size()));
     append_u16(central, 0);  // comment
     append_u16(central, 0);  // disk
     append_u16(central, 0);  // internal attributes
     append_u32(central, 0);  // external attributes
     append_u32(central, static_cast<std::uint32_t>(archive.local.back()));
     append(central, as_bytes(m.name));
+    append(central, central_extra);
   }
   const std::size_t directory = out.size();
   for (std::size_t& offset : archive.central) offset += directory;

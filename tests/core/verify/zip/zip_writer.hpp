@@ -17,7 +17,9 @@ struct Member {
   std::uint16_t method = 0;  // 8: deflated here
   bool descriptor = false;   // flag bit 3 and a data descriptor after the data
   bool descriptor_signature = true;
-  bool listed = true;  // false: no central header, so the entry hides in the file
+  bool listed = true;            // false: no central header, so the entry hides in the file
+  Bytes extra = {};              // the extra-field block of the local header
+  bool extra_in_central = true;  // and of the central one
 };
 
 // The archive and where its parts start, for patching fields afterwards.
@@ -32,6 +34,8 @@ struct Archive {
 Archive write(const std::vector<Member>& members, const std::string& comment = "");
 
 Bytes raw_deflate(ByteView data);
+// An Info-ZIP Unicode Path extra field naming `name`.
+Bytes unicode_path_field(const std::string& name, std::string_view stored);
 std::uint32_t crc(ByteView data);
 
 void put_u16(Bytes& bytes, std::size_t at, std::uint16_t value);
