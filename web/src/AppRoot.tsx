@@ -1,5 +1,6 @@
 // The page's root: chrome, the split with the central panes and the side
 // panel, the dialog slot and the start-up effects.
+import { SecuritySettingsPage } from "./account/SecuritySettingsPage";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
 import { PendingView } from "./chrome/PendingView";
@@ -20,6 +21,8 @@ import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
+  // The settings rail is not built yet: its security page opens in the pane.
+  if (view.kind === "settings" && view.page === "guvenlik") return <SecuritySettingsPage />;
   return <PendingView title={tabTitle(view)} />;
 }
 
