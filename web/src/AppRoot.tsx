@@ -1,5 +1,7 @@
 // The page's root: chrome, the split with the central panes and the side
 // panel, the dialog slot and the start-up effects.
+import { OrganizationView } from "./account/OrganizationView";
+import { ProfileView } from "./account/ProfileView";
 import { SecuritySettingsPage } from "./account/SecuritySettingsPage";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
@@ -23,6 +25,8 @@ function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
   // The settings rail is not built yet: its security page opens in the pane.
   if (view.kind === "settings" && view.page === "guvenlik") return <SecuritySettingsPage />;
+  if (view.kind === "profile") return <ProfileView />;
+  if (view.kind === "org") return <OrganizationView />;
   return <PendingView title={tabTitle(view)} />;
 }
 
