@@ -47,6 +47,7 @@ describe("security settings", () => {
     await radio(app, "7 gün").click();
     expect((await sets(app)).map((c) => c.args)).toEqual([{ days: 7 }]);
     expect(app.consoleErrors).toEqual([]);
+    await leaksNothing(app);
   });
 
   test("lengthening: the step-up, a wrong code, then the right one; the token is sent once and kept nowhere", async () => {
@@ -84,6 +85,7 @@ describe("security settings", () => {
     await radio(app, "1 yıl").click();
     await app.page.getByRole("alert").filter({ hasText: "Yeni kod için 42 saniye bekleyin." }).waitFor();
     expect(await radio(app, "7 gün").isChecked()).toBe(true);
+    await leaksNothing(app);
   });
 
   test("a failed load disables every radio; a failed device status offers a retry", async () => {
@@ -100,6 +102,7 @@ describe("security settings", () => {
     await app.addRules([trusted(null)]);
     await app.page.getByRole("button", { name: "Tekrar dene" }).click();
     await app.page.getByText("Bu bilgisayar: Hatırlanıyor", { exact: true }).waitFor();
+    await leaksNothing(app);
   });
 
   test("forgetting this computer: confirm and cancel, a failure, then forgotten and no longer remembered", async () => {
@@ -124,5 +127,6 @@ describe("security settings", () => {
     expect(await device.getByRole("button", { name: "Bu bilgisayarı unut" }).count()).toBe(0);
     await app.screenshot("security-forgotten");
     expect((await app.calls()).filter((c) => c.cmd === "security_device_forget")).toHaveLength(2);
+    await leaksNothing(app);
   });
 });

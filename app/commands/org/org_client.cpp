@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 #include "app/auth/service_address.hpp"
 
 namespace kalvex::commands::org {
@@ -63,7 +61,9 @@ std::optional<OrgApiError> refusal(const http::Response& response) {
 std::string percent_encoded(std::string_view segment) {
   std::string out;
   for (const unsigned char c : segment) {
-    if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
       out += static_cast<char>(c);
     } else {
       out += fmt::format("%{:02X}", c);
