@@ -384,12 +384,12 @@ class Organizations:
     def __init__(self, state):
         self.state = state
 
-    def seed(self, spec):
-        self.state.orgs[spec["id"]] = {
-            "id": spec["id"], "name": spec.get("name"),
-            "members": [{"id": "m-%s-%d" % (spec["id"], i), "email": m["email"].lower(),
-                         "role": m["role"]} for i, m in enumerate(spec.get("members", []))],
-            "invites": list(spec.get("invites", [])),
+    def seed(self, org):
+        self.state.orgs[org["id"]] = {
+            "id": org["id"], "name": org.get("name"),
+            "members": [{"id": "m-%s-%d" % (org["id"], i), "email": m["email"].lower(),
+                         "role": m["role"]} for i, m in enumerate(org.get("members", []))],
+            "invites": list(org.get("invites", [])),
         }
 
     def role_of(self, org, email):
