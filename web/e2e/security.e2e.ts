@@ -12,8 +12,8 @@ afterAll(() => harness.close());
 
 const kSession: MockRule = { cmd: "restore_session", answer: { ok: true, v: kSignedIn } };
 
-async function openSecurity(rules: MockRule[]): Promise<AppPage> {
-  const app = await openApp(harness, [kSession, ...rules, ...kSecurityRules]);
+async function openSecurity(rules: MockRule[], clock?: number): Promise<AppPage> {
+  const app = await openApp(harness, [kSession, ...rules, ...kSecurityRules], clock === undefined ? {} : { clock });
   await app.page.getByRole("menuitem", { name: "Ayarlar" }).click();
   await app.page.getByRole("menuitem", { name: "Güvenlik" }).click();
   await app.page.getByRole("heading", { name: "Güvenlik" }).waitFor();
@@ -85,6 +85,25 @@ describe("security settings", () => {
     await radio(app, "1 yıl").click();
     await app.page.getByRole("alert").filter({ hasText: "Yeni kod için 42 saniye bekleyin." }).waitFor();
     expect(await radio(app, "7 gün").isChecked()).toBe(true);
+    await leaksNothing(app);
+  });
+
+  test("a resent code asks for a new step-up and waits 60 s before the next one", async () => {
+    const app = await openSecurity([], Date.parse("2026-03-01T10:00:00Z"));
+    await expect.poll(async () => radio(app, "7 gün").isChecked()).toBe(true);
+    await radio(app, "30 gün").click();
+    const resend = app.page.getByRole("button", { name: /^Kodu tekrar gönder/ });
+    await resend.click();
+    await app.page.getByText("Yeni doğrulama kodu gönderildi.").waitFor();
+    expect(await resend.textContent()).toBe("Kodu tekrar gönder (60)");
+    expect((await app.calls()).filter((c) => c.cmd === "security_step_up_init").map((c) => c.args)).toEqual([
+      { method: "phone_otp" },
+      { method: "phone_otp" },
+    ]);
+    await app.page.clock.runFor(59_000);
+    await expect.poll(() => resend.textContent()).toBe("Kodu tekrar gönder (1)");
+    await app.page.clock.runFor(1_000);
+    await expect.poll(() => resend.isEnabled()).toBe(true);
     await leaksNothing(app);
   });
 
