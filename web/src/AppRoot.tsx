@@ -2,7 +2,7 @@
 // panel, the dialog slot and the start-up effects.
 import { OrganizationView } from "./account/OrganizationView";
 import { ProfileView } from "./account/ProfileView";
-import { SecuritySettingsPage } from "./account/SecuritySettingsPage";
+import { BulkWizard } from "./bulk/BulkWizard";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
 import { PendingView } from "./chrome/PendingView";
@@ -15,16 +15,20 @@ import { DriverSetupPending } from "./dialogs/DriverSetupPending";
 import { useStore } from "./lib/store";
 import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
 import { setupWizardStore } from "./nav/setupWizard";
+import { SettingsView } from "./settings/SettingsView";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
+import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
+import { VerifyView } from "./verification/VerifyView";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
-  // The settings rail is not built yet: its security page opens in the pane.
-  if (view.kind === "settings" && view.page === "guvenlik") return <SecuritySettingsPage />;
+  if (view.kind === "bulk") return <BulkWizard />;
+  if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
+  if (view.kind === "settings") return <SettingsView page={view.page} />;
   if (view.kind === "profile") return <ProfileView />;
   if (view.kind === "org") return <OrganizationView />;
   return <PendingView title={tabTitle(view)} />;
@@ -77,6 +81,7 @@ export function AppRoot() {
       />
       <StatusBar />
       <DialogHost />
+      <SignatureDetailDialog />
       {wizard.visible && <DriverSetupPending />}
     </div>
   );

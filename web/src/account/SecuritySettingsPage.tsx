@@ -151,8 +151,7 @@ export function SecuritySettingsPage() {
 
   const radiosDisabled = saving || stepUp !== null || days === null;
   return (
-    <div className="settings__body security-settings">
-      <h1 className="settings__title">Güvenlik</h1>
+    <div className="settings__body">
       {loadError !== null && (
         <p className="settings__status settings__status--err" role="alert">
           {loadError}

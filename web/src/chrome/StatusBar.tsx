@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { ProfileButton } from "../account/ProfileButton";
 import { copyText } from "../lib/clipboard";
 import { useStore } from "../lib/store";
+import { statusNoteStore } from "../nav/statusNote";
 import { signingStore } from "../signing/signingStore";
 
 const kCopyShownMs = 2500;
@@ -38,10 +39,13 @@ function OutputPathButton({ path }: { path: string }) {
 
 export function StatusBar() {
   const { lastOutputPath } = useStore(signingStore);
+  const note = useStore(statusNoteStore);
   return (
     <div className="statusbar">
       <div className="statusbar__status" role="status" aria-label="Durum çubuğu">
-        {lastOutputPath === null ? (
+        {note !== null ? (
+          <span className="statusbar__text">{note}</span>
+        ) : lastOutputPath === null ? (
           <span className="statusbar__text">Hazır</span>
         ) : (
           // A new path starts afresh: idle text, no pending timer.
