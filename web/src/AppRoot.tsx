@@ -1,5 +1,7 @@
 // The page's root: chrome, the split with the central panes and the side
 // panel, the dialog slot and the start-up effects.
+import { OrganizationView } from "./account/OrganizationView";
+import { ProfileView } from "./account/ProfileView";
 import { BulkWizard } from "./bulk/BulkWizard";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
@@ -31,6 +33,8 @@ function Screen({ view }: { view: View }) {
   if (view.kind === "settings") return <SettingsView page={view.page} />;
   if (view.kind === "templates") return <TemplateEditorPage />;
   if (view.kind === "persons") return <PersonsPage />;
+  if (view.kind === "profile") return <ProfileView />;
+  if (view.kind === "org") return <OrganizationView />;
   return <PendingView title={tabTitle(view)} />;
 }
 

@@ -1,5 +1,6 @@
 // The in-window menu bar with the native menu's items.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { ProfileButton } from "../account/ProfileButton";
 import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
 import { kMenus } from "../nav/menuItems";
 import { useIsOpening } from "../viewer/openings";
@@ -100,6 +101,7 @@ export function MenuBar() {
         </div>
       ))}
       <div className="menubar__spacer" />
+      <ProfileButton direction="down" />
     </div>
   );
 }

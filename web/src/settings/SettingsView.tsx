@@ -1,5 +1,6 @@
 // The settings view's detail: a section named by the page, its heading and
 // the page's content. Pages not built yet show only their heading.
+import { SecuritySettingsPage } from "../account/SecuritySettingsPage";
 import { tabTitle, type SettingsPage } from "../nav/navigation";
 import { VerificationSettingsPage } from "./VerificationSettingsPage";
 
@@ -10,6 +11,7 @@ export function SettingsView({ page }: { page: SettingsPage }) {
       <section className="settings-page" aria-label={label}>
         <h1 className="settings-page__title">{label}</h1>
         {page === "dogrulama" && <VerificationSettingsPage />}
+        {page === "guvenlik" && <SecuritySettingsPage />}
       </section>
     </div>
   );
