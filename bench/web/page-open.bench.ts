@@ -6,6 +6,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { openApp, startHarness, type Page } from "../../web/test-support/browser";
 import { openPdfReply } from "../../web/test-support/pdfFixture";
+import { heapBytes, median, mib, openPeerPage } from "./peerPage";
 
 const kPageCount = 300;
 const kRounds = 5;
@@ -42,18 +43,8 @@ window.runPeer = async (token) => {
 };
 `;
 
-async function heapBytes(page: Page): Promise<number> {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Performance.enable");
-  const { metrics } = await cdp.send("Performance.getMetrics");
-  await cdp.detach();
-  return metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-}
-
 const canvasBytes = (page: Page) =>
   page.evaluate(() => [...document.querySelectorAll("canvas")].reduce((sum, c) => sum + c.width * c.height * 4, 0));
-
-const mib = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
 
 test("opening a 300-page document", async () => {
   const harness = await startHarness();
@@ -99,19 +90,9 @@ test("opening a 300-page document", async () => {
       results.push(`page round ${round}: page 1 drawn ${firstPage.toFixed(0)} ms, peak canvas ${mib(peakCanvas)}, peak JS heap ${mib(peakHeap)}`);
       await app.page.context().close();
 
-      const peerContext = await harness.browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const peer = await peerContext.newPage();
-      await peer.route("**/peer/**", (route) => {
-        const path = new URL(route.request().url()).pathname;
-        if (path === "/peer/index.html") {
-          return route.fulfill({ contentType: "text/html", body: '<!doctype html><script type="module" src="/peer/peer.mjs"></script>' });
-        }
-        if (path === "/peer/peer.mjs") return route.fulfill({ contentType: "text/javascript", body: kPeerScript });
-        const file = path === "/peer/pdf.mjs" ? "pdf.min.mjs" : "pdf.worker.min.mjs";
-        return route.fulfill({ contentType: "text/javascript", body: readFileSync(resolve(pdfjsDir, file)) });
-      });
-      await peer.goto(`${harness.server.origin}/peer/index.html`);
-      await peer.waitForFunction(() => "runPeer" in window);
+      const peer = await openPeerPage(harness, kPeerScript, (path) =>
+        readFileSync(resolve(pdfjsDir, path === "/peer/pdf.mjs" ? "pdf.min.mjs" : "pdf.worker.min.mjs")),
+      );
       await peer.waitForTimeout(kSettleMs);
       const token = harness.server.addBlob(reply);
       const outcome = await peer.evaluate(
@@ -121,12 +102,11 @@ test("opening a 300-page document", async () => {
       const peerHeap = await heapBytes(peer);
       firstPages.peer.push(outcome.firstPage);
       results.push(`peer round ${round}: page 1 drawn ${outcome.firstPage.toFixed(0)} ms, canvas ${mib(outcome.canvasBytes)}, JS heap ${mib(peerHeap)}`);
-      await peerContext.close();
+      await peer.context().close();
     }
   } finally {
     await harness.close();
   }
-  const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
   const ratio = median(firstPages.page) / median(firstPages.peer);
   results.push(`median page 1: page ${median(firstPages.page).toFixed(0)} ms, peer ${median(firstPages.peer).toFixed(0)} ms (${ratio.toFixed(2)}×)`);
   console.log(results.join("\n"));

@@ -40,6 +40,33 @@ describe("menu bar", () => {
   });
 });
 
+describe("menu bar clicks", () => {
+  test("a click on the title that the pointer's hover opened keeps it open; a second click closes it", async () => {
+    const app = await openApp(harness, []);
+    const title = (name: string) => app.page.getByRole("menuitem", { name, exact: true });
+    const shownMenus = () => app.page.getByRole("menu").evaluateAll((all) => all.map((m) => m.getAttribute("aria-label")));
+    await title("Dosya").click();
+    // As a hand does: the pointer reaches the title a moment before the press.
+    await title("İmza").hover();
+    await app.page.getByRole("menu", { name: "İmza" }).waitFor();
+    await title("İmza").click();
+    expect(await shownMenus()).toEqual(["İmza"]);
+    await title("İmza").click();
+    expect(await shownMenus()).toEqual([]);
+    // Clicks without a hover between them toggle as before.
+    await title("Yardım").click();
+    expect(await shownMenus()).toEqual(["Yardım"]);
+    await title("Yardım").click();
+    expect(await shownMenus()).toEqual([]);
+
+    // "İmza At" with no document open says what is missing.
+    await title("İmza").click();
+    await app.page.getByRole("menuitem", { name: "İmza At" }).click();
+    expect(await app.page.getByRole("status", { name: "Durum çubuğu" }).textContent()).toContain("Önce bir belge açın.");
+    expect(app.consoleErrors).toEqual([]);
+  });
+});
+
 describe("tabs", () => {
   async function withTabs(app: AppPage) {
     await app.page.getByRole("menuitem", { name: "Ayarlar" }).click();

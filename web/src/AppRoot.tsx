@@ -1,5 +1,6 @@
 // The page's root: chrome, the split with the central panes and the side
 // panel, the dialog slot and the start-up effects.
+import { BulkWizard } from "./bulk/BulkWizard";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
 import { PendingView } from "./chrome/PendingView";
@@ -12,14 +13,20 @@ import { DriverSetupPending } from "./dialogs/DriverSetupPending";
 import { useStore } from "./lib/store";
 import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
 import { setupWizardStore } from "./nav/setupWizard";
+import { SettingsView } from "./settings/SettingsView";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
+import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
+import { VerifyView } from "./verification/VerifyView";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
+  if (view.kind === "bulk") return <BulkWizard />;
+  if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
+  if (view.kind === "settings") return <SettingsView page={view.page} />;
   return <PendingView title={tabTitle(view)} />;
 }
 
@@ -70,6 +77,7 @@ export function AppRoot() {
       />
       <StatusBar />
       <DialogHost />
+      <SignatureDetailDialog />
       {wizard.visible && <DriverSetupPending />}
     </div>
   );

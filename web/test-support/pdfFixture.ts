@@ -1,9 +1,11 @@
 // Small generated PDFs for the browser scenarios and the benchmark: pages of
-// given sizes and rotations, each with its number written on it.
+// given sizes and rotations, each with its number written on it, and any
+// signature fields given for it.
 export interface FixturePage {
   width: number;
   height: number;
   rotate?: number;
+  signatureFields?: { name: string; rect: [number, number, number, number] }[];
 }
 
 export interface PageInfo {
@@ -23,9 +25,14 @@ export function makePdf(pages: FixturePage[]): Uint8Array {
   const kids = pages.map((page, i) => {
     const text = `BT /F1 36 Tf 60 ${page.height - 100} Td (Sayfa ${i + 1}) Tj ET 0 0 1 RG 4 w 40 40 ${page.width - 80} ${page.height - 80} re S`;
     const content = add(`<< /Length ${text.length} >>\nstream\n${text}\nendstream`);
+    const annots = (page.signatureFields ?? []).map((f) =>
+      add(`<< /Type /Annot /Subtype /Widget /FT /Sig /F 4 /T (${f.name}) /Rect [${f.rect.join(" ")}] >>`),
+    );
     return add(
       `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${page.width} ${page.height}] /Rotate ${page.rotate ?? 0} ` +
-        `/Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${content} 0 R >>`,
+        `/Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${content} 0 R ` +
+        (annots.length > 0 ? `/Annots [${annots.map((a) => `${a} 0 R`).join(" ")}] ` : "") +
+        ">>",
     );
   });
   const all = [

@@ -11,22 +11,31 @@
 #include "core/verify/pdf/byte_ranges.hpp"
 #include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"
+#include "platform/asn1/ber.hpp"
 #include "platform/asn1/leading_length.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
 
 constexpr std::uint8_t kSequence = 0x30;
+constexpr std::uint8_t kIndefinite = 0x80;
 
 std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
   if (a > std::numeric_limits<std::uint64_t>::max() - b) return std::nullopt;
   return a + b;
 }
 
-// A DER element that is a SEQUENCE, then zero bytes only: nothing can hide
-// behind the CMS.
+// The length a leading element declares: by its header, or for an
+// indefinite length (BER) up to its end-of-contents octets.
+std::optional<std::size_t> declared_length(const Bytes& value) {
+  if (value.size() < 2 || value[1] != kIndefinite) return asn1::leading_tlv_length(value);
+  const auto length = asn1::ber_element_length(value);
+  return length ? std::optional(*length) : std::nullopt;
+}
+
+// A SEQUENCE, then zero bytes only: nothing can hide behind the CMS.
 bool der_then_zeros(const Bytes& value) {
-  const auto length = asn1::leading_tlv_length(value);
+  const auto length = declared_length(value);
   if (value.empty() || value[0] != kSequence || !length || *length > value.size()) return false;
   return std::all_of(value.begin() + static_cast<std::ptrdiff_t>(*length), value.end(),
                      [](std::uint8_t byte) { return byte == 0; });

@@ -1,10 +1,12 @@
 // The side panel's sections for the shown view. The sections whose content
-// belongs to the signing, verification and appearance screens stand empty
-// under their titles until those screens fill them.
+// belongs to the template and appearance screens stand empty under their
+// titles until those screens fill them.
 import type { ReactNode } from "react";
 import { FieldList } from "../signing/FieldList";
 import { LevelSelector } from "../signing/LevelSelector";
 import { TokenPanel } from "../signing/TokenPanel";
+import { OpenDocumentSignaturesPanel } from "../verification/OpenDocumentSignaturesPanel";
+import { SignaturesPanel } from "../verification/SignaturesPanel";
 
 function Section({ title, children }: { title: string; children?: ReactNode }) {
   return (
@@ -35,10 +37,16 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
           </Section>
         </>
       )}
-      {kind === "verify" && <Section title="İmza Paneli" />}
+      {kind === "verify" && (
+        <Section title="İmza Paneli">
+          <SignaturesPanel />
+        </Section>
+      )}
       {kind === "other" && (
         <>
-          <Section title="İmza Paneli" />
+          <Section title="İmza Paneli">
+            <OpenDocumentSignaturesPanel />
+          </Section>
           <Section title="İmza Alanları">
             <FieldList />
           </Section>

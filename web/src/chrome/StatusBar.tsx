@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { copyText } from "../lib/clipboard";
 import { useStore } from "../lib/store";
+import { statusNoteStore } from "../nav/statusNote";
 import { signingStore } from "../signing/signingStore";
 
 const kCopyShownMs = 2500;
@@ -37,9 +38,12 @@ function OutputPathButton({ path }: { path: string }) {
 
 export function StatusBar() {
   const { lastOutputPath } = useStore(signingStore);
+  const note = useStore(statusNoteStore);
   return (
     <div className="statusbar" role="status" aria-label="Durum çubuğu">
-      {lastOutputPath === null ? (
+      {note !== null ? (
+        <span className="statusbar__text">{note}</span>
+      ) : lastOutputPath === null ? (
         <span className="statusbar__text">Hazır</span>
       ) : (
         // A new path starts afresh: idle text, no pending timer.

@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { useStore } from "../lib/store";
 import { navigationStore } from "../nav/navigation";
+import { verificationStore } from "../verification/verificationStore";
 import { reportClientError } from "./clientReport";
 
 function count(selector: string): number {
@@ -11,9 +12,9 @@ function count(selector: string): number {
 
 export function useOverlayDiagnostics(): void {
   const kind = useStore(navigationStore).dialog.kind;
+  const detail = String(useStore(verificationStore).detail);
   useEffect(() => {
-    // The signature detail and PIN dialogs join with their screens.
-    const detail = "null";
+    // The PIN dialog joins with its screen.
     const pin = false;
     const dom = `dom[dlg=${count(".dialog__backdrop")},onb=${count(".onboarding__backdrop")},bulk=${count(".bulk-modal-backdrop, .bulk-preview__backdrop")}]`;
     reportClientError({
@@ -23,5 +24,5 @@ export function useOverlayDiagnostics(): void {
       line: null,
       col: null,
     });
-  }, [kind]);
+  }, [kind, detail]);
 }

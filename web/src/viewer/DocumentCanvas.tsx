@@ -4,10 +4,14 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
+import type { Hotspot } from "../verification/hotspots";
 import { EmptyDocumentPanel, type CanvasMode } from "./EmptyDocumentPanel";
-import { pagesNearView, pageTops, type PageSize } from "./pageBand";
+import { pagesNearView, type PageSize } from "./pageBand";
 import { anchoredScroll, wheelZoomFactor } from "./scale";
+import { SignatureWidgetLayer, useSignatureHotspots } from "./SignatureWidgetLayer";
+import type { SignatureWidget } from "./signatureWidgets";
 import { usePageDrawing } from "./usePageDrawing";
+import { usePageScroll } from "./usePageScroll";
 import { usePdfDocument } from "./usePdfDocument";
 import { activeWorkspace, clampZoom, useActiveWorkspace, workspaces } from "./workspaceStore";
 
@@ -19,9 +23,10 @@ interface PageBoxProps {
   withCanvas: boolean;
   editable: boolean;
   canvases: Map<number, HTMLCanvasElement>;
+  hotspots: Hotspot[];
 }
 
-function PageBox({ index, size, zoom, current, withCanvas, editable, canvases }: PageBoxProps) {
+function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, hotspots }: PageBoxProps) {
   const width = size.width * zoom;
   const height = size.height * zoom;
   const canvasRef = useCallback(
@@ -48,9 +53,12 @@ function PageBox({ index, size, zoom, current, withCanvas, editable, canvases }:
         <canvas ref={canvasRef} className="doc-canvas__surface" aria-label={`Sayfa ${index + 1}`} style={{ width, height }} />
       )}
       {editable && <PlacementLayer pageIndex={index} width={width} height={height} />}
+      <SignatureWidgetLayer pageIndex={index} width={width} height={height} hotspots={hotspots} />
     </div>
   );
 }
+
+const kNoWidgets: SignatureWidget[] = [];
 
 function useViewport(region: React.RefObject<HTMLDivElement | null>, active: boolean) {
   const [viewport, setViewport] = useState({ top: 0, height: 0 });
@@ -122,6 +130,7 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
   useWheelZoom(region, showsStage && loaded !== null);
 
   const sizes = loaded?.sizes ?? [];
+  const hotspots = useSignatureHotspots(loaded?.widgets ?? kNoWidgets, ws.pdf?.path ?? null);
   const single = ws.viewMode === "single";
   const shown = single ? [ws.currentPage].filter((i) => i < sizes.length) : sizes.map((_, i) => i);
   const withCanvas = single ? shown : pagesNearView(sizes, ws.zoom, viewport);
@@ -137,16 +146,8 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
     onError: setRenderError,
   });
 
-  // Continuous mode keeps the current page's top at the top of the region.
-  const lastShown = useRef({ page: ws.currentPage, mode: ws.viewMode, loaded: false });
-  useLayoutEffect(() => {
-    const el = region.current;
-    if (!el || !loaded) return;
-    const last = lastShown.current;
-    const changed = last.page !== ws.currentPage || last.mode !== ws.viewMode || (!last.loaded && ws.currentPage > 0);
-    lastShown.current = { page: ws.currentPage, mode: ws.viewMode, loaded: true };
-    if (changed && !single) el.scrollTop = pageTops(sizes, ws.zoom)[ws.currentPage] ?? 0;
-  });
+  const shownPages = { sizes: loaded?.sizes ?? null, currentPage: ws.currentPage, viewMode: ws.viewMode, zoom: ws.zoom };
+  usePageScroll(region, shownPages, viewport);
 
   // A fit request is applied once to the current page and then cleared.
   useLayoutEffect(() => {
@@ -193,6 +194,7 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
             withCanvas={withCanvasSet.has(index)}
             editable={mode === "sign" && geoms[index] !== undefined}
             canvases={canvases}
+            hotspots={hotspots}
           />
         ))}
       </div>

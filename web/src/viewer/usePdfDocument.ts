@@ -4,10 +4,12 @@
 import { useEffect, useState } from "react";
 import type { PageSize } from "./pageBand";
 import { loadPdf, type PDFPageProxy } from "./pdfRenderer";
+import { collectSignatureWidgets, type SignatureWidget } from "./signatureWidgets";
 
 export interface LoadedPdf {
   pages: PDFPageProxy[];
   sizes: PageSize[];
+  widgets: SignatureWidget[];
 }
 
 export function usePdfDocument(
@@ -29,7 +31,8 @@ export function usePdfDocument(
         const viewport = page.getViewport({ scale: 1 });
         return { width: viewport.width, height: viewport.height };
       });
-      if (current) setLoaded({ pages, sizes });
+      const widgets = await collectSignatureWidgets(pages);
+      if (current) setLoaded({ pages, sizes, widgets });
     })().catch((reason: unknown) => {
       if (current) onError(reason instanceof Error ? reason.message : String(reason));
     });

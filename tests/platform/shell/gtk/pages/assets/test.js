@@ -109,6 +109,27 @@ const scenarios = {
     await report("navigate", { href: location.href, opened: opened !== null });
   },
 
+  // The page's report offered twice as a download: the first dialog answer
+  // saves it, the second cancels.
+  async download() {
+    const text = new TextEncoder().encode("\uFEFFsira;dosya_adi\r\n1;İmza ğüşöç.pdf\r\n");
+    const offer = (name) => {
+      const address = URL.createObjectURL(new Blob([text], { type: "text/csv;charset=utf-8" }));
+      const link = document.createElement("a");
+      link.href = address;
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      return address;
+    };
+    const first = offer("toplu-imza-raporu-20260304-0907.csv");
+    await sleep(1500);
+    offer("vazgecilen.csv");
+    await sleep(1500);
+    await report("download", { address: first.slice(0, first.lastIndexOf("/") + 1), href: location.href });
+  },
+
   async big() {
     const value = await invoke("big", { size: 2 * 1024 * 1024 });
     const again = await settle(fetch(`/__ipc/${lastBlob}`).then((r) => r.text()));
