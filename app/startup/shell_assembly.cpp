@@ -6,12 +6,14 @@
 #include "app/auth/startup.hpp"
 #include "app/commands/window/start_handshake.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/menu/menu_clicks.hpp"
 #include "app/startup/start_up_failure.hpp"
 
 namespace kalvex::startup {
 
 std::expected<void, std::string> run_setup_step(dispatch::App& app,
                                                 const commands::token::Discover& discover) {
+  if (auto menu = menu::install(app.shell); !menu) return menu;
   if (discover().empty()) app.shell.emit("show-setup-wizard", nullptr);
   return commands::window::start_watchdog(app.shell, app.state.app_ready);
 }

@@ -10,7 +10,7 @@
 
 namespace kalvex::startup {
 
-// Runs once when the event loop is ready: module discovery on the main
+// Runs once when the event loop is ready: the native menu, module discovery on the main
 // thread (show-setup-wizard to the page when none is found, before the page
 // can listen), then the start-up watchdog. Its error stops the process.
 std::expected<void, std::string> run_setup_step(

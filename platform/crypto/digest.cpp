@@ -31,6 +31,8 @@ const EVP_MD* evp_digest(DigestAlgorithm algorithm) {
       return EVP_sha384();
     case DigestAlgorithm::Sha512:
       return EVP_sha512();
+    case DigestAlgorithm::Blake2b512:
+      return EVP_blake2b512();
   }
   return EVP_sha256();
 }

@@ -8,7 +8,8 @@
 
 namespace kalvex::crypto {
 
-enum class DigestAlgorithm { Sha1, Sha256, Sha384, Sha512 };
+// BLAKE2b-512 serves update packages only; the signature formats never name it.
+enum class DigestAlgorithm { Sha1, Sha256, Sha384, Sha512, Blake2b512 };
 
 std::size_t digest_size(DigestAlgorithm algorithm);
 

@@ -125,4 +125,21 @@ std::expected<bool, std::string> verify_ecdsa_prehashed(const EcPublicKey& key, 
   return verifies(ctx.get(), der_signature, hash);
 }
 
+std::expected<bool, std::string> verify_ed25519(ByteView public_key, ByteView message,
+                                                ByteView signature) {
+  if (public_key.size() != 32) return failure("an Ed25519 key has 32 bytes");
+  KeyPtr pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
+  using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
+  MdCtxPtr ctx(EVP_MD_CTX_new());
+  if (!pkey || !ctx ||
+      EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+    return failure("verification setup failed");
+  }
+  const int ok = EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
+                                  message.size());
+  ERR_clear_error();
+  return ok == 1;
+}
+
 }  // namespace kalvex::crypto

@@ -40,4 +40,9 @@ std::expected<bool, std::string> verify_rsa_pss(const RsaPublicKey& key, DigestA
 std::expected<bool, std::string> verify_ecdsa_prehashed(const EcPublicKey& key, ByteView hash,
                                                         ByteView der_signature);
 
+// Ed25519 (RFC 8032, pure): `signature` (64 bytes) over `message` by the
+// 32-byte `public_key`. A key of another length is an error text.
+std::expected<bool, std::string> verify_ed25519(ByteView public_key, ByteView message,
+                                                ByteView signature);
+
 }  // namespace kalvex::crypto

@@ -53,8 +53,10 @@ bool is_well_formed(const Header& header) {
 // What the callbacks gather during one transfer.
 struct Transfer {
   std::size_t cap = 0;
+  const Client::PieceSink* on_piece = nullptr;  // streams the body when set
   Response response;
   Bytes body;
+  std::size_t received = 0;
   bool headers_done = false;  // the final response's header block has ended
   bool length_checked = false;
   bool over_cap = false;
@@ -119,9 +121,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.over_cap = announces_more(transfer.response, transfer.cap);
     if (transfer.over_cap) return 0;
   }
-  if (transfer.body.size() + length > transfer.cap) {
+  if (transfer.received + length > transfer.cap) {
     transfer.over_cap = true;
     return 0;  // anything but `length` makes libcurl abort the transfer
+  }
+  transfer.received += length;
+  if (transfer.on_piece) {
+    const ByteView piece(reinterpret_cast<const std::uint8_t*>(data), length);
+    return (*transfer.on_piece)(transfer.response, piece) ? length : 0;
   }
   transfer.body.insert(transfer.body.end(), data, data + length);
   return length;
@@ -187,7 +194,9 @@ Result<Client> Client::create(Options options) {
   return Client(std::move(options));
 }
 
-Result<Response> Client::send(const Request& request) const {
+Result<Response> Client::send(const Request& request) const { return send(request, nullptr); }
+
+Result<Response> Client::send(const Request& request, const PieceSink& on_piece) const {
   if (!std::ranges::all_of(request.headers, is_well_formed)) {
     return std::unexpected(setup_error("a request header holds a line break or has no name"));
   }
@@ -214,6 +223,7 @@ Result<Response> Client::send(const Request& request) const {
   char detail[CURL_ERROR_SIZE] = {};
   Transfer transfer;
   transfer.cap = options_.max_body_bytes;
+  if (on_piece) transfer.on_piece = &on_piece;
   OptionSetter option(easy.get());
   option.set(CURLOPT_ERRORBUFFER, detail);
   option.set(CURLOPT_URL, request.url.c_str());
@@ -225,6 +235,10 @@ Result<Response> Client::send(const Request& request) const {
   option.set(CURLOPT_NOSIGNAL, 1L);
   option.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
   option.set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  if (options_.stall_timeout) {
+    option.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    option.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.stall_timeout->count()));
+  }
   option.set(CURLOPT_SSL_VERIFYPEER, 1L);
   option.set(CURLOPT_SSL_VERIFYHOST, 2L);
   option.set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));

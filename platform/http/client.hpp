@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ struct Options {
   // A body is never held past this; one whose Content-Length announces more
   // is refused before any of it is read.
   std::size_t max_body_bytes = 16u << 20;
+  // A transfer slower than 1 byte/s for this long fails; none: no such limit.
+  std::optional<std::chrono::seconds> stall_timeout;
   long max_redirects = 0;   // 0: a redirect answer is returned as it is
   bool https_only = false;  // true: http addresses are refused, redirects included
   // A PEM bundle trusted instead of the system's bundle file; tests trust
@@ -70,6 +73,13 @@ class Client {
   // An error when no response arrived; a Response (whose body may still have
   // failed) once the status and headers are in.
   Result<Response> send(const Request& request) const;
+
+  // Receives the final response's body piece by piece as it arrives, with
+  // its status and headers; false ends the transfer as a failure.
+  using PieceSink = std::function<bool(const Response& head, ByteView piece)>;
+  // As send, the body going to `on_piece` (the cap still counts it) instead
+  // of the Response, whose body stays empty.
+  Result<Response> send(const Request& request, const PieceSink& on_piece) const;
 
  private:
   explicit Client(Options options);

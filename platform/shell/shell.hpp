@@ -13,6 +13,7 @@
 #include "base/bytes.hpp"
 #include "platform/runtime/oneshot.hpp"
 #include "platform/shell/call.hpp"
+#include "platform/shell/menu.hpp"
 #include "platform/shell/view_hub.hpp"
 
 // The desktop shell as the application sees it: windows named by label, each
@@ -99,6 +100,11 @@ class Shell {
   // Hands a link or a path to the system opener and waits for it; a failed
   // start or a non-zero exit is the error text.
   virtual std::expected<void, std::string> open(std::string_view target) = 0;
+
+  // Sets the application's menu bar once, on the main thread (from on_ready);
+  // `on_click` gets the chosen items. The GTK shell exports it as the
+  // application's menu; its windows do not draw it, the page draws its own.
+  virtual std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) = 0;
 
   // Calls, replies, channels, listeners and events of the views.
   virtual ViewHub& views() = 0;

@@ -12,6 +12,7 @@
 #include "platform/shell/gtk/downloads.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
+#include "platform/shell/gtk/menu_model.hpp"
 #include "platform/shell/gtk/web_context.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/gtk/window_view.hpp"
@@ -81,9 +82,28 @@ class GtkShell final : public Shell {
     return run_system_opener(target);
   }
 
+  std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) override {
+    gtk::install_menu_bar(application_, bar, std::move(on_click),
+                          [this](EditAction action) { edit_main_page(action); });
+    return {};
+  }
+
   ViewHub& views() override { return *hub_; }
 
  private:
+  // The editing actions act on the focused element of main's page.
+  void edit_main_page(EditAction action) {
+    static constexpr const char* kCommands[] = {
+        WEBKIT_EDITING_COMMAND_UNDO,  WEBKIT_EDITING_COMMAND_REDO,
+        WEBKIT_EDITING_COMMAND_CUT,   WEBKIT_EDITING_COMMAND_COPY,
+        WEBKIT_EDITING_COMMAND_PASTE, WEBKIT_EDITING_COMMAND_SELECT_ALL};
+    gtk::WindowView* main = find(kMainWindow);
+    if (main && main->view()) {
+      webkit_web_view_execute_editing_command(main->view(),
+                                              kCommands[static_cast<std::size_t>(action)]);
+    }
+  }
+
   static void on_activate(GtkApplication*, gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
     gtk::set_default_window_icon(shell.settings_.window_icon);

@@ -112,6 +112,8 @@ WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHu
       hub_(hub),
       destroyed_(std::move(destroyed)) {
   window_ = GTK_WINDOW(gtk_application_window_new(application));
+  // The page draws the menu bar itself; the application's one is exported only.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
   apply_geometry(window_, def);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(on_first_map), this);

@@ -148,6 +148,33 @@ void HeadlessShell::emit(std::string_view name, const Json& payload) {
   hub_->emit(name, payload);
 }
 
+std::expected<void, std::string> HeadlessShell::install_menu(MenuBar bar, MenuHandler on_click) {
+  std::lock_guard lock(mutex_);
+  menu_ = std::move(bar);
+  menu_handler_ = std::move(on_click);
+  return {};
+}
+
+MenuBar HeadlessShell::menu() const {
+  std::lock_guard lock(mutex_);
+  return menu_;
+}
+
+void HeadlessShell::click_menu(std::string_view id) {
+  MenuHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    const bool choosable = std::ranges::any_of(menu_, [&](const Submenu& submenu) {
+      return std::ranges::any_of(submenu.items, [&](const MenuItem& item) {
+        return item.kind == MenuItem::Kind::Item && item.enabled && item.id == id;
+      });
+    });
+    if (!choosable) return;
+    handler = menu_handler_;
+  }
+  handler(id);
+}
+
 void HeadlessShell::page_sends(std::string_view window, std::string text) {
   post_to_main([this, label = std::string(window), text = std::move(text)] {
     const auto record = this->window(label);

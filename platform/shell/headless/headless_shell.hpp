@@ -46,6 +46,7 @@ class HeadlessShell final : public Shell {
   std::expected<void, std::string> open(std::string_view target) override;
   ViewHub& views() override { return *hub_; }
   void emit(std::string_view name, const Json& payload) override;
+  std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) override;
 
   // Creates the windows and their views, as run() does before on_ready.
   void start();
@@ -64,6 +65,12 @@ class HeadlessShell final : public Shell {
   void on_delivery(Delivery delivery);
   // Sees every event emitted, whether or not a view listens.
   void on_event(EventObserver observer);
+
+  // The installed menu bar (empty before install_menu).
+  MenuBar menu() const;
+  // Chooses the enabled item `id` as a user would, on the main thread; a
+  // disabled or unknown id, an editing action or a separator does nothing.
+  void click_menu(std::string_view id);
 
   // Whether exit() was asked for.
   bool exiting() const;
@@ -87,6 +94,8 @@ class HeadlessShell final : public Shell {
   std::map<std::string, std::vector<std::string>, std::less<>> delivered_;
   std::vector<FileDialog> dialogs_;
   std::vector<std::string> opened_;
+  MenuBar menu_;
+  MenuHandler menu_handler_;
   Delivery delivery_;
   EventObserver event_observer_;
 };

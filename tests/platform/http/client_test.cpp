@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file.hpp"
+#include "platform/http/download.hpp"
 #include "tests/support/pki_peers.hpp"
 
 namespace kalvex::http {
@@ -296,6 +297,43 @@ TEST_F(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, ErrorKind::Setup);
   EXPECT_TRUE(plain().requests()->empty());
+}
+
+// A body streamed into a file: every piece reaches the callback after it is
+// written, the size announced when the server sent one; the cap, another
+// status and a callback that says stop each fail the download.
+TEST_F(HttpClient, DownloadsABodyIntoAFilePieceByPiece) {
+  const std::filesystem::path file = peers_->scratch("download") / "body";
+  struct Case {
+    std::string path;
+    std::optional<std::uint64_t> announced;
+  };
+  for (const Case& c : {Case{"/bytes-100000/", 100'000}, Case{"/chunked/bytes-100000/", {}}}) {
+    SCOPED_TRACE(c.path);
+    std::uint64_t seen = 0;
+    const auto got = download_to_file(client(), plain().url(c.path), file,
+                                      [&](ByteView piece, std::optional<std::uint64_t> announced) {
+                                        EXPECT_EQ(announced, c.announced);
+                                        seen += piece.size();
+                                        return true;
+                                      });
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_EQ(got->size, 100'000u);
+    EXPECT_EQ(seen, 100'000u);
+    EXPECT_EQ(std::filesystem::file_size(file), 100'000u);
+  }
+
+  const auto keep_going = [](ByteView, std::optional<std::uint64_t>) { return true; };
+  Options capped;
+  capped.max_body_bytes = 99'999;
+  EXPECT_EQ(
+      download_to_file(client(capped), plain().url("/bytes-100000/"), file, keep_going).error(),
+      "response body exceeds 99999 bytes");
+  EXPECT_EQ(download_to_file(client(), plain().url("/status-404/root.crl"), file, keep_going).error(),
+            "Download request failed with status: 404");
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  EXPECT_FALSE(download_to_file(client(), plain().url("/bytes-100000/"), file,
+                                [](ByteView, std::optional<std::uint64_t>) { return false; }));
 }
 
 TEST(HttpClientCreate, RefusesACaFileThatCannotBeRead) {

@@ -1,7 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/file.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
@@ -55,6 +59,7 @@ TEST_F(KalvexIpc, AnswersEachLineInOrderAndEndsWithStdin) {
   const auto lines = run_lines(
       "{\"cmd\":\"app_version\",\"args\":7}\n"
       "[1]\n"
+      "7\n"
       "{\"args\":{}}\n"
       "{\"cmd\":\"app_versio\"}\n"
       "{\"cmd\":\"plugin:dialog|open\"}\n"
@@ -62,6 +67,7 @@ TEST_F(KalvexIpc, AnswersEachLineInOrderAndEndsWithStdin) {
   const std::vector<Json> expected = {
       {{"event", "show-setup-wizard"}, {"payload", nullptr}},
       {{"ok", "0.3.2"}},
+      {{"err", "kalvex-ipc: call 0: the line is not a JSON object"}},
       {{"err", "kalvex-ipc: the line is not a JSON object"}},
       {{"err", "kalvex-ipc: \"cmd\" is missing or not a string"}},
       {{"err", "Command app_versio not found"}},
@@ -92,6 +98,110 @@ TEST_F(KalvexIpc, OpensOnlyAllowedLinks) {
   EXPECT_EQ(lines[4], Json({{"err", "blocked: yalnız /yardim/surucu/ yolu açılabilir"}}));
   EXPECT_EQ(opener_log(),
             "https://destek.kalvex.com.tr/a\nhttps://kalvex.com.tr/yardim/surucu/akis\n");
+}
+
+// The calls of one line go out together, each reply tagged with its index
+// when it comes (the asynchronous dialog call may answer before or after the
+// others); the next line waits for all of them, and a line with one bad call
+// sends none of them.
+TEST_F(KalvexIpc, SendsAnArrayOfCallsAtOnce) {
+  const auto lines = run_lines(
+      "[{\"cmd\":\"pick_pkcs11_module\"},{\"cmd\":\"app_version\"},{\"cmd\":\"nope\"}]\n"
+      "[{\"cmd\":\"exit_app\"},{\"args\":{}}]\n"
+      "{\"cmd\":\"app_version\"}\n");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_THAT(std::vector<Json>(lines.begin() + 1, lines.begin() + 4),
+              ::testing::UnorderedElementsAre(Json({{"i", 0}, {"ok", nullptr}}),  // cancelled
+                                              Json({{"i", 1}, {"ok", "0.3.2"}}),
+                                              Json({{"i", 2}, {"err", "Command nope not found"}})));
+  EXPECT_EQ(lines[4], Json({{"err", "kalvex-ipc: call 1: \"cmd\" is missing or not a string"}}));
+  EXPECT_EQ(lines[5], Json({{"ok", "0.3.2"}}));
+}
+
+TEST_F(KalvexIpc, ListsTheNativeMenuBarInOrder) {
+  const auto item = [](std::string_view id, std::string_view label, bool enabled = true) {
+    return Json({{"id", id}, {"label", label}, {"enabled", enabled}, {"accel", nullptr}});
+  };
+  const auto edit = [](std::string_view action, std::string_view label, std::string_view accel) {
+    return Json({{"edit", action}, {"label", label}, {"accel", accel}});
+  };
+  const Json separator = {{"separator", true}};
+  const auto submenu = [](std::string_view title, std::vector<Json> items) {
+    return Json({{"title", title}, {"items", std::move(items)}});
+  };
+  const Json expected = {
+      submenu("Dosya", {item("dosya.ac", "Aç…"), item("dosya.kaydet", "Kaydet", false), separator,
+                        item("dosya.cikis", "Çıkış")}),
+      submenu("Düzenle",
+              {edit("undo", "Geri Al", "<Control>z"), edit("redo", "Yinele", "<Control><Shift>z"),
+               separator, edit("cut", "Kes", "<Control>x"), edit("copy", "Kopyala", "<Control>c"),
+               edit("paste", "Yapıştır", "<Control>v"), separator,
+               edit("select-all", "Tümünü Seç", "<Control>a")}),
+      submenu("İmza", {item("imza.at", "İmza At"), item("imza.toplu", "Toplu İmzala"),
+                       item("imza.dogrula", "Belge Doğrula")}),
+      submenu("Şablonlar",
+              {item("sablonlar.ac", "Şablon Editörü"), item("sablonlar.kisiler", "Kişiler")}),
+      submenu("Ayarlar",
+              {item("ayarlar.token", "Token"), item("ayarlar.tsa", "TSA"),
+               item("ayarlar.dogrulama", "Doğrulama"), item("ayarlar.onbellek", "Önbellek"),
+               item("ayarlar.guncelleme", "Güncelleme"), item("ayarlar.genel", "Genel"),
+               item("ayarlar.guvenlik", "Güvenlik")}),
+      submenu("Yardım", {item("yardim.cihaz_testi", "Cihaz/Token Testi"),
+                         item("yardim.surucu_kurulum", "Sürücü Kurulumu"),
+                         item("yardim.kilavuz", "Kullanım Kılavuzu"),
+                         item("yardim.gunluk", "Günlük Klasörünü Aç"), separator,
+                         item("yardim.hakkinda", "Hakkında"),
+                         item("yardim.guncelle", "Güncellemeleri Denetle")}),
+  };
+  const auto lines = run_lines("{\"menu\":null}\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Json({{"ok", expected}}));
+}
+
+// Each click as a user would make it: the page's event, the opener, or
+// nothing (a disabled or unknown item, an editing action's name); the exit
+// item ends the tool with 0 after its reply, without an event.
+TEST_F(KalvexIpc, ClickingAMenuItemDoesWhatItSays) {
+  struct Click {
+    std::string id;
+    std::optional<std::string> event;
+  };
+  const std::vector<Click> clicks = {
+      {"dosya.ac", "menu:dosya_ac"},
+      {"dosya.kaydet", std::nullopt},
+      {"imza.at", "menu:imza_at"},
+      {"imza.toplu", "menu:imza_toplu"},
+      {"imza.dogrula", "menu:imza_dogrula"},
+      {"sablonlar.ac", "menu:sablonlar_ac"},
+      {"sablonlar.kisiler", "menu:sablonlar_kisiler"},
+      {"ayarlar.token", "menu:ayarlar_token"},
+      {"ayarlar.tsa", "menu:ayarlar_tsa"},
+      {"ayarlar.dogrulama", "menu:ayarlar_dogrulama"},
+      {"ayarlar.onbellek", "menu:ayarlar_onbellek"},
+      {"ayarlar.guncelleme", "menu:ayarlar_guncelleme"},
+      {"ayarlar.genel", "menu:ayarlar_genel"},
+      {"ayarlar.guvenlik", "menu:ayarlar_guvenlik"},
+      {"yardim.cihaz_testi", "menu:yardim_cihaz_testi"},
+      {"yardim.surucu_kurulum", "menu:yardim_surucu_kurulum"},
+      {"yardim.kilavuz", std::nullopt},
+      {"yardim.gunluk", std::nullopt},
+      {"yardim.hakkinda", "menu:yardim_hakkinda"},
+      {"yardim.guncelle", "menu:yardim_guncelle"},
+      {"copy", std::nullopt},
+      {"yok.boyle", std::nullopt},
+      {"dosya.cikis", std::nullopt},
+  };
+  std::string input;
+  std::vector<Json> expected = {{{"event", "show-setup-wizard"}, {"payload", nullptr}}};
+  for (const Click& click : clicks) {
+    input += Json({{"menu", click.id}}).dump() + "\n";
+    if (click.event) expected.push_back({{"event", *click.event}, {"payload", nullptr}});
+    expected.push_back({{"ok", nullptr}});
+  }
+  input += "{\"cmd\":\"app_version\"}\n";  // never run: the tool has ended
+  EXPECT_EQ(run_lines(input), expected);
+  EXPECT_EQ(opener_log(),
+            "https://kalvex.com.tr/yardim\n" + (home_ / ".kalvex-qes/logs").string() + "\n");
 }
 
 class KalvexIpcToken : public KalvexIpc {
