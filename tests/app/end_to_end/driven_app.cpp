@@ -168,14 +168,25 @@ void DrivenApp::stop() { page_->close(); }
 
 namespace {
 
+// The window tree as xwininfo lists it. A window that goes away while the
+// tree is walked (the splash closing, a tooltip) makes xwininfo fail with
+// BadWindow, so a failed listing is tried again a few times.
+std::string window_tree() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const auto tree = run("/usr/bin/xwininfo", {"-root", "-tree"});
+    if (tree && tree->status.success()) return tree->out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw WebDriverError("xwininfo could not list the windows");
+}
+
 // The xwininfo line of the window titled `title`, empty when there is none.
 std::string window_line(const std::string& title) {
-  const auto tree = run("/usr/bin/xwininfo", {"-root", "-tree"});
-  if (!tree || !tree->status.success()) throw WebDriverError("xwininfo could not list the windows");
-  const auto at = tree->out.find("\"" + title + "\":");
+  const std::string tree = window_tree();
+  const auto at = tree.find("\"" + title + "\":");
   if (at == std::string::npos) return "";
-  const auto start = tree->out.rfind('\n', at) + 1;
-  return tree->out.substr(start, tree->out.find('\n', at) - start);
+  const auto start = tree.rfind('\n', at) + 1;
+  return tree.substr(start, tree.find('\n', at) - start);
 }
 
 }  // namespace
