@@ -11,6 +11,7 @@
 
 #include "base/file.hpp"
 #include "tests/app/end_to_end/driven_app.hpp"
+#include "tests/app/end_to_end/page_steps.hpp"
 #include "tests/fixtures/softhsm/softhsm_token.hpp"
 #include "tests/support/account_service.hpp"
 #include "tests/support/pdf_builder.hpp"
@@ -28,17 +29,6 @@ constexpr char kFocusInDialog[] =
     "const active = document.activeElement;"
     "return active !== null && active !== document.body && active.closest('[role=dialog]') !== "
     "null;";
-
-// Closes the dialog the start may have opened (the driver set-up wizard on a
-// machine without a card driver), so the page is free for the scenario.
-void close_start_dialogs(WebDriver& page) {
-  page.wait_until("return document.querySelector('.token-panel, .side-panel__note') !== null;", 30s,
-                  "the side panel's token section");
-  for (int i = 0; i < 20 && page.exists(By::css("[role=dialog] .button--primary")); ++i) {
-    page.click(page.find(By::css("[role=dialog] .button--primary"), 1s));
-    std::this_thread::sleep_for(200ms);
-  }
-}
 
 const std::string kArrowUp = "\uE013";
 constexpr char kPassword[] = "Dogru-Parola-42";
@@ -86,8 +76,7 @@ TEST(ModalDialogs, ShiftTabInThePinDialogNeverReachesTheCertificateList) {
                  {"KALVEX_DIALOG_ANSWERS", answers.string()}});
   app.wait_until_ready();
   WebDriver& driver = app.page();
-  std::this_thread::sleep_for(1s);
-  close_start_dialogs(driver);
+  steps::close_start_overlays(driver);
 
   driver.find(By::css("select[aria-label=Sertifika] option:nth-child(2)"), 30s);
   driver.click(driver.find(By::css(".token-panel .button--primary"), 5s));
@@ -127,8 +116,7 @@ TEST(ModalDialogs, ShiftTabInAboutNeverLeavesTheDialog) {
   DrivenApp app;
   app.wait_until_ready();
   WebDriver& page = app.page();
-  std::this_thread::sleep_for(1s);  // the start's own checks open their dialogs first
-  close_start_dialogs(page);
+  steps::close_start_overlays(page);
 
   page.click(page.find(By::css(".menubar__menu:nth-child(5) > .menubar__title"), 10s));
   page.click(page.find(By::css(".menubar__dropdown .menubar__item--separated"), 5s));

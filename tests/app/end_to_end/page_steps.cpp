@@ -60,6 +60,26 @@ void decline_error_reports(WebDriver& page) {
   page.wait_until("return !document.querySelector('.dialog');", kShort, "the question to close");
 }
 
+// Clicks the "not now" of a start dialog when one is shown; says whether it did.
+constexpr char kAnswerStartDialog[] = R"(
+  const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
+      ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
+  if (answer) answer.click();
+  return !!answer;)";
+
+void close_start_overlays(WebDriver& page) {
+  page.wait_until("return document.querySelector('.side-panel') !== null;", 30s, "the side panel");
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - quiet_since < 2s) {
+    if (std::chrono::steady_clock::now() > deadline)
+      throw WebDriverError("a start dialog stays open");
+    const bool answered = page.execute(kAnswerStartDialog).get<bool>();
+    if (answered) quiet_since = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
 void fill_sign_in(WebDriver& page, std::string_view email, std::string_view password) {
   click(page, button("İmzalamak için giriş yapın"), kLong);
   fill(page, input("E-posta"), email);

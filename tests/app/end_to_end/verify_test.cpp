@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/app/end_to_end/driven_app.hpp"
+#include "tests/app/end_to_end/page_steps.hpp"
 #include "tests/support/fixtures.hpp"
 
 namespace kalvex::testing {
@@ -48,28 +49,6 @@ void verify_chosen_file(WebDriver& page, std::string_view trust_line, std::strin
   wait_for_text(page, ".sig-panel__summary", verdict);
 }
 
-// Clicks the "not now" of a start dialog when one is shown; says whether it did.
-constexpr char kAnswerStartDialog[] = R"(
-  const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
-      ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
-  if (answer) answer.click();
-  return !!answer;)";
-
-// A first start asks about error reports, and shows the driver set-up when
-// it finds no card software; either may come first and one may replace the
-// other. Each is answered "not now" until none has shown for two seconds.
-void close_start_overlays(WebDriver& page) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  auto quiet_since = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - quiet_since < 2s) {
-    if (std::chrono::steady_clock::now() > deadline)
-      throw WebDriverError("a start dialog stays open");
-    const bool answered = page.execute(kAnswerStartDialog).get<bool>();
-    if (answered) quiet_since = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(200ms);
-  }
-}
-
 fs::path signed_pdf(const fs::path& folder) {
   const fs::path& pki = pki_fixtures();
   const fs::path out = folder / "imzali-sozlesme.pdf";
@@ -100,7 +79,7 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   DrivenApp app({{"KALVEX_DIALOG_ANSWERS", answers.string()}});
   app.wait_until_ready();
   WebDriver& page = app.page();
-  close_start_overlays(page);
+  steps::close_start_overlays(page);
 
   page.click(page.find(By::css(R"(button[aria-label="Belge doğrula"])"), 20s));
   verify_chosen_file(page, "Güvenilen köke ulaşılamadı (test/harici sertifika olabilir)",
