@@ -96,32 +96,36 @@ export async function readWithBytesField(
 ): Promise<Record<string, unknown>> {
   const key = new TextEncoder().encode(JSON.stringify(field) + ':"');
   const decoder = new Base64Decoder(Math.ceil((expectedLength * 3) / 4));
-  let head: Uint8Array | null = new Uint8Array(0);
-  const tail: Uint8Array[] = [];
-  let inTail = false;
+  // Everything but the field's text, in order; `carry` holds the end of what
+  // was searched, so a key cut between two pieces is still found.
+  const rest: Uint8Array[] = [];
+  let carry = new Uint8Array(0);
+  let state: "before" | "field" | "after" = "before";
   for await (let chunk of chunks) {
-    if (head !== null) {
-      const seen = concat([head, chunk]);
-      const start = indexOf(seen, key);
-      if (start === -1) {
-        head = seen;
+    if (state === "before") {
+      const searched = concat([carry, chunk]);
+      const found = indexOf(searched, key);
+      if (found === -1) {
+        rest.push(chunk.slice());
+        carry = searched.slice(Math.max(0, searched.length - key.length + 1));
         continue;
       }
-      chunk = seen.subarray(start + key.length);
-      tail.push(seen.slice(0, start + key.length));
-      head = null;
+      const textStart = found + key.length - carry.length;
+      rest.push(chunk.slice(0, textStart));
+      chunk = chunk.subarray(textStart);
+      state = "field";
     }
-    if (!inTail) {
+    if (state === "field") {
       const end = chunk.indexOf(kQuote);
       decoder.take(end === -1 ? chunk : chunk.subarray(0, end));
       if (end === -1) continue;
-      inTail = true;
       chunk = chunk.subarray(end);
+      state = "after";
     }
-    tail.push(chunk.slice());
+    rest.push(chunk.slice());
   }
-  if (head !== null || !inTail) throw new Error("no such field");
-  const reply: unknown = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(concat(tail)));
+  if (state !== "after") throw new Error("no such field");
+  const reply: unknown = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(concat(rest)));
   if (typeof reply !== "object" || reply === null || Array.isArray(reply)) throw new Error("not an object");
   const record = reply as Record<string, unknown>;
   if (record[field] !== "") throw new Error("field not at the top");
