@@ -96,7 +96,7 @@ describe("tabs", () => {
     await app.page.getByRole("button", { name: "Sekme işlemleri" }).click();
     const item = app.page.getByRole("menuitem", { name: "Tüm sekmeleri kapat (2)" });
     await item.click();
-    expect(await app.page.getByRole("tablist").count()).toBe(0);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).count()).toBe(0);
     expect(await app.page.getByRole("button", { name: "İmza ekranı" }).getAttribute("aria-pressed")).toBe("true");
     expect(app.consoleErrors).toEqual([]);
   });
@@ -114,7 +114,7 @@ describe("tabs", () => {
     expect(await home.getAttribute("aria-selected")).toBe("true");
     await app.page.getByRole("button", { name: "Toplu İmza sekmesini kapat" }).click();
     expect(await home.getAttribute("aria-selected")).toBe("true");
-    expect(await app.page.getByRole("tab").count()).toBe(2);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).getByRole("tab").count()).toBe(2);
     expect(app.consoleErrors).toEqual([]);
   });
 });

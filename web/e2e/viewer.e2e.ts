@@ -29,7 +29,7 @@ describe("document viewer", () => {
   test("opening, paging, zooming and closing a three-page document", async () => {
     const app = await openApp(harness, [openThree]);
     await openFromToolbar(app);
-    const tab = app.page.getByRole("tab", { selected: true });
+    const tab = app.page.getByRole("tablist", { name: "Açık sekmeler" }).getByRole("tab", { selected: true });
     expect(await tab.locator(".tabbar__title").textContent()).toBe("üç-sayfalık-sözle….pdf");
     expect(await pageField(app).inputValue()).toBe("1");
     expect(await app.page.locator(".page-number__count").textContent()).toBe(" / 3");
@@ -53,12 +53,12 @@ describe("document viewer", () => {
 
     // The same path again shows the open tab instead of a second one.
     await openFromToolbar(app);
-    expect(await app.page.getByRole("tab").count()).toBe(2);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).getByRole("tab").count()).toBe(2);
     expect((await app.calls()).filter((c) => c.cmd === "open_pdf")).toHaveLength(2);
 
     await app.page.keyboard.press("Control+w");
     await app.page.getByRole("heading", { name: "Son Kullanılanlar" }).waitFor();
-    expect(await app.page.getByRole("tablist").count()).toBe(0);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).count()).toBe(0);
     expect(await app.page.getByRole("button", { name: /üç-sayfalık-sözleşme\.pdf/ }).getAttribute("title")).toBe(kPath);
     await app.screenshot("home-with-recent-files");
     expect(app.consoleErrors).toEqual([]);

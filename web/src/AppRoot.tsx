@@ -20,6 +20,8 @@ import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
 import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
 import { VerifyView } from "./verification/VerifyView";
+import { PersonsPage } from "./persons/PersonsPage";
+import { TemplateEditorPage } from "./templates/TemplateEditorPage";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
@@ -27,6 +29,8 @@ function Screen({ view }: { view: View }) {
   if (view.kind === "bulk") return <BulkWizard />;
   if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
   if (view.kind === "settings") return <SettingsView page={view.page} />;
+  if (view.kind === "templates") return <TemplateEditorPage />;
+  if (view.kind === "persons") return <PersonsPage />;
   return <PendingView title={tabTitle(view)} />;
 }
 

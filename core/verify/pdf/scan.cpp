@@ -8,9 +8,8 @@
 #include <utility>
 
 #include "base/hex.hpp"
-#include "core/verify/pdf/byte_ranges.hpp"
-#include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"
+#include "core/verify/pdf/signature_keys.hpp"
 #include "platform/asn1/ber.hpp"
 #include "platform/asn1/leading_length.hpp"
 
@@ -47,9 +46,9 @@ bool der_then_zeros(const Bytes& value) {
 // together hold at most half the file.
 class ContentsValues {
  public:
-  explicit ContentsValues(std::string_view file)
+  ContentsValues(std::string_view file, std::vector<ContentsWindow> windows)
       : file_(file),
-        windows_(contents_windows(file)),
+        windows_(std::move(windows)),
         doc_timestamps_(doc_timestamp_flags(file, windows_)),
         decoded_(windows_.size()) {}
 
@@ -138,10 +137,11 @@ std::optional<ScannedSignature> pair(std::string_view file,
 
 std::vector<ScannedSignature> scan_signatures(ByteView pdf) {
   const std::string_view file = as_text(pdf);
-  ContentsValues values(file);
+  SignatureKeys keys = find_signature_keys(file);
+  ContentsValues values(file, std::move(keys.contents));
   std::vector<ScannedSignature> found;
   std::set<std::pair<std::array<std::uint64_t, 4>, std::size_t>> seen;
-  for (const auto& range : find_byteranges(file)) {
+  for (const auto& range : keys.byte_ranges) {
     auto signature = pair(file, range, values);
     if (signature && seen.insert({range, signature->window}).second) {
       found.push_back(std::move(*signature));

@@ -6,6 +6,7 @@
 #include "base/secret_buffer.hpp"
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/origin.hpp"
+#include "platform/shell/gtk/page_file_chooser.hpp"
 
 namespace kalvex::shell::gtk {
 
@@ -134,6 +135,7 @@ void WindowView::load(WebKitWebContext* context, bool driven, std::function<void
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  answer_page_file_inputs(view_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));

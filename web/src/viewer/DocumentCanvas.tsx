@@ -1,7 +1,7 @@
 // The document viewer: a scrolling column of page boxes, each with its
 // exact size from the start. Only pages near the visible area hold a canvas,
 // so memory stays bounded by a few pages whatever the document's length.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
 import type { Hotspot } from "../verification/hotspots";
@@ -24,9 +24,13 @@ interface PageBoxProps {
   editable: boolean;
   canvases: Map<number, HTMLCanvasElement>;
   hotspots: Hotspot[];
+  overlay: ReactNode;
 }
 
-function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, hotspots }: PageBoxProps) {
+// What a screen draws over each page whose geometry is known, at the shown size.
+export type PageOverlay = (pageIndex: number, width: number, height: number) => ReactNode;
+
+function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, hotspots, overlay }: PageBoxProps) {
   const width = size.width * zoom;
   const height = size.height * zoom;
   const canvasRef = useCallback(
@@ -54,6 +58,7 @@ function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, h
       )}
       {editable && <PlacementLayer pageIndex={index} width={width} height={height} />}
       <SignatureWidgetLayer pageIndex={index} width={width} height={height} hotspots={hotspots} />
+      {overlay}
     </div>
   );
 }
@@ -115,7 +120,7 @@ function useWheelZoom(region: React.RefObject<HTMLDivElement | null>, active: bo
   }, [region, active]);
 }
 
-export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
+export function DocumentCanvas({ mode = "sign", pageOverlay }: { mode?: CanvasMode; pageOverlay?: PageOverlay }) {
   const ws = useActiveWorkspace();
   const region = useRef<HTMLDivElement>(null);
   const canvases = useMemo(() => new Map<number, HTMLCanvasElement>(), []);
@@ -195,6 +200,7 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
             editable={mode === "sign" && geoms[index] !== undefined}
             canvases={canvases}
             hotspots={hotspots}
+            overlay={geoms[index] !== undefined && pageOverlay?.(index, (sizes[index]?.width ?? 0) * ws.zoom, (sizes[index]?.height ?? 0) * ws.zoom)}
           />
         ))}
       </div>

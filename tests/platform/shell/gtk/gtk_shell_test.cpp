@@ -1,7 +1,10 @@
 // The GTK shell in a real view, under tests/support/gui-session: the test
 // pages (pages/) run their scenarios and report what they saw.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -127,6 +130,21 @@ TEST_F(ShellDownload, SavesAnObjectAddressOfOurPagesWhereTheSaveDialogSays) {
   for (const auto& entry : fs::directory_iterator(out)) written.push_back(entry.path().filename());
   EXPECT_EQ(written, std::vector<std::string>{"rapor.csv"});
   EXPECT_NE(run.result.err.find("download cancelled"), std::string::npos) << run.result.err;
+}
+
+TEST(GtkShellView, AnswersThePageFileInputFromTheDialogHook) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kalvex-file-input-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path picture = dir / "kaşe.png";
+  std::ofstream(picture) << "görsel";
+  std::ofstream(dir / "answers") << picture.string() << "\ncancel\n";
+  const HarnessRun run =
+      run_page("index.html#fileInput", {}, {{"KALVEX_DIALOG_ANSWERS", (dir / "answers").string()}});
+  const Json& seen = run.reports["fileInput"];
+  EXPECT_EQ(seen["first"], Json::parse(R"({"name":"kaşe.png","text":"görsel"})")) << run.result.err;
+  EXPECT_EQ(seen["second"], nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -130,6 +130,29 @@ const scenarios = {
     await report("download", { address: first.slice(0, first.lastIndexOf("/") + 1), href: location.href });
   },
 
+  // A file input opened from a script the shell runs, as a click of the user
+  // opens it; the test's dialog answers give a file, then a cancel.
+  async fileInput() {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = "image/png,image/jpeg";
+    document.body.append(input);
+    await invoke("plugin:event|listen", { event: "pick" });
+    listeners.set("pick", () => input.click());
+    const pick = async () => {
+      const chosen = new Promise((resolve) => {
+        input.addEventListener("change", () => resolve(input.files[0]), { once: true });
+        input.addEventListener("cancel", () => resolve(null), { once: true });
+      });
+      await invoke("emit", { event: "pick" });
+      const file = await Promise.race([chosen, sleep(5000).then(() => "no chooser")]);
+      return file instanceof File ? { name: file.name, text: await file.text() } : file;
+    };
+    const first = await pick();
+    input.value = "";
+    await report("fileInput", { first, second: await pick() });
+  },
+
   async big() {
     const value = await invoke("big", { size: 2 * 1024 * 1024 });
     const again = await settle(fetch(`/__ipc/${lastBlob}`).then((r) => r.text()));
