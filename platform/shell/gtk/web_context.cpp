@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/origin.hpp"
@@ -33,23 +36,30 @@ void fail(WebKitURISchemeRequest* request, std::string_view why) {
   g_error_free(error);
 }
 
-void respond(WebKitURISchemeRequest* request, WebResource resource) {
-  const gsize size = resource.body.size();
-  auto* body = new std::vector<std::uint8_t>(std::move(resource.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), size,
-      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
+// The body's bytes handed to the stream as they are: a large reply is served
+// without a second copy of it.
+template <typename Container>
+GBytes* bytes_taking(Container body) {
+  auto* owned = new Container(std::move(body));
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Container*>(data); },
+      owned);
+}
+
+void respond(WebKitURISchemeRequest* request, GBytes* body, const std::string& content_type,
+             const std::optional<std::string>& content_security_policy) {
+  const gsize size = g_bytes_get_size(body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  g_bytes_unref(body);
 
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, resource.content_type.c_str());
-  if (resource.content_security_policy) {
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  if (content_security_policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy",
-                                resource.content_security_policy->c_str());
+                                content_security_policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
   }
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -65,16 +75,15 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   if (path.starts_with(kBlobPathPrefix)) {
     auto text = server.hub.take_blob(path.substr(kBlobPathPrefix.size()));
     if (!text) return fail(request, "no such reply");
-    return respond(request, {.content_type = "application/json",
-                             .body = Bytes(text->begin(), text->end()),
-                             .content_security_policy = std::nullopt});
+    return respond(request, bytes_taking(std::move(*text)), "application/json", std::nullopt);
   }
   auto resource = server.pages(path);
   if (!resource) {
     kLog.error("page could not be served", {{"path", path}, {"error", resource.error()}});
     return fail(request, resource.error());
   }
-  respond(request, std::move(*resource));
+  respond(request, bytes_taking(std::move(resource->body)), resource->content_type,
+          resource->content_security_policy);
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ describe("command calls", () => {
     expect(fetched).toEqual(["/__ipc/tok_123"]);
   });
 
+  test("with a bytes field, a large reply has that field as bytes and a small one keeps its text", async () => {
+    const sent = recordCalls();
+    vi.stubGlobal("fetch", async () => new Response('{"path":"/a.pdf","bytes_base64":"JVBERg==","pages":[]}'));
+    const large = callCommand("open_pdf", {}, { bytesField: "bytes_base64" });
+    const small = callCommand("open_pdf", {}, { bytesField: "bytes_base64" });
+    deliver({ t: "r", id: sent[0]!.id, ok: true, blob: "tok_1" });
+    deliver({ t: "r", id: sent[1]!.id, ok: true, v: { path: "/b.pdf", bytes_base64: "JVBERg==", pages: [] } });
+    const { bytes_base64: bytes, ...rest } = (await large) as Record<string, unknown>;
+    expect(rest).toEqual({ path: "/a.pdf", pages: [] });
+    expect(bytes instanceof Uint8Array && new TextDecoder().decode(bytes)).toBe("%PDF");
+    await expect(small).resolves.toEqual({ path: "/b.pdf", bytes_base64: "JVBERg==", pages: [] });
+  });
+
   test.each([
     ["a refused fetch", "tok", async () => new Response("", { status: 404 })],
     ["a token that is no token", "../x", async () => new Response("{}", { status: 200 })],

@@ -3,6 +3,8 @@
 // window.__KALVEX_IPC__.deliver, one message per call. Arguments and replies
 // carry PINs, passwords and codes, so nothing here ever logs them.
 
+import { readWithBytesField } from "./bytesField";
+
 interface MessageSink {
   postMessage(text: string): void;
 }
@@ -22,6 +24,7 @@ const kBlobFetchFailedText = "Yanıt alınamadı.";
 interface PendingCall {
   resolve(value: unknown): void;
   reject(reason: unknown): void;
+  bytesField?: string;
 }
 
 interface ChannelState {
@@ -67,12 +70,18 @@ export class ProgressChannel<T = unknown> {
   }
 }
 
-export function callCommand<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+// With `bytesField`, a reply large enough to be fetched has that Base64 field
+// as a Uint8Array instead of its text; a reply delivered inline keeps the text.
+export function callCommand<T = unknown>(
+  cmd: string,
+  args: Record<string, unknown> = {},
+  options: { bytesField?: string } = {},
+): Promise<T> {
   const target = sink();
   if (!target) return Promise.reject(kNoBackendText);
   const id = nextCallId++;
   return new Promise<T>((resolve, reject) => {
-    pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject, bytesField: options.bytesField });
     try {
       target.postMessage(JSON.stringify({ id, cmd, args }));
     } catch {
@@ -110,10 +119,21 @@ function isIndex(value: unknown): value is number {
   return typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
 }
 
-async function fetchBlob(token: string): Promise<unknown> {
+async function fetchBlob(token: string, bytesField: string | undefined): Promise<unknown> {
   const response = await fetch(`/__ipc/${token}`);
   if (!response.ok) throw new Error("blob fetch failed");
-  return response.json();
+  if (bytesField === undefined) return response.json();
+  const length = Number(response.headers.get("Content-Length") ?? 0);
+  return readWithBytesField(bodyChunks(response), bytesField, Number.isSafeInteger(length) ? length : 0);
+}
+
+async function* bodyChunks(response: Response): AsyncGenerator<Uint8Array> {
+  if (!response.body) {
+    yield new Uint8Array(await response.arrayBuffer());
+    return;
+  }
+  const reader = response.body.getReader();
+  for (let read = await reader.read(); !read.done; read = await reader.read()) yield read.value;
 }
 
 function settleReply(message: Record<string, unknown>): void {
@@ -128,7 +148,7 @@ function settleReply(message: Record<string, unknown>): void {
       call.reject(kBlobFetchFailedText);
       return;
     }
-    fetchBlob(blob).then(call.resolve, () => call.reject(kBlobFetchFailedText));
+    fetchBlob(blob, call.bytesField).then(call.resolve, () => call.reject(kBlobFetchFailedText));
     return;
   }
   if (message.ok === true) call.resolve(message.v);

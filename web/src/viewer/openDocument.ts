@@ -18,9 +18,11 @@ interface OpenPdfPage {
   base_height: number;
 }
 
+// The file's bytes come as their Base64 text when the reply is small, and
+// already decoded when it is large enough to be fetched.
 interface OpenPdfDto {
   path: string;
-  bytes_base64: string;
+  bytes_base64: string | Uint8Array;
   pages: OpenPdfPage[];
 }
 
@@ -42,12 +44,14 @@ function decodeBytes(text: string): Uint8Array {
 }
 
 function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
-  if (typeof dto.path !== "string" || typeof dto.bytes_base64 !== "string" || !Array.isArray(dto.pages)) {
+  const encoded = dto.bytes_base64;
+  const decoded = encoded instanceof Uint8Array;
+  if (typeof dto.path !== "string" || (!decoded && typeof encoded !== "string") || !Array.isArray(dto.pages)) {
     throw new Error(kOpenFailedText);
   }
   return {
     path: dto.path,
-    bytes: decodeBytes(dto.bytes_base64),
+    bytes: decoded ? encoded : decodeBytes(encoded),
     pages: dto.pages.map((p) => ({
       geom: { wm: finite(p.wm), hm: finite(p.hm), rotate: finite(p.rotate), llx: finite(p.llx), lly: finite(p.lly) },
       baseWidth: finite(p.base_width),
@@ -79,7 +83,7 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   if (!openings.start(asked)) return "cancelled";
   let pdf: OpenedPdf;
   try {
-    const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: asked });
+    const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: asked }, { bytesField: "bytes_base64" });
     if (dto === null) return "cancelled";
     pdf = toOpenedPdf(dto);
     if (newTab) {
