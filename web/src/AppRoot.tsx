@@ -8,6 +8,7 @@ import { StatusBar } from "./chrome/StatusBar";
 import { TabBar } from "./chrome/TabBar";
 import { Toolbar } from "./chrome/Toolbar";
 import { DialogHost } from "./dialogs/DialogHost";
+import { DeviceView } from "./device/DeviceView";
 import { DriverSetupPending } from "./dialogs/DriverSetupPending";
 import { useStore } from "./lib/store";
 import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
@@ -16,6 +17,7 @@ import { SettingsView } from "./settings/SettingsView";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
+import { useStoredTheme } from "./startup/useStoredTheme";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
 import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
 import { VerifyView } from "./verification/VerifyView";
@@ -25,6 +27,7 @@ function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
   if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
   if (view.kind === "settings") return <SettingsView page={view.page} />;
+  if (view.kind === "device-test") return <DeviceView />;
   return <PendingView title={tabTitle(view)} />;
 }
 
@@ -56,6 +59,7 @@ function sidePanelKind(view: View): "bulk" | "verify" | "templates" | "other" {
 export function AppRoot() {
   const { view } = useStore(navigationStore);
   const wizard = useStore(setupWizardStore);
+  useStoredTheme();
   useOverlayDiagnostics();
   useStartupSubscriptions();
   useWorkspaceFollowsTabs();

@@ -71,9 +71,14 @@ export async function openApp(
     viewport?: { width: number; height: number };
     storage?: Record<string, string>;
     clock?: number; // the page's fake clock starts here and runs until a test pauses it
+    colorScheme?: "light" | "dark"; // the system appearance the page sees
   } = {},
 ): Promise<AppPage> {
-  const context = await harness.browser.newContext({ viewport: options.viewport ?? { width: 1280, height: 800 }, locale: "tr-TR" });
+  const context = await harness.browser.newContext({
+    viewport: options.viewport ?? { width: 1280, height: 800 },
+    locale: "tr-TR",
+    colorScheme: options.colorScheme ?? "light",
+  });
   if (options.clock !== undefined) await context.clock.install({ time: options.clock });
   const page = await context.newPage();
   const consoleErrors: string[] = [];
