@@ -17,3 +17,7 @@ export const kLegalNotice = {
 
 // The service's account web application, where an account's set-up is finished.
 export const kAccountWebUrl = `${kWebSite}/hesap`;
+
+// Example addresses the timestamp settings show as placeholders.
+export const kExampleTsaUrl = "https://tsa.ornek-sirket.com.tr/rfc3161";
+export const kExampleArchiveTsaUrl = "https://arsiv-tsa.ornek-sirket.com.tr/rfc3161";

@@ -7,6 +7,7 @@ import { CacheSettingsPage } from "./CacheSettingsPage";
 import { GeneralSettingsPage } from "./GeneralSettingsPage";
 import { kRailPages, menuIdOf, shownPage } from "./settingsRail";
 import { TokenSettingsPage } from "./TokenSettingsPage";
+import { TsaSettingsPage } from "../tsa/TsaSettingsPage";
 import { VerificationSettingsPage } from "./VerificationSettingsPage";
 
 const label = (page: SettingsPage) => tabTitle({ kind: "settings", page });
@@ -15,6 +16,7 @@ const label = (page: SettingsPage) => tabTitle({ kind: "settings", page });
 const kContent: Partial<Record<SettingsPage, () => ReactNode>> = {
   genel: () => <GeneralSettingsPage />,
   token: () => <TokenSettingsPage />,
+  tsa: () => <TsaSettingsPage />,
   dogrulama: () => <VerificationSettingsPage />,
   onbellek: () => <CacheSettingsPage />,
 };
