@@ -8,6 +8,7 @@ import { GeneralSettingsPage } from "./GeneralSettingsPage";
 import { kRailPages, menuIdOf, shownPage } from "./settingsRail";
 import { TokenSettingsPage } from "./TokenSettingsPage";
 import { TsaSettingsPage } from "../tsa/TsaSettingsPage";
+import { UpdateSettingsPage } from "../update/UpdateSettingsPage";
 import { VerificationSettingsPage } from "./VerificationSettingsPage";
 
 const label = (page: SettingsPage) => tabTitle({ kind: "settings", page });
@@ -19,6 +20,7 @@ const kContent: Partial<Record<SettingsPage, () => ReactNode>> = {
   tsa: () => <TsaSettingsPage />,
   dogrulama: () => <VerificationSettingsPage />,
   onbellek: () => <CacheSettingsPage />,
+  guncelleme: () => <UpdateSettingsPage />,
 };
 
 function SettingsRail({ current }: { current: SettingsPage }) {

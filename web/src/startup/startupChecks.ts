@@ -2,6 +2,7 @@
 import { callCommand } from "../ipc/bridge";
 import { navigationStore, nav } from "../nav/navigation";
 import { setupWizard, setupWizardStore } from "../nav/setupWizard";
+import { silentUpdateCheck } from "../update/updateStore";
 import { overlayPriority } from "./overlayPriority";
 
 // The introduction tour joins the priority with its own screen; until then it
@@ -37,4 +38,11 @@ export async function runConsentCheck(): Promise<void> {
   if (status !== "never_asked") return;
   if (overlayPriority(onboardingVisible(), setupWizardStore.get().visible, true, false) !== "telemetry") return;
   if (navigationStore.get().dialog.kind === "none") nav.openDialog("telemetry-consent");
+}
+
+// The quiet look for a new version, when no other overlay claims the user.
+export function runSilentUpdateCheck(): void {
+  const dialogOpen = navigationStore.get().dialog.kind !== "none";
+  if (overlayPriority(onboardingVisible(), setupWizardStore.get().visible, dialogOpen, true) !== "update") return;
+  void silentUpdateCheck();
 }

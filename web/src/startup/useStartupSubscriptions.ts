@@ -5,12 +5,15 @@ import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
 import { kNativeMenuEventIds } from "../nav/menuItems";
 import { setupWizard } from "../nav/setupWizard";
 import { refreshSession, restoreSession } from "../session/session";
-import { runConsentCheck, runDriverCheck } from "./startupChecks";
+import { runConsentCheck, runDriverCheck, runSilentUpdateCheck } from "./startupChecks";
+
+const kUpdateCheckDelayMs = 1500;
 
 export function useStartupSubscriptions(): void {
   useEffect(() => {
     let mounted = true;
     const unsubscribes: (() => void)[] = [];
+    const updateTimer = setTimeout(runSilentUpdateCheck, kUpdateCheckDelayMs);
     const subscribe = async (event: string, handler: () => void) => {
       try {
         const off = await listenEvent(event, handler);
@@ -32,6 +35,7 @@ export function useStartupSubscriptions(): void {
     })();
     return () => {
       mounted = false;
+      clearTimeout(updateTimer);
       for (const off of unsubscribes) off();
     };
   }, []);
