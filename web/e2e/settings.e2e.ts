@@ -112,7 +112,7 @@ describe("settings", () => {
     await view.getByText("Bilinen bir e-imza kart sürücüsü (PKCS#11) bulunamadı.", { exact: false }).waitFor();
     expect(await view.locator(".device-view__summary dd").allTextContents()).toEqual(["Bulunamadı", "Yok", "0"]);
     await view.getByRole("button", { name: "Kurulum Sihirbazı'nı aç" }).click();
-    await expect.poll(() => app.page.locator(".driver-setup-pending, [role=dialog]").count()).toBeGreaterThan(0);
+    await expect.poll(() => app.page.getByRole("dialog", { name: "Sürücü Kurulum Sihirbazı" }).count()).toBe(1);
 
     const withCert = await openApp(harness, [
       { cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: true, cert_count: 1 } } },

@@ -9,11 +9,11 @@ import { TabBar } from "./chrome/TabBar";
 import { Toolbar } from "./chrome/Toolbar";
 import { DialogHost } from "./dialogs/DialogHost";
 import { DeviceView } from "./device/DeviceView";
-import { DriverSetupPending } from "./dialogs/DriverSetupPending";
 import { useStore } from "./lib/store";
 import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
 import { setupWizardStore } from "./nav/setupWizard";
 import { SettingsView } from "./settings/SettingsView";
+import { DriverSetupWizard } from "./setup/DriverSetupWizard";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
@@ -80,7 +80,7 @@ export function AppRoot() {
       <StatusBar />
       <DialogHost />
       <SignatureDetailDialog />
-      {wizard.visible && <DriverSetupPending />}
+      {wizard.visible && <DriverSetupWizard />}
     </div>
   );
 }
