@@ -14,7 +14,9 @@ import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
 import { setupWizardStore } from "./nav/setupWizard";
 import { SettingsView } from "./settings/SettingsView";
 import { DriverSetupWizard } from "./setup/DriverSetupWizard";
+import { OnboardingTour } from "./onboarding/OnboardingTour";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
+import { useOnboarding } from "./startup/useOnboarding";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useStoredTheme } from "./startup/useStoredTheme";
@@ -60,6 +62,7 @@ export function AppRoot() {
   const { view } = useStore(navigationStore);
   const wizard = useStore(setupWizardStore);
   useStoredTheme();
+  const onboarding = useOnboarding();
   useOverlayDiagnostics();
   useStartupSubscriptions();
   useWorkspaceFollowsTabs();
@@ -81,6 +84,7 @@ export function AppRoot() {
       <DialogHost />
       <SignatureDetailDialog />
       {wizard.visible && <DriverSetupWizard />}
+      {onboarding && <OnboardingTour />}
     </div>
   );
 }

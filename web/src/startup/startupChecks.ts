@@ -2,12 +2,11 @@
 import { callCommand } from "../ipc/bridge";
 import { navigationStore, nav } from "../nav/navigation";
 import { setupWizard, setupWizardStore } from "../nav/setupWizard";
+import { onboardingStore } from "../onboarding/onboardingStore";
 import { silentUpdateCheck } from "../update/updateStore";
 import { overlayPriority } from "./overlayPriority";
 
-// The introduction tour joins the priority with its own screen; until then it
-// is never shown.
-const onboardingVisible = () => false;
+const onboardingVisible = () => onboardingStore.get().visible;
 const consentOpen = () => navigationStore.get().dialog.kind === "telemetry-consent";
 
 interface DriverStatus {
