@@ -14,6 +14,12 @@ const kNoToken = { middleware_found: true, middleware: "AKİS", token_present: f
 const wizard = (app: AppPage) => app.page.getByRole("dialog", { name: "Sürücü Kurulum Sihirbazı" });
 const button = (app: AppPage, name: string) => wizard(app).getByRole("button", { name, exact: true });
 const title = (app: AppPage) => wizard(app).locator(".setup__title");
+const shots = async (app: AppPage, name: string) => {
+  for (const theme of ["light", "dark"]) {
+    await app.page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+    await app.screenshot(`${name}-${theme}`);
+  }
+};
 const focusedText = (app: AppPage) => app.page.evaluate(() => document.activeElement?.textContent);
 
 async function openWizard(rules: MockRule[]): Promise<AppPage> {
@@ -36,7 +42,7 @@ describe("driver set-up wizard", () => {
       "3. Yeniden tara ve doğrula",
     ]);
     expect([await button(app, "Geri").isDisabled(), await button(app, "İleri").isDisabled()]).toEqual([true, true]);
-    await app.screenshot("wizard-step1");
+    await shots(app, "wizard-step1");
     await wizard(app).getByRole("radio", { name: "E-Tuğra" }).check();
     await button(app, "İleri").click();
     await expect.poll(() => focusedText(app)).toBe("Resmî sürücüyü kurun");
@@ -50,7 +56,7 @@ describe("driver set-up wizard", () => {
     expect(await wizard(app).getByRole("status").count()).toBe(0);
     await button(app, "Resmî Sürücü Sayfasını Aç").click();
     await expect.poll(async () => (await app.calls()).find((c) => c.cmd === "open_driver_url")?.args).toEqual({ url: "https://kalvex.com.tr/yardim/surucu/etugra" });
-    await app.screenshot("wizard-step2");
+    await shots(app, "wizard-step2");
 
     await button(app, "İleri").click();
     const rescan = wizard(app).getByRole("button", { name: /^(Yeniden Tara|Taranıyor…)$/ });
@@ -62,7 +68,7 @@ describe("driver set-up wizard", () => {
     while (await app.settle("token_status", { ok: true, v: kNoToken }));
     await wizard(app).getByText("Sürücü hazır, token'ı takın.").waitFor();
     await expect.poll(() => rescan.textContent()).toBe("Yeniden Tara");
-    await app.screenshot("wizard-step3");
+    await shots(app, "wizard-step3");
 
     await app.addRules([
       { cmd: "token_status", answer: { ok: true, v: { ...kNoToken, token_present: true, cert_count: 1 } } },
