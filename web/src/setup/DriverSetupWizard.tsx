@@ -90,7 +90,7 @@ export function DriverSetupWizard() {
   const go = (to: WizardStep) => setupWizard.setStep(to);
   return (
     <div className="setup__backdrop">
-      <div ref={box} className="setup" role="dialog" aria-modal="true" aria-label="Sürücü Kurulum Sihirbazı">
+      <div ref={box} className="dialog setup" role="dialog" aria-modal="true" aria-label="Sürücü Kurulum Sihirbazı">
         <button type="button" className="setup__close" aria-label="Kapat" onClick={setupWizard.hide}>
           ✕
         </button>

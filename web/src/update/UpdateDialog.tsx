@@ -4,7 +4,7 @@ import { DialogFrame } from "../dialogs/DialogFrame";
 import { useStore } from "../lib/store";
 import { downloadPercent, formatMegabytes, formatReleaseDate } from "./updateFormat";
 import { closeUpdateDialog, downloadAndInstall, restartNow, updateStore, type UpdateState } from "./updateStore";
-import { useInstalledVersion } from "./useInstalledVersion";
+import { useAppVersion } from "../lib/useAppVersion";
 
 const Status = ({ children }: { children: ReactNode }) => <p role="status">{children}</p>;
 
@@ -133,7 +133,7 @@ function Actions({ state }: { state: UpdateState }) {
 
 export function UpdateDialog() {
   const state = useStore(updateStore);
-  const installed = useInstalledVersion();
+  const installed = useAppVersion();
   return (
     <DialogFrame title="Güncelleme" onDismiss={closeUpdateDialog} actions={<Actions state={state} />}>
       <div className="update-dialog">

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { callCommand } from "../ipc/bridge";
 import { errorText, readUpdateCheck, showAvailableUpdate, type AvailableUpdate } from "./updateStore";
-import { useInstalledVersion } from "./useInstalledVersion";
+import { useAppVersion } from "../lib/useAppVersion";
 
 type PageState =
   | { kind: "idle" | "checking" | "up_to_date" }
@@ -13,7 +13,7 @@ type PageState =
 const kLead = "Güncelleme denetlenemedi: ";
 
 export function UpdateSettingsPage() {
-  const installed = useInstalledVersion();
+  const installed = useAppVersion();
   const [state, setState] = useState<PageState>({ kind: "idle" });
   const check = async () => {
     setState({ kind: "checking" });

@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { appVersion } from "../ipc/commands";
 
-export function useInstalledVersion(): string {
+export function useAppVersion(): string {
   const [version, setVersion] = useState("…");
   useEffect(() => {
     let shown = true;
