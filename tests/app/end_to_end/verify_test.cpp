@@ -48,16 +48,18 @@ void verify_chosen_file(WebDriver& page, std::string_view trust_line, std::strin
   wait_for_text(page, ".sig-panel__summary", verdict);
 }
 
-// Clicks the "not now" of a start dialog when one is shown; says whether it did.
+// Clicks the "not now" of a start overlay when one is shown (the tour's
+// "Atla", the wizard's close button named "Kapat"); says whether it did.
 constexpr char kAnswerStartDialog[] = R"(
-  const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
-      ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
+  const answer = [...document.querySelectorAll(".dialog button, .onboarding button")].find((b) =>
+      ["Şimdilik Kapalı Kalsın", "Kapat", "Atla"].includes(b.textContent.trim()) ||
+      b.getAttribute("aria-label") === "Kapat");
   if (answer) answer.click();
   return !!answer;)";
 
-// A first start asks about error reports, and shows the driver set-up when
-// it finds no card software; either may come first and one may replace the
-// other. Each is answered "not now" until none has shown for two seconds.
+// A first start shows the introduction tour, then the driver set-up when it
+// finds no card software; a later start may ask about error reports. Each is
+// answered "not now" until none has shown for two seconds.
 void close_start_overlays(WebDriver& page) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   auto quiet_since = std::chrono::steady_clock::now();
