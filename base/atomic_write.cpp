@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "base/file.hpp"
 #include "base/utf8.hpp"
@@ -21,19 +22,18 @@ IoResult<void> full_flush(int fd) {
   return {};
 }
 
-void flush_directory(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)full_flush(fd);
-  ::close(fd);
+IoResult<void> data_flush(int fd) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) return std::unexpected(IoError::from_errno(errno));
+  }
+  return {};
 }
 
-// Writes the temporary file (created with `create_mode`, the umask applying,
-// then set to `exact_mode` when given), flushes it and renames it over the
-// target. No temporary file outlives a failure.
-IoResult<void> write_and_rename(const std::filesystem::path& target, const WriteContent& write,
-                                unsigned create_mode, std::optional<unsigned> exact_mode) {
-  const std::filesystem::path temporary = temporary_path_for(target);
+// Creates the temporary file (with `create_mode`, the umask applying, then set
+// to `exact_mode` when given) and writes it. Gives its open descriptor; no
+// temporary file outlives a failure.
+IoResult<int> write_temporary(const std::filesystem::path& temporary, const WriteContent& write,
+                              unsigned create_mode, std::optional<unsigned> exact_mode) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
   if (fd < 0) return std::unexpected(IoError::from_errno(errno));
   IoResult<void> written;
@@ -41,8 +41,23 @@ IoResult<void> write_and_rename(const std::filesystem::path& target, const Write
     written = std::unexpected(IoError::from_errno(errno));
   }
   if (written) written = write(fd);
-  if (written) written = full_flush(fd);
-  ::close(fd);
+  if (!written) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(std::move(written.error()));
+  }
+  return fd;
+}
+
+// Writes the temporary file, flushes it and renames it over the target. No
+// temporary file outlives a failure.
+IoResult<void> write_and_rename(const std::filesystem::path& target, const WriteContent& write,
+                                unsigned create_mode, std::optional<unsigned> exact_mode) {
+  const std::filesystem::path temporary = temporary_path_for(target);
+  const auto fd = write_temporary(temporary, write, create_mode, exact_mode);
+  if (!fd) return std::unexpected(fd.error());
+  IoResult<void> written = full_flush(*fd);
+  ::close(*fd);
   if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
     written = std::unexpected(IoError::from_errno(errno));
   }
@@ -55,6 +70,13 @@ IoResult<void> write_and_rename(const std::filesystem::path& target, const Write
 }
 
 }  // namespace
+
+void flush_directory(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)full_flush(fd);
+  ::close(fd);
+}
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   std::string name = target.filename().string();
@@ -75,6 +97,59 @@ IoResult<void> atomic_write(const std::filesystem::path& target, const WriteCont
   if (parent.empty()) return std::unexpected(IoError::invalid_input("path has no parent"));
   if (auto made = file::create_dirs(parent, 0777); !made) return made;
   return write_and_rename(target, write, 0600, std::nullopt);
+}
+
+IoResult<StagedFile> StagedFile::write(const std::filesystem::path& target,
+                                       const WriteContent& write) {
+  const std::filesystem::path parent = target.parent_path();
+  if (parent.empty()) return std::unexpected(IoError::invalid_input("path has no parent"));
+  if (auto made = file::create_dirs(parent, 0777); !made) return std::unexpected(made.error());
+  std::filesystem::path temporary = temporary_path_for(target);
+  const auto fd = write_temporary(temporary, write, 0600, std::nullopt);
+  if (!fd) return std::unexpected(fd.error());
+  return StagedFile(*fd, std::move(temporary), target);
+}
+
+StagedFile::StagedFile(int fd, std::filesystem::path temporary, std::filesystem::path target)
+    : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
+    temporary_ = std::move(other.temporary_);
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+  fd_ = -1;
+}
+
+IoResult<void> StagedFile::commit() {
+  if (fd_ < 0) return std::unexpected(IoError::invalid_input("nothing staged"));
+  IoResult<void> committed = data_flush(fd_);
+  if (committed && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    committed = std::unexpected(IoError::from_errno(errno));
+  }
+  if (!committed) {
+    discard();
+    return committed;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  return {};
 }
 
 IoResult<std::filesystem::path> atomic_write_document(const std::filesystem::path& target,

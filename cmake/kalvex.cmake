@@ -75,23 +75,50 @@ function(kalvex_embed_file target file symbol)
   target_sources(${target} PRIVATE ${output})
 endfunction()
 
-# kalvex_web_assets(<target> <dir> <function>): compiles every file under <dir>
-# into <target> as the table kalvex::web_assets::<function>() (Brotli streams,
-# script hashes), packed again whenever a file there is added, changed or
-# removed (the file list is a dependency of its own).
+# kalvex_web_assets(<target> <dir> <function> [BUILT_BY <stamp>]): compiles every
+# file under <dir> into <target> as the table kalvex::web_assets::<function>()
+# (Brotli streams, script hashes). Packed again whenever a file there is
+# added, changed or removed (the file list is a dependency of its own), or,
+# for a folder that the build itself writes, whenever <stamp> is renewed.
 function(kalvex_web_assets target dir function)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*)
-  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${function}_files.txt)
-  string(JOIN "\n" file_lines ${files})
-  file(CONFIGURE OUTPUT ${listing} CONTENT "${file_lines}\n")
+  cmake_parse_arguments(ARG "" "BUILT_BY" "" ${ARGN})
+  if(ARG_BUILT_BY)
+    set(inputs ${ARG_BUILT_BY})
+  else()
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*)
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${function}_files.txt)
+    string(JOIN "\n" file_lines ${files})
+    file(CONFIGURE OUTPUT ${listing} CONTENT "${file_lines}\n")
+    set(inputs ${files} ${listing})
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
   find_program(KALVEX_PYTHON3 python3 HINTS /usr/bin REQUIRED)
   add_custom_command(
       OUTPUT ${output}
       COMMAND ${KALVEX_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py ${dir} ${output}
               ${function}
-      DEPENDS ${files} ${listing} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py
+      DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/pack-web-assets.py
       COMMENT "Packing the web assets of ${dir}"
       VERBATIM)
   target_sources(${target} PRIVATE ${output})
+endfunction()
+
+# kalvex_web_page(<stamp variable>): builds the page into web/dist with
+# scripts/web-build whenever one of its sources, its build settings or its
+# locked packages changed, and names the stamp file that says it is done.
+function(kalvex_web_page stamp_variable)
+  set(web ${PROJECT_SOURCE_DIR}/web)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${web}/src/*)
+  set(stamp ${CMAKE_BINARY_DIR}/web-page.stamp)
+  add_custom_command(
+      OUTPUT ${stamp}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-build
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${sources} ${web}/index.html ${web}/splash.html ${web}/vite.config.ts
+              ${web}/tsconfig.json ${web}/package.json ${web}/package-lock.json
+              ${PROJECT_SOURCE_DIR}/scripts/web-build
+      BYPRODUCTS ${web}/dist/index.html ${web}/dist/splash.html
+      COMMENT "Building the page (scripts/web-build)"
+      VERBATIM)
+  set(${stamp_variable} ${stamp} PARENT_SCOPE)
 endfunction()

@@ -52,6 +52,12 @@ Result<RegisterReply> classified(const Reply& reply, std::string_view context) {
   return std::move(std::get<TokenPair>(classified));
 }
 
+// An error reply judged by one of the code tables below.
+AuthError by_table(const Reply& reply,
+                   AuthError (*table)(std::uint16_t, const replies::ApiErrorBody&)) {
+  return table(static_cast<std::uint16_t>(reply.status()), replies::api_error_body(reply.body()));
+}
+
 }  // namespace
 
 struct HttpAuthClient::Call {
@@ -59,6 +65,7 @@ struct HttpAuthClient::Call {
   std::string_view path;
   const SecretBuffer* bearer = nullptr;
   std::optional<SecretBuffer> body;
+  const SecretBuffer* step_up_token = nullptr;  // sent as X-Step-Up-Token
 };
 
 HttpAuthClient::HttpAuthClient(std::string base_url, std::shared_ptr<const http::Client> http)
@@ -76,6 +83,9 @@ Result<http::Response> HttpAuthClient::send(const Call& call) const {
   request.url = url(call.path);
   if (call.bearer != nullptr) {
     request.headers.push_back({"Authorization", "Bearer " + std::string(call.bearer->view())});
+  }
+  if (call.step_up_token != nullptr) {
+    request.headers.push_back({"X-Step-Up-Token", std::string(call.step_up_token->view())});
   }
   if (call.body) {
     request.headers.push_back({"Content-Type", "application/json"});
@@ -259,6 +269,64 @@ Result<void> HttpAuthClient::logout(const SecretBuffer& refresh_token,
   return {};
 }
 
+Result<StepUpInit> HttpAuthClient::step_up_init(const SecretBuffer& access_token,
+                                                std::string_view method) {
+  JsonBody body;
+  body.text("method", method);
+  auto sent = send({http::Method::Post, "/api/v2/auth/step-up/init", &access_token, body.finish()});
+  if (!sent) return std::unexpected(sent.error());
+  const Reply reply(std::move(*sent));
+  if (!reply.ok()) return std::unexpected(by_table(reply, client::map_step_up_init_error));
+  return read_or_malformed(reply, replies::step_up_init, "step-up/init body");
+}
+
+Result<SecretBuffer> HttpAuthClient::step_up_verify(const SecretBuffer& access_token,
+                                                    std::string_view method,
+                                                    const SecretBuffer& code) {
+  JsonBody body;
+  body.text("code", code.view()).text("method", method);
+  auto sent =
+      send({http::Method::Post, "/api/v2/auth/step-up/verify", &access_token, body.finish()});
+  if (!sent) return std::unexpected(sent.error());
+  const Reply reply(std::move(*sent));
+  if (!reply.ok()) return std::unexpected(by_table(reply, client::map_step_up_verify_error));
+  return read_or_malformed(reply, replies::step_up_token, "step-up/verify body");
+}
+
+Result<DeviceStatus> HttpAuthClient::device_status(const SecretBuffer& access_token,
+                                                   const SecretBuffer& device_token) {
+  JsonBody body;
+  body.text("device_token", device_token.view());
+  auto sent =
+      send({http::Method::Post, "/api/v2/auth/device/status", &access_token, body.finish()});
+  if (!sent) return std::unexpected(sent.error());
+  const Reply reply(std::move(*sent));
+  if (!reply.ok()) return std::unexpected(expiry_rule(reply.status()));
+  return read_or_malformed(reply, replies::device_status, "device/status body");
+}
+
+Result<SecurityPrefs> HttpAuthClient::security_prefs_get(const SecretBuffer& access_token) {
+  auto sent =
+      send({http::Method::Get, "/api/v2/auth/security-preferences", &access_token, std::nullopt});
+  if (!sent) return std::unexpected(sent.error());
+  const Reply reply(std::move(*sent));
+  if (!reply.ok()) return std::unexpected(by_table(reply, client::map_security_prefs_error));
+  return read_or_malformed(reply, replies::security_prefs, "security-preferences GET body");
+}
+
+Result<SecurityPrefs> HttpAuthClient::security_prefs_set(const SecretBuffer& access_token,
+                                                         std::uint32_t days,
+                                                         const SecretBuffer* step_up_token) {
+  JsonBody body;
+  body.number("desktop_session_days", days);
+  auto sent = send({http::Method::Patch, "/api/v2/auth/security-preferences", &access_token,
+                    body.finish(), step_up_token});
+  if (!sent) return std::unexpected(sent.error());
+  const Reply reply(std::move(*sent));
+  if (!reply.ok()) return std::unexpected(by_table(reply, client::map_security_prefs_error));
+  return read_or_malformed(reply, replies::security_prefs, "security-preferences PATCH body");
+}
+
 namespace client {
 
 AuthError map_account_error(std::uint16_t status, replies::ApiErrorBody body) {
@@ -294,6 +362,50 @@ AuthError map_account_error(std::uint16_t status, replies::ApiErrorBody body) {
       return AuthError::of(SmsRateLimited);
     default:
       return AuthError::http(status);
+  }
+}
+
+AuthError map_security_prefs_error(std::uint16_t status, const replies::ApiErrorBody& body) {
+  using enum AuthErrorKind;
+  const std::string_view code = body.error ? std::string_view(*body.error) : "";
+  if (code == "STEP_UP_REQUIRED") return AuthError::of(StepUpRequired);
+  if (code == "STEP_UP_INVALID") return AuthError::of(StepUpInvalid);
+  if (code == "INVALID_SESSION_DAYS") return AuthError::of(InvalidSessionDays);
+  return expiry_rule(status);
+}
+
+AuthError map_step_up_init_error(std::uint16_t status, const replies::ApiErrorBody& body) {
+  const std::string_view code = body.error ? std::string_view(*body.error) : "";
+  if (code == "PHONE_NOT_SET") return AuthError::http(404);
+  if (code == "UNKNOWN_METHOD") return AuthError::http(400);
+  if (code == "PASSKEY_PLANNED_PLAN_3") return AuthError::http(501);
+  if (code == "WEBAUTHN_CONFIG_MISSING") return AuthError::http(500);
+  if (code == "SMS_RATE_LIMIT" || code == "RESEND_TOO_SOON") {
+    AuthError error = AuthError::of(AuthErrorKind::StepUpResendTooSoon);
+    error.retry_after_seconds = body.retry_after_seconds;
+    return error;
+  }
+  return expiry_rule(status);
+}
+
+AuthError map_step_up_verify_error(std::uint16_t status, const replies::ApiErrorBody& body) {
+  using enum AuthErrorKind;
+  const std::string_view code = body.error ? std::string_view(*body.error) : "";
+  if (code == "INVALID_CODE") return AuthError::of(StepUpInvalid);
+  if (code == "OTP_EXPIRED") return AuthError::of(VerificationFailed);
+  if (code == "TOO_MANY_ATTEMPTS") return AuthError::of(TooManyAttempts);
+  constexpr std::string_view kRejections[] = {"VERIFICATION_FAILED", "REPLAY", "MISSING_PARAMS",
+                                              "UNKNOWN_METHOD", "NO_TOTP_FACTOR"};
+  // A rejected code is never an expired session, whatever its status: the
+  // fresh-token rule must not refresh and repeat a verification.
+  if (std::ranges::find(kRejections, code) != std::end(kRejections)) return plain_rule(status);
+  switch (status) {
+    case 410:
+      return AuthError::of(VerificationFailed);
+    case 423:
+      return AuthError::of(TooManyAttempts);
+    default:
+      return expiry_rule(status);
   }
 }
 

@@ -34,6 +34,17 @@ class AuthApi {
                                      const SecretBuffer& device_token) = 0;
   virtual Result<void> logout(const SecretBuffer& refresh_token,
                               const SecretBuffer* device_token) = 0;
+  virtual Result<StepUpInit> step_up_init(const SecretBuffer& access_token,
+                                          std::string_view method) = 0;
+  virtual Result<SecretBuffer> step_up_verify(const SecretBuffer& access_token,
+                                              std::string_view method,
+                                              const SecretBuffer& code) = 0;
+  virtual Result<DeviceStatus> device_status(const SecretBuffer& access_token,
+                                             const SecretBuffer& device_token) = 0;
+  virtual Result<SecurityPrefs> security_prefs_get(const SecretBuffer& access_token) = 0;
+  virtual Result<SecurityPrefs> security_prefs_set(const SecretBuffer& access_token,
+                                                   std::uint32_t days,
+                                                   const SecretBuffer* step_up_token) = 0;
 };
 
 // AuthApi over HTTPS with JSON bodies under "/api/v2/".
@@ -59,6 +70,15 @@ class HttpAuthClient final : public AuthApi {
   Result<bool> device_revoke(const SecretBuffer& access_token,
                              const SecretBuffer& device_token) override;
   Result<void> logout(const SecretBuffer& refresh_token, const SecretBuffer* device_token) override;
+  Result<StepUpInit> step_up_init(const SecretBuffer& access_token,
+                                  std::string_view method) override;
+  Result<SecretBuffer> step_up_verify(const SecretBuffer& access_token, std::string_view method,
+                                      const SecretBuffer& code) override;
+  Result<DeviceStatus> device_status(const SecretBuffer& access_token,
+                                     const SecretBuffer& device_token) override;
+  Result<SecurityPrefs> security_prefs_get(const SecretBuffer& access_token) override;
+  Result<SecurityPrefs> security_prefs_set(const SecretBuffer& access_token, std::uint32_t days,
+                                           const SecretBuffer* step_up_token) override;
 
  private:
   struct Call;
@@ -72,6 +92,11 @@ namespace client {
 
 // The registration calls' error: the server's code first, else the status.
 AuthError map_account_error(std::uint16_t status, replies::ApiErrorBody body);
+// The security preferences' error: the step-up codes first, else the status.
+AuthError map_security_prefs_error(std::uint16_t status, const replies::ApiErrorBody& body);
+// The step-up calls' errors, by their own tables.
+AuthError map_step_up_init_error(std::uint16_t status, const replies::ApiErrorBody& body);
+AuthError map_step_up_verify_error(std::uint16_t status, const replies::ApiErrorBody& body);
 
 }  // namespace client
 

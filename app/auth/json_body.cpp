@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
 
 namespace kalvex::auth {
 
@@ -56,6 +57,12 @@ JsonBody& JsonBody::text(std::string_view key_name, std::string_view value) {
 JsonBody& JsonBody::boolean(std::string_view key_name, bool value) {
   key(key_name);
   append(value ? "true" : "false");
+  return *this;
+}
+
+JsonBody& JsonBody::number(std::string_view key_name, std::uint64_t value) {
+  key(key_name);
+  append(std::to_string(value));
   return *this;
 }
 

@@ -19,6 +19,7 @@ class JsonBody {
 
   JsonBody& text(std::string_view key, std::string_view value);
   JsonBody& boolean(std::string_view key, bool value);
+  JsonBody& number(std::string_view key, std::uint64_t value);
   JsonBody& null(std::string_view key);
 
   // The finished object; the body keeps no copy.

@@ -166,6 +166,58 @@ std::optional<bool> device_revoked(std::string_view body) {
   return it->get<bool>();
 }
 
+std::optional<StepUpInit> step_up_init(std::string_view body) {
+  auto object = parse_object(body, {"method", "masked_phone"});
+  if (!object) return std::nullopt;
+  StepUpInit out;
+  if (!into(required_text(*object, "method"), out.method) ||
+      !into(optional_text(*object, "masked_phone"), out.masked_phone)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<SecretBuffer> step_up_token(std::string_view body) {
+  auto object = parse_object(body, {"step_up_token"});
+  if (!object) return std::nullopt;
+  auto token = required_secret(*object, "step_up_token");
+  if (!token) return std::nullopt;
+  return std::move(*token);
+}
+
+std::optional<DeviceStatus> device_status(std::string_view body) {
+  auto object = parse_object(body, {"trusted", "expires_at", "device_id"});
+  if (!object) return std::nullopt;
+  const auto trusted = object->find("trusted");
+  if (trusted == object->end() || !trusted->is_boolean()) return std::nullopt;
+  DeviceStatus out{trusted->get<bool>(), std::nullopt, std::nullopt};
+  if (!into(optional_text(*object, "expires_at"), out.expires_at) ||
+      !into(optional_text(*object, "device_id"), out.device_id)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<SecurityPrefs> security_prefs(std::string_view body) {
+  auto object = parse_object(body, {"desktop_session_days", "trusted_device", "id", "expires_at"});
+  if (!object) return std::nullopt;
+  const auto days = object->find("desktop_session_days");
+  if (days == object->end() || !days->is_number_unsigned() ||
+      days->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  SecurityPrefs out{static_cast<std::uint32_t>(days->get<std::uint64_t>()), std::nullopt};
+  if (Value* device = member(*object, "trusted_device")) {
+    TrustedDeviceInfo info;
+    if (!device->is_object() || !into(required_text(*device, "id"), info.id) ||
+        !into(required_text(*device, "expires_at"), info.expires_at)) {
+      return std::nullopt;
+    }
+    out.trusted_device = std::move(info);
+  }
+  return out;
+}
+
 std::optional<LoginRaw> login_raw(std::string_view body) {
   auto object = parse_object(body, {"access_token", "refresh_token", "challenge_token", "methods",
                                     "masked_phone", "expires_at", "setup_required"});

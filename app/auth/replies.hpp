@@ -17,6 +17,10 @@ std::optional<TokenPair> token_pair(std::string_view body);
 std::optional<Profile> profile(std::string_view body);
 std::optional<ResendInfo> resend_info(std::string_view body);
 std::optional<bool> device_revoked(std::string_view body);  // DeviceRevokeBody.revoked
+std::optional<StepUpInit> step_up_init(std::string_view body);
+std::optional<SecretBuffer> step_up_token(std::string_view body);  // StepUpVerifyRaw
+std::optional<DeviceStatus> device_status(std::string_view body);
+std::optional<SecurityPrefs> security_prefs(std::string_view body);
 
 struct LoginRaw {
   std::optional<SecretBuffer> access_token, refresh_token, challenge_token;

@@ -94,6 +94,19 @@ class SessionManager {
                                               std::string_view phone);
   SessionState restore_session(const std::optional<std::string>& account_id);
   void logout();
+  // The security settings, each one call under with_fresh_token. Neither the
+  // step-up code nor its token is kept.
+  Result<SecurityPrefs> security_prefs();
+  Result<SecurityPrefs> set_security_prefs(std::uint32_t days, const SecretBuffer* step_up_token);
+  // Untrusted, without a request, when nobody is signed in or this computer
+  // holds no device token (or the keychain cannot say).
+  Result<DeviceStatus> device_status();
+  // Revokes this computer's device token if it can and deletes it always;
+  // the refresh token, the saved account and the session stay.
+  void forget_device();
+  Result<StepUpInit> step_up_init(std::string_view method);
+  Result<SecretBuffer> step_up_verify(std::string_view method, const SecretBuffer& code);
+
   // Deletes a saved account's refresh token and entry; an id that is not
   // saved changes nothing. The session and the device token stay.
   void forget_account(std::string_view account_id);

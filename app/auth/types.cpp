@@ -140,4 +140,31 @@ Json to_json(const ResendInfo& info) {
   return out;
 }
 
+Json to_json(const StepUpInit& init) {
+  Json out = Json::object();
+  out["method"] = init.method;
+  out["masked_phone"] = optional_text(init.masked_phone);
+  return out;
+}
+
+Json to_json(const DeviceStatus& status) {
+  Json out = Json::object();
+  out["trusted"] = status.trusted;
+  out["expires_at"] = optional_text(status.expires_at);
+  out["device_id"] = optional_text(status.device_id);
+  return out;
+}
+
+Json to_json(const SecurityPrefs& prefs) {
+  Json out = Json::object();
+  out["desktop_session_days"] = prefs.desktop_session_days;
+  if (prefs.trusted_device) {
+    out["trusted_device"] = {{"id", prefs.trusted_device->id},
+                             {"expires_at", prefs.trusted_device->expires_at}};
+  } else {
+    out["trusted_device"] = nullptr;
+  }
+  return out;
+}
+
 }  // namespace kalvex::auth

@@ -98,6 +98,26 @@ struct ResendInfo {
   std::optional<std::uint64_t> retry_after_seconds;
 };
 
+// The security settings' records, read from the service and sent to the page
+// with the same keys in the same order.
+struct StepUpInit {
+  std::string method;
+  std::optional<std::string> masked_phone;
+};
+struct DeviceStatus {
+  bool trusted = false;
+  std::optional<std::string> expires_at;
+  std::optional<std::string> device_id;
+};
+struct TrustedDeviceInfo {
+  std::string id;
+  std::string expires_at;
+};
+struct SecurityPrefs {
+  std::uint32_t desktop_session_days = 0;
+  std::optional<TrustedDeviceInfo> trusted_device;
+};
+
 Json to_json(const SessionState& state);
 // The challenge token is handed to the page, which sends it back with the code.
 Json to_json(const Challenge& challenge);
@@ -105,5 +125,8 @@ Json to_json(const LoginOutcome& outcome);
 Json to_json(const RegisterOutcome& outcome);
 Json to_json(const SetupOutcome& outcome);
 Json to_json(const ResendInfo& info);
+Json to_json(const StepUpInit& init);
+Json to_json(const DeviceStatus& status);
+Json to_json(const SecurityPrefs& prefs);
 
 }  // namespace kalvex::auth

@@ -72,10 +72,15 @@ Preparation prepare_file(const std::filesystem::path& path, const PrepCtx& ctx) 
       ctx.base.appearance, ctx.signer, {signing_time.instant, signing_time.offset}, ctx.logo);
   sign::apply_user_logo(resolved, ctx.user_logo);
 
+  pades::SignaturePicture picture(pades::appearance_drawer(resolved));
+  if (picture.draw) {
+    picture.cache = ctx.pictures.get();
+    picture.content = pades::picture_content(resolved);
+  }
   const bool want_timestamp = ctx.level > sign::TargetLevel::Bb;
-  auto tbs = pades::prepare_appended_tbs(
-      pdf, std::move(source_hash), placement_for(ctx.base, (*pages)[ctx.base.page]),
-      pades::appearance_drawer(resolved), ctx.signer_der, ctx.chain, signing_time, want_timestamp);
+  auto tbs = pades::prepare_appended_tbs(pdf, std::move(source_hash),
+                                         placement_for(ctx.base, (*pages)[ctx.base.page]), picture,
+                                         ctx.signer_der, ctx.chain, signing_time, want_timestamp);
   if (!tbs) return std::unexpected(from_pades_error(tbs.error()));
   if (!keeps_source_bytes(ctx.level)) source->release_bytes();
   return Prepared{std::make_unique<sign::SourcePdf>(std::move(*source)), std::move(*tbs),

@@ -14,6 +14,7 @@
 #include "core/appearance/cert_view.hpp"
 #include "core/bulk/error.hpp"
 #include "core/bulk/placement.hpp"
+#include "core/pades/picture_cache.hpp"
 #include "core/pades/tbs.hpp"
 
 // Preparing one file of a bulk run for the token: its signature revision and
@@ -29,6 +30,8 @@ struct PrepCtx {
   std::optional<Bytes> logo;       // the appearance's emblem: the user's logo or the built-in one
   std::optional<Bytes> user_logo;  // the user's logo alone
   commands::sign::TargetLevel level = commands::sign::TargetLevel::Bb;
+  // The run's signature pictures: most files of a run show the same one.
+  std::shared_ptr<pades::PictureCache> pictures = std::make_shared<pades::PictureCache>();
 };
 
 // Loads the pictures once: the user's logo, and the emblem when the policy

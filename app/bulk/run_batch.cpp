@@ -1,16 +1,22 @@
 #include "app/bulk/run_batch.hpp"
 
 #include <chrono>
+#include <deque>
+#include <future>
+#include <limits>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 
 #include "app/bulk/file_records.hpp"
+#include "app/bulk/output_syncer.hpp"
 #include "app/bulk/preparation_window.hpp"
 #include "app/bulk/sign_write_one.hpp"
 #include "base/utf8.hpp"
 #include "core/bulk/failure_copies.hpp"
 #include "core/bulk/naming.hpp"
 #include "core/bulk/report.hpp"
+#include "platform/log/log.hpp"
 
 namespace kalvex::bulk::orchestrator {
 namespace {
@@ -19,7 +25,12 @@ namespace sign = commands::sign;
 using Clock = std::chrono::steady_clock;
 using pin_gate::PinGate;
 
+constexpr log::Logger kLog{"kalvex_imza_devod::bulk::orchestrator"};
+
 constexpr std::size_t kTsaFailuresToAbort = 3;
+// Signed files whose outputs may wait for the disk at once.
+constexpr std::size_t kMostUnreported = 16;
+constexpr std::size_t kAnyUnreported = std::numeric_limits<std::size_t>::max();
 constexpr std::string_view kTsaAbortReason =
     "Zaman damgası sunucusuna arka arkaya 3 kez ulaşılamadı; parti durduruldu. Bağlantı "
     "düzeldiğinde kalan dosyaları yeniden imzalayabilirsiniz.";
@@ -49,6 +60,32 @@ bool is_fatal(BatchError code) {
     default:
       return false;
   }
+}
+
+// What a file's report is: signed (and on disk), skipped or failed.
+using Reported = std::variant<FileSigned, FileSkipped, BatchError>;
+
+// A file whose outcome the run has not reported yet. Files are reported in
+// their order, each signed one once its output is on disk, each just after
+// its own file_started, which follows the outcome of the file before it.
+struct Unreported {
+  std::uint64_t index = 0;
+  bool started_sent = false;
+  std::optional<Reported> outcome;             // known, or
+  std::shared_future<IoResult<void>> on_disk;  // the signed file's output on its way
+  std::optional<FileSigned> signed_file;
+
+  bool known() const {
+    return outcome || (on_disk.valid() &&
+                       on_disk.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+  }
+};
+
+// Whether the output thread may report an outcome: never one that may end
+// the run, which the run's own thread acts on.
+bool reportable_by_writer(const Reported& outcome) {
+  const auto* code = std::get_if<BatchError>(&outcome);
+  return code == nullptr || (!is_fatal(*code) && *code != BatchError::TsaHatasi);
 }
 
 class Run {
@@ -87,21 +124,104 @@ class Run {
     for (std::uint64_t index = 0; index < total; ++index) {
       if (cancel_.requested()) return finish();
       auto prepared = window.next();
-      const std::filesystem::path& path = config_.paths[index];
-      sink_->emit(events::FileStarted{index, total, file_name(path)});
-      FileOutcome outcome = *prepared ? sign_write_one(path, std::move(**prepared), parts)
-                                      : FileOutcome(prepared->error());
-      if (auto ended = handle(index, path, std::move(outcome))) return std::move(*ended);
+      {
+        const std::lock_guard lock(reporting_);
+        unreported_.emplace_back().index = index;
+      }
+      if (auto ended = report(kAnyUnreported)) return std::move(*ended);
+      FileOutcome outcome = *prepared
+                                ? sign_write_one(config_.paths[index], std::move(**prepared), parts)
+                                : FileOutcome(prepared->error());
+      if (auto ended = queue(std::move(outcome))) return std::move(*ended);
     }
     return finish();
   }
 
  private:
+  // A signed file waits for its output while the token signs the next; any
+  // other outcome is reported at once, after every file before it, so that
+  // one that ends the run does so before another file is signed.
+  std::optional<BatchOutcome> queue(FileOutcome outcome) {
+    auto* written = std::get_if<FileWritten>(&outcome);
+    {
+      const std::lock_guard lock(reporting_);
+      Unreported& last = unreported_.back();
+      if (written != nullptr) {
+        last.on_disk = syncer_.add(std::move(written->output));
+        last.signed_file = std::move(written->signed_file);
+      } else if (std::holds_alternative<FileSkipped>(outcome)) {
+        last.outcome = FileSkipped{};
+      } else {
+        last.outcome = std::get<BatchError>(outcome);
+      }
+    }
+    return report(written != nullptr ? kMostUnreported : 0);
+  }
+
+  // Reports every file whose outcome is known, waiting for the oldest output
+  // while more than `keep` files are left. Waits without holding the lock,
+  // for the output thread reports what it puts on disk meanwhile.
+  std::optional<BatchOutcome> report(std::size_t keep) {
+    for (;;) {
+      std::shared_future<IoResult<void>> oldest;
+      {
+        const std::lock_guard lock(reporting_);
+        if (auto ended = report_known(true)) return ended;
+        if (unreported_.size() <= keep) return std::nullopt;
+        oldest = unreported_.front().on_disk;
+      }
+      if (!oldest.valid()) return std::nullopt;
+      oldest.wait();
+    }
+  }
+
+  // The output thread's turn, once outputs are on disk: their files are
+  // reported while the token signs, and the next file's file_started follows.
+  void report_written() {
+    const std::lock_guard lock(reporting_);
+    (void)report_known(false);
+  }
+
+  // Reports the known outcomes in order; with `may_end` false it stops at
+  // one that might end the run. Runs with `reporting_` held.
+  std::optional<BatchOutcome> report_known(bool may_end) {
+    while (!unreported_.empty()) {
+      Unreported& next = unreported_.front();
+      const std::filesystem::path& path = config_.paths[next.index];
+      if (!next.started_sent) {
+        sink_->emit(events::FileStarted{next.index, config_.paths.size(), file_name(path)});
+        next.started_sent = true;
+      }
+      if (!next.known()) return std::nullopt;
+      if (!next.outcome) next.outcome = settle(next);
+      if (!may_end && !reportable_by_writer(*next.outcome)) return std::nullopt;
+      const std::uint64_t index = next.index;
+      Reported outcome = std::move(*next.outcome);
+      unreported_.pop_front();
+      if (auto ended = handle(index, path, std::move(outcome))) {
+        unreported_.clear();  // signed ahead, but never on disk: the run ends before them
+        return ended;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A signed file's outcome once its output is on disk, or why it is not.
+  Reported settle(const Unreported& file) {
+    const IoResult<void>& on_disk = file.on_disk.get();
+    if (!on_disk) {
+      kLog.warn("bulk: {} yazılamadı: {}", file_name(config_.paths[file.index]),
+                display(on_disk.error()));
+      return from_write_error(on_disk.error());
+    }
+    return *file.signed_file;
+  }
+
   std::uint64_t next_sira() const { return rows_.size() + 1; }
 
   // Records the file's outcome; an outcome that ends the run gives its result.
   std::optional<BatchOutcome> handle(std::uint64_t index, const std::filesystem::path& path,
-                                     FileOutcome outcome) {
+                                     Reported outcome) {
     if (auto* done = std::get_if<FileSigned>(&outcome)) {
       signed_file(index, path, *done);
       return std::nullopt;
@@ -162,6 +282,7 @@ class Run {
   }
 
   BatchOutcome finish() {
+    if (auto ended = report(0)) return std::move(*ended);
     BatchOutcome out = outcome(std::nullopt);
     sink_->emit(events::Finished{ok_, failed_, skipped_, whole_ms(Clock::now() - start_),
                                  out.report_path.has_value()});
@@ -189,6 +310,9 @@ class Run {
   std::vector<CsvRow> rows_;
   FailureRecords failures_;
   pipeline::ProtectedFiles protected_files_;
+  std::mutex reporting_;  // the reports' state below and above, and the sink's order
+  std::deque<Unreported> unreported_;
+  OutputSyncer syncer_{[this] { report_written(); }};  // last: its thread ends first
 };
 
 }  // namespace

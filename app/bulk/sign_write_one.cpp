@@ -1,10 +1,9 @@
 #include "app/bulk/sign_write_one.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
-#include <system_error>
 
+#include "app/bulk/output_syncer.hpp"
 #include "app/tsa_proxy/prefetched_tsr.hpp"
 #include "base/atomic_write.hpp"
 #include "base/file.hpp"
@@ -76,19 +75,15 @@ void upgrade(SignedBytes& signed_bytes, const BatchConfig& config, const std::st
 
 // The source by a kernel copy (refused when it changed since it was
 // prepared), then the revision; or the whole file as it is.
-IoResult<void> write_output(const std::filesystem::path& target, const sign::SourcePdf& source,
-                            const SignedBytes& signed_bytes) {
-  if (!signed_bytes.after_source) return store::atomic_write(target, signed_bytes.pdf);
-  return store::atomic_write(target, [&source, &signed_bytes](int fd) -> IoResult<void> {
-    if (auto copied = source.copy_into(fd); !copied) return copied;
+IoResult<store::StagedFile> write_output(const std::filesystem::path& target,
+                                         const sign::SourcePdf& source,
+                                         const SignedBytes& signed_bytes) {
+  return store::StagedFile::write(target, [&source, &signed_bytes](int fd) -> IoResult<void> {
+    if (signed_bytes.after_source) {
+      if (auto copied = source.copy_into(fd); !copied) return copied;
+    }
     return file::write_fd(fd, signed_bytes.pdf);
   });
-}
-
-bool disk_full(const IoError& error) {
-  const std::error_condition condition = error.code.default_error_condition();
-  return condition == std::error_condition(ENOSPC, std::generic_category()) ||
-         condition == std::error_condition(EDQUOT, std::generic_category());
 }
 
 std::optional<BatchError> gate_refusal(PinGateReader* reader) {
@@ -106,6 +101,10 @@ std::optional<BatchError> gate_refusal(PinGateReader* reader) {
 }
 
 }  // namespace
+
+BatchError from_write_error(const IoError& error) {
+  return disk_full(error) ? BatchError::DiskYetersiz : BatchError::YazmaHatasi;
+}
 
 std::uint64_t whole_ms(Clock::duration elapsed) {
   return static_cast<std::uint64_t>(
@@ -139,15 +138,20 @@ FileOutcome sign_write_one(const std::filesystem::path& source, Prepared prepare
     upgrade(*assembled, config, name);
   }
 
-  if (auto written = write_output(**output, *prepared.source, *assembled); !written) {
+  auto written = write_output(**output, *prepared.source, *assembled);
+  if (!written) {
     kLog.warn("bulk: {} yazılamadı: {}", name, display(written.error()));
-    return disk_full(written.error()) ? BatchError::DiskYetersiz : BatchError::YazmaHatasi;
+    return from_write_error(written.error());
   }
+  // By its name, and by the file that will bear it once it is on disk.
   parts.protected_files.add(**output);
+  parts.protected_files.add(written->temporary());
   kLog.info("bulk timing {}: sign={}ms finalize+write={}ms (prep off-thread)", name,
             whole_ms(finishing_start - signing_start), whole_ms(Clock::now() - finishing_start));
-  return FileSigned{std::move(**output), std::move(assembled->level), std::move(prepared.signed_at),
-                    whole_ms(Clock::now() - file_start)};
+  return FileWritten{
+      std::move(*written),
+      FileSigned{std::move(**output), std::move(assembled->level), std::move(prepared.signed_at),
+                 whole_ms(Clock::now() - file_start)}};
 }
 
 }  // namespace kalvex::bulk::orchestrator

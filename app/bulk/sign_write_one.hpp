@@ -7,6 +7,7 @@
 
 #include "app/bulk/batch_config.hpp"
 #include "app/bulk/preparation.hpp"
+#include "base/atomic_write.hpp"
 #include "core/batch_signer/batch_signer.hpp"
 #include "core/bulk/error.hpp"
 #include "core/bulk/naming.hpp"
@@ -21,7 +22,12 @@ struct FileSigned {
   std::uint64_t took_ms = 0;
 };
 struct FileSkipped {};
-using FileOutcome = std::variant<FileSigned, FileSkipped, BatchError>;
+// A signed file whose output is written beside its place but not yet on disk.
+struct FileWritten {
+  store::StagedFile output;
+  FileSigned signed_file;
+};
+using FileOutcome = std::variant<FileWritten, FileSkipped, BatchError>;
 
 // What a file's signing borrows from its run.
 struct SigningParts {
@@ -33,9 +39,13 @@ struct SigningParts {
 
 // Chooses the output path (skipping the file when the policy says so), reads
 // the PIN state again, has the token sign, assembles the container with the
-// timestamp and long-term data the level asks for, and writes the output.
+// timestamp and long-term data the level asks for, and writes the output
+// beside its place, for the run to put on disk.
 FileOutcome sign_write_one(const std::filesystem::path& source, Prepared prepared,
                            SigningParts& parts);
+
+// The batch error a failed write of an output stands for.
+BatchError from_write_error(const IoError& error);
 
 // Whole milliseconds of a duration, truncated.
 std::uint64_t whole_ms(std::chrono::steady_clock::duration elapsed);

@@ -4,6 +4,12 @@
 #include "app/context/content_security_policy.hpp"
 #include "app/web_assets/page_source.hpp"
 
+namespace kalvex::embedded {
+// Made by make-icons from the wordmark (app/icons).
+extern const unsigned char window_icon[];
+extern const std::size_t window_icon_size;
+}  // namespace kalvex::embedded
+
 namespace kalvex::context {
 
 namespace {
@@ -24,7 +30,8 @@ std::vector<shell::WindowDef> window_definitions() {
        .maximized = false,
        .decorations = false,
        .resizable = false,
-       .always_on_top = true},
+       .always_on_top = true,
+       .composited = false},
       {.label = "main",
        .url = "index.html",
        .title = std::string(kProductName),
@@ -61,13 +68,15 @@ ApplicationContext build(web_assets::AssetTable assets) {
                   .public_key = std::string(build_settings::kUpdaterPublicKey),
                   .windows_install_mode = "passive"},
       .assets = assets,
+      .default_window_icon = ByteView(embedded::window_icon, embedded::window_icon_size),
   };
 }
 
 shell::ShellSettings shell_settings(const ApplicationContext& context) {
   return {.application_id = context.bundle_id,
           .windows = context.windows,
-          .pages = web_assets::page_source(context.assets, context.content_security_policy)};
+          .pages = web_assets::page_source(context.assets, context.content_security_policy),
+          .window_icon = context.default_window_icon};
 }
 
 }  // namespace kalvex::context

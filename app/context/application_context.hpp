@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/web_assets/asset_table.hpp"
+#include "base/bytes.hpp"
 #include "platform/shell/shell.hpp"
 
 // The one value the desktop shell is set up from, assembled once at start-up
@@ -43,6 +44,7 @@ struct ApplicationContext {
   std::string content_security_policy;
   UpdaterSettings updater;
   web_assets::AssetTable assets;
+  ByteView default_window_icon;  // 32 x 32, unencoded 8-bit RGBA rows
 };
 
 ApplicationContext build(web_assets::AssetTable assets);

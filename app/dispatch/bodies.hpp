@@ -78,6 +78,22 @@ Outcome session_status(Invocation& in);
 Outcome saved_accounts(Invocation& in);
 Outcome forget_account(Invocation& in);
 
+// Security settings: session length with step-up, this computer's device.
+Outcome security_prefs_get(Invocation& in);
+Outcome security_prefs_set(Invocation& in);
+Outcome security_device_status(Invocation& in);
+Outcome security_device_forget(Invocation& in);
+Outcome security_step_up_init(Invocation& in);
+Outcome security_step_up_verify(Invocation& in);
+
+// Organisations, their members and invitations; the profile's signatures.
+Outcome org_list(Invocation& in);
+Outcome org_members(Invocation& in);
+Outcome org_invites(Invocation& in);
+Outcome org_invite_create(Invocation& in);
+Outcome org_invite_revoke(Invocation& in);
+Outcome profile_recent_activity(Invocation& in);
+
 // The trust-root list, previews and the user's store of extra roots.
 Outcome trust_roots_list(Invocation& in);
 Outcome trust_root_preview_file(Invocation& in);

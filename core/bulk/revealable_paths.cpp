@@ -21,6 +21,12 @@ Registry& registry() {
 
 }  // namespace
 
+void begin_run() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.texts.clear();
+}
+
 void add(const std::filesystem::path& path) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);

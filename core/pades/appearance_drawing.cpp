@@ -1,6 +1,7 @@
 #include "core/pades/appearance_drawing.hpp"
 
 #include "core/appearance/raster/render.hpp"
+#include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades {
 
@@ -13,6 +14,15 @@ DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved) 
     const auto data = pixmap->data();
     return RgbaPicture{pixmap->width(), pixmap->height(), Bytes(data.begin(), data.end())};
   };
+}
+
+std::string picture_content(const appearance::ResolvedAppearance& resolved) {
+  appearance::ResolvedAppearance keyed = resolved;
+  if (keyed.image_bytes) {
+    const auto digest = crypto::sha256(*keyed.image_bytes);
+    keyed.image_bytes = Bytes(digest.begin(), digest.end());
+  }
+  return appearance::resolved_to_compact(keyed);
 }
 
 Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement,

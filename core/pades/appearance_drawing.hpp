@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/appearance/resolved_appearance.hpp"
 #include "core/pades/tbs.hpp"
 
@@ -9,6 +11,11 @@ namespace kalvex::pades {
 // invisible signature) when the appearance has nothing to show. The drawer
 // refers to `resolved`, which must outlive it.
 DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved);
+
+// What decides the pixels the drawer draws at a given size: the resolved
+// appearance with its image by digest. Names a picture's content in a
+// PictureCache.
+std::string picture_content(const appearance::ResolvedAppearance& resolved);
 
 // prepare_tbs for a resolved appearance, which alone decides between a
 // visible and an invisible signature.

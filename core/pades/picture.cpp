@@ -1,9 +1,12 @@
 #include "core/pades/picture.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "core/appearance/raster/render.hpp"
 #include "core/coords/geometry.hpp"
+#include "core/pades/picture_cache.hpp"
 #include "platform/zlib/deflate.hpp"
 
 namespace kalvex::pades {
@@ -50,8 +53,26 @@ void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
   std::swap(width, height);
 }
 
+Result<EncodedPicture> encode_picture(const DrawSignature& draw, std::uint32_t width,
+                                      std::uint32_t height, std::uint32_t rotate) {
+  const auto picture = draw(width, height);
+  if (!picture) return std::unexpected(PadesError::pdf("signature picture: " + picture.error()));
+  if (picture->width != width || picture->height != height ||
+      picture->rgba.size() != std::size_t{width} * height * 4) {
+    return std::unexpected(PadesError::pdf("signature picture: not drawn at the requested size"));
+  }
+  Bytes rgb = drop_alpha(picture->rgba);
+  turn_for_rotation(rgb, width, height, rotate);
+  auto compressed = zlib::compress(rgb, kCompressionLevel);
+  if (!compressed) {
+    return std::unexpected(
+        PadesError::pdf("signature picture: " + zlib::display(compressed.error())));
+  }
+  return EncodedPicture{width, height, std::move(*compressed)};
+}
+
 Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
-                                                    const DrawSignature& draw) {
+                                                    const SignaturePicture& picture) {
   const coords::PdfRect rect = coords::page_rect(placement.rect_fraction, placement.page_geom);
   const coords::Size shown = coords::shown_size(placement.rect_fraction, placement.page_geom);
   // 300 dots per inch, bounded before anything is drawn.
@@ -60,23 +81,26 @@ Result<incremental::SignatureImage> signature_image(const PlacementInput& placem
     return std::unexpected(
         PadesError::pdf("signature picture: " + appearance::raster::display(size.error())));
   }
-  std::uint32_t width = size->width;
-  std::uint32_t height = size->height;
-  const auto picture = draw(width, height);
-  if (!picture) return std::unexpected(PadesError::pdf("signature picture: " + picture.error()));
-  if (picture->width != width || picture->height != height ||
-      picture->rgba.size() != std::size_t{width} * height * 4) {
-    return std::unexpected(PadesError::pdf("signature picture: not drawn at the requested size"));
+  const std::uint32_t rotate = placement.page_geom.rotate;
+  const auto encode = [&]() {
+    return encode_picture(picture.draw, size->width, size->height, rotate);
+  };
+  std::shared_ptr<const EncodedPicture> encoded;
+  if (picture.cache != nullptr) {
+    const std::string key = std::to_string(size->width) + "x" + std::to_string(size->height) + "/" +
+                            std::to_string(rotate % 360) + "/" + picture.content;
+    auto cached = picture.cache->get(key, encode);
+    if (!cached) return std::unexpected(cached.error());
+    encoded = std::move(*cached);
+  } else {
+    auto made = encode();
+    if (!made) return std::unexpected(made.error());
+    encoded = std::make_shared<const EncodedPicture>(std::move(*made));
   }
-  Bytes rgb = drop_alpha(picture->rgba);
-  turn_for_rotation(rgb, width, height, placement.page_geom.rotate);
-  auto compressed = zlib::compress(rgb, kCompressionLevel);
-  if (!compressed) {
-    return std::unexpected(
-        PadesError::pdf("signature picture: " + zlib::display(compressed.error())));
-  }
-  return incremental::SignatureImage{
-      {rect.x1, rect.y1, rect.x2, rect.y2}, width, height, std::move(*compressed)};
+  return incremental::SignatureImage{{rect.x1, rect.y1, rect.x2, rect.y2},
+                                     encoded->width,
+                                     encoded->height,
+                                     encoded->compressed_rgb};
 }
 
 }  // namespace kalvex::pades

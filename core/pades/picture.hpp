@@ -15,8 +15,22 @@ namespace kalvex::pades {
 void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
                        std::uint32_t rotate);
 
-// Draws the signature at its shown size and makes the image the revision embeds.
+// A drawn signature as a revision embeds it: RGB rows turned for the page,
+// deflated.
+struct EncodedPicture {
+  std::uint32_t width = 0;  // after turning
+  std::uint32_t height = 0;
+  Bytes compressed_rgb;
+};
+
+// Draws the picture at width x height pixels and encodes it for a page shown
+// with /Rotate `rotate`.
+Result<EncodedPicture> encode_picture(const DrawSignature& draw, std::uint32_t width,
+                                      std::uint32_t height, std::uint32_t rotate);
+
+// Draws the signature at its shown size, or takes it from the picture's
+// cache, and makes the image the revision embeds.
 Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
-                                                    const DrawSignature& draw);
+                                                    const SignaturePicture& picture);
 
 }  // namespace kalvex::pades

@@ -55,7 +55,7 @@ namespace {
 
 // Both forms of prepare_tbs; with an input hasher, the appended one.
 Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
-                    const PlacementInput& placement, const DrawSignature& draw,
+                    const PlacementInput& placement, const SignaturePicture& picture,
                     ByteView signer_cert, const std::vector<Bytes>& chain,
                     const SigningTime& signing_time, bool want_timestamp,
                     std::optional<incremental::RawTitleScan> raw_titles) {
@@ -70,8 +70,8 @@ Result<Tbs> prepare(ByteView input, std::optional<crypto::Hasher> input_hash,
   request.appended_only = input_hash.has_value();
   if (input_hash) request.input_sha256 = input_hash->copy().finish();
   request.raw_titles = raw_titles;
-  if (draw) {
-    auto image = signature_image(placement, draw);
+  if (picture.draw) {
+    auto image = signature_image(placement, picture);
     if (!image) return std::unexpected(image.error());
     request.image = std::move(*image);
   }
@@ -108,11 +108,11 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
 }
 
 Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
-                                 const PlacementInput& placement, const DrawSignature& draw,
+                                 const PlacementInput& placement, const SignaturePicture& picture,
                                  ByteView signer_cert, const std::vector<Bytes>& chain,
                                  const SigningTime& signing_time, bool want_timestamp,
                                  std::optional<incremental::RawTitleScan> raw_titles) {
-  return prepare(input, std::move(input_hash), placement, draw, signer_cert, chain, signing_time,
+  return prepare(input, std::move(input_hash), placement, picture, signer_cert, chain, signing_time,
                  want_timestamp, raw_titles);
 }
 

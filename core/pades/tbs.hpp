@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -50,6 +51,20 @@ struct RgbaPicture {
 using DrawSignature = std::function<std::expected<RgbaPicture, std::string>(std::uint32_t width,
                                                                             std::uint32_t height)>;
 
+class PictureCache;
+
+// How the signature's picture is made: drawn by `draw` (empty: the signature
+// is invisible) and encoded for the page. With a cache, a picture is drawn
+// and encoded once per content, size and page rotation; `content` must then
+// name everything else that decides its pixels.
+struct SignaturePicture {
+  SignaturePicture(DrawSignature draw = nullptr) : draw(std::move(draw)) {}
+  SignaturePicture(std::nullptr_t) {}
+  DrawSignature draw;
+  PictureCache* cache = nullptr;
+  std::string content;
+};
+
 // Appends a signature revision to `input` and hashes it for the token.
 Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const DrawSignature& draw,
                         ByteView signer_cert, const std::vector<Bytes>& chain,
@@ -61,7 +76,7 @@ Result<Tbs> prepare_tbs(ByteView input, const PlacementInput& placement, const D
 // result's pdf holds only what follows the input. `raw_titles`, when given,
 // is the input's incremental::scan_raw_titles, made ahead by the caller.
 Result<Tbs> prepare_appended_tbs(ByteView input, crypto::Hasher input_hash,
-                                 const PlacementInput& placement, const DrawSignature& draw,
+                                 const PlacementInput& placement, const SignaturePicture& picture,
                                  ByteView signer_cert, const std::vector<Bytes>& chain,
                                  const SigningTime& signing_time, bool want_timestamp,
                                  std::optional<incremental::RawTitleScan> raw_titles = {});

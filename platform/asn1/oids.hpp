@@ -12,6 +12,7 @@ inline constexpr std::string_view kSha256WithRsa = "1.2.840.113549.1.1.11";
 inline constexpr std::string_view kContentType = "1.2.840.113549.1.9.3";
 inline constexpr std::string_view kMessageDigest = "1.2.840.113549.1.9.4";
 inline constexpr std::string_view kCmsAlgorithmProtection = "1.2.840.113549.1.9.52";
+inline constexpr std::string_view kSigningCertificate = "1.2.840.113549.1.9.16.2.12";
 inline constexpr std::string_view kSigningCertificateV2 = "1.2.840.113549.1.9.16.2.47";
 inline constexpr std::string_view kTstInfo = "1.2.840.113549.1.9.16.1.4";
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "base/text.hpp"
 #include "platform/http/reason_phrase.hpp"
+#include "platform/http/trust_store.hpp"
 
 namespace kalvex::http {
 namespace {
@@ -142,12 +142,13 @@ class OptionSetter {
   CURLcode result_ = CURLE_OK;
 };
 
-// Adds the extra CA bundle to the roots libcurl has loaded into this
-// connection's TLS context, so it is trusted besides them, not instead.
-CURLcode add_extra_roots(CURL*, void* ssl_ctx, void* path) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  const auto& file = *static_cast<const std::filesystem::path*>(path);
-  return X509_STORE_load_file(store, file.c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+// Hands the client's roots to this connection's TLS context in place of the
+// empty store libcurl made (it was told to load no bundle of its own).
+CURLcode use_trust_store(CURL*, void* ssl_ctx, void* trust) {
+  X509_STORE* store = static_cast<const TrustStore*>(trust)->get();
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
+  return CURLE_OK;
 }
 
 bool has_body(Method method) { return method == Method::Post || method == Method::Patch; }
@@ -166,6 +167,10 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
   if (it == headers.end()) return std::nullopt;
   return it->value;
 }
+
+Client::Client(Options options)
+    : options_(std::move(options)),
+      trust_(std::make_shared<const TrustStore>(options_.ca_file, options_.extra_ca_file)) {}
 
 Result<Client> Client::create(Options options) {
   if (const CURLcode code = global_init(); code != CURLE_OK) {
@@ -222,11 +227,10 @@ Result<Response> Client::send(const Request& request) const {
   option.set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   option.set(CURLOPT_SSL_VERIFYPEER, 1L);
   option.set(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (options_.ca_file) option.set(CURLOPT_CAINFO, options_.ca_file->c_str());
-  if (options_.extra_ca_file) {
-    option.set(CURLOPT_SSL_CTX_FUNCTION, add_extra_roots);
-    option.set(CURLOPT_SSL_CTX_DATA, static_cast<const void*>(&*options_.extra_ca_file));
-  }
+  option.set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  option.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  option.set(CURLOPT_SSL_CTX_FUNCTION, use_trust_store);
+  option.set(CURLOPT_SSL_CTX_DATA, static_cast<const void*>(trust_.get()));
   if (!options_.user_agent.empty()) option.set(CURLOPT_USERAGENT, options_.user_agent.c_str());
   if (headers) option.set(CURLOPT_HTTPHEADER, headers.get());
   option.set(CURLOPT_HEADERFUNCTION, on_header);

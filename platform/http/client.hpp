@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "platform/http/error.hpp"
 
 namespace kalvex::http {
+
+class TrustStore;
 
 struct Header {
   std::string name;
@@ -58,7 +61,8 @@ struct Options {
 // A blocking HTTP and HTTPS client. TLS certificates and host names are always
 // verified, and only http and https URLs are fetched, redirects included. Each
 // request runs on a connection of its own, so one Client serves any number of
-// threads at once.
+// threads at once. The system's roots are read once per process, whichever
+// clients use them.
 class Client {
  public:
   static Result<Client> create(Options options);
@@ -68,8 +72,9 @@ class Client {
   Result<Response> send(const Request& request) const;
 
  private:
-  explicit Client(Options options) : options_(std::move(options)) {}
+  explicit Client(Options options);
   Options options_;
+  std::shared_ptr<const TrustStore> trust_;
 };
 
 }  // namespace kalvex::http

@@ -49,6 +49,10 @@ struct WindowDef {
   bool decorations = true;
   bool resizable = true;
   bool always_on_top = false;
+  // False: the view draws without accelerated compositing, so its first
+  // frame comes at once instead of after the GPU set-up (about a second on
+  // a software renderer). For small static pages such as the splash.
+  bool composited = true;
 };
 
 enum class DialogKind { OpenFile, OpenFiles, OpenFolder, OpenFolders, Save };
@@ -120,6 +124,9 @@ struct ShellSettings {
   std::string application_id;      // the bundle identifier
   std::vector<WindowDef> windows;  // created in this order
   PageSource pages;                // serves our origin
+  // The default icon of every window: 32 x 32 unencoded 8-bit RGBA rows
+  // (4,096 bytes); empty for none.
+  ByteView window_icon = {};
   // A success value longer than this goes to the page by one-time fetch.
   // None do by default: in WebKitGTK one evaluation carries a 20 MiB reply
   // in about half the time its fetch from our scheme takes.

@@ -97,6 +97,43 @@ TEST_F(AtomicWrite, ADocumentKeepsItsModeFollowsItsLinkAndSurvivesAFailure) {
   EXPECT_EQ(as_text(*file::read_all(document)), "through");
 }
 
+// Staged, a file is only beside its place; committed, it replaces the target
+// whole; dropped or failed, it leaves nothing behind.
+TEST_F(AtomicWrite, AStagedFileAppearsOnlyOnCommitAndOtherwiseLeavesNothing) {
+  const auto folder = dir_ / "out";
+  const auto target = folder / "signed.pdf";
+  const auto write = [](std::string_view text) {
+    return [text](int fd) { return file::write_fd(fd, as_bytes(text)); };
+  };
+  ASSERT_TRUE(store::atomic_write(target, as_bytes("older")).has_value());
+  auto staged = store::StagedFile::write(target, write("newer"));
+  ASSERT_TRUE(staged.has_value()) << staged.error().text;
+  EXPECT_EQ(as_text(*file::read_all(target)), "older");
+  EXPECT_EQ(entries_in(folder), 2u);
+  store::StagedFile moved = std::move(*staged);
+  ASSERT_TRUE(moved.commit().has_value());
+  EXPECT_EQ(as_text(*file::read_all(target)), "newer");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(entries_in(folder), 1u);
+
+  { auto dropped = store::StagedFile::write(folder / "dropped.pdf", write("x")); }
+  EXPECT_EQ(entries_in(folder), 1u);
+
+  // A folder took the name meanwhile: the rename fails.
+  auto blocked = store::StagedFile::write(folder / "taken", write("x"));
+  ASSERT_TRUE(blocked.has_value());
+  std::filesystem::create_directory(folder / "taken");
+  EXPECT_FALSE(blocked->commit().has_value());
+  EXPECT_EQ(entries_in(folder), 2u);
+  std::filesystem::remove(folder / "taken");
+
+  const auto refused = store::StagedFile::write(folder / "x.pdf", [](int) -> IoResult<void> {
+    return std::unexpected(IoError::invalid_data("no"));
+  });
+  EXPECT_FALSE(refused.has_value());
+  EXPECT_EQ(entries_in(folder), 1u);
+}
+
 TEST(TemporaryPath, IsHiddenBesideTheTargetAndNamesThePid) {
   const auto p = store::temporary_path_for("/data/templates/t1.json");
   EXPECT_EQ(p.parent_path(), "/data/templates");

@@ -107,6 +107,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_PATCH(self):
         self.handle_any("PATCH")
 
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
     def read_body(self):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""

@@ -11,11 +11,12 @@
 
 namespace kalvex::testing {
 
-GuiProgram::GuiProgram(const std::string& program, std::vector<std::string> args)
+GuiProgram::GuiProgram(const std::string& program, std::vector<std::string> args, Env env)
     : started_at_(std::chrono::steady_clock::now()) {
+  env.insert(env.begin(), {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}});
   auto child = process::Child::spawn({.program = std::string(KALVEX_BIN_DIR) + "/" + program,
                                       .args = std::move(args),
-                                      .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}},
+                                      .env = std::move(env),
                                       .pipe_stdin = false});
   if (!child) return;
   child_.emplace(std::move(*child));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process/child.hpp"
@@ -17,7 +18,9 @@ namespace kalvex::testing {
 // how the process ended.
 class GuiProgram {
  public:
-  GuiProgram(const std::string& program, std::vector<std::string> args);
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  // `env` is set on top of the log settings the class gives the program.
+  GuiProgram(const std::string& program, std::vector<std::string> args, Env env = {});
 
   bool started() const { return child_.has_value(); }
   // Reads the log until a line contains `part` (true), the log ends or

@@ -23,8 +23,6 @@ http::Client make_client() {
   return std::move(*client);
 }
 
-WebDriver::Json element_reference(const std::string& element) { return {{kElementKey, element}}; }
-
 bool is_truthy(const WebDriver::Json& value) {
   return !value.is_null() && !(value.is_boolean() && !value.get<bool>());
 }
@@ -38,36 +36,35 @@ WebDriver::WebDriver(std::string driver_url, const Json& capabilities)
   session_ = answer.at("sessionId").get<std::string>();
 }
 
-WebDriver::~WebDriver() {
-  try {
-    close();
-  } catch (const WebDriverError&) {
-    // The browser is gone already; the driver's process group is killed next.
-  }
-}
+WebDriver::~WebDriver() { close(); }
 
 void WebDriver::close() {
   if (!session_) return;
   const std::string path = session_path("");
   session_.reset();
-  command(http::Method::Delete, path);
+  try {
+    command(http::Method::Delete, path);
+  } catch (const WebDriverError&) {
+    // The driver ends the browser whatever it answers ("no such window" when
+    // the window went first).
+  }
 }
 
-std::string WebDriver::find(std::string_view css, std::chrono::milliseconds within) {
-  const Json selector = {{"using", "css selector"}, {"value", css}};
+std::string WebDriver::find(const By& by, std::chrono::milliseconds within) {
+  const Json selector = {{"using", by.strategy}, {"value", by.value}};
   const auto deadline = std::chrono::steady_clock::now() + within;
   while (true) {
     const Json found = command(http::Method::Post, session_path("/elements"), selector);
     if (!found.empty()) return found.at(0).at(kElementKey).get<std::string>();
     if (std::chrono::steady_clock::now() > deadline)
-      throw WebDriverError("no element matches " + std::string(css));
+      throw WebDriverError("no element found by " + by.strategy + " " + by.value);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
-bool WebDriver::exists(std::string_view css) {
+bool WebDriver::exists(const By& by) {
   return !command(http::Method::Post, session_path("/elements"),
-                  {{"using", "css selector"}, {"value", css}})
+                  {{"using", by.strategy}, {"value", by.value}})
               .empty();
 }
 
@@ -84,19 +81,27 @@ std::string WebDriver::text(const std::string& element) {
       .get<std::string>();
 }
 
+std::string WebDriver::element_of(const Json& answer) {
+  return answer.at(kElementKey).get<std::string>();
+}
+
+WebDriver::Json WebDriver::reference(const std::string& element) {
+  return {{kElementKey, element}};
+}
+
 void WebDriver::drag(const std::string& element, int from_x, int from_y, int to_x, int to_y) {
   constexpr int kSteps = 8;
   Json moves = Json::array();
   moves.push_back({{"type", "pointerMove"},
                    {"duration", 0},
-                   {"origin", element_reference(element)},
+                   {"origin", reference(element)},
                    {"x", from_x},
                    {"y", from_y}});
   moves.push_back({{"type", "pointerDown"}, {"button", 0}});
   for (int step = 1; step <= kSteps; ++step) {
     moves.push_back({{"type", "pointerMove"},
                      {"duration", 30},
-                     {"origin", element_reference(element)},
+                     {"origin", reference(element)},
                      {"x", from_x + (to_x - from_x) * step / kSteps},
                      {"y", from_y + (to_y - from_y) * step / kSteps}});
   }
@@ -108,16 +113,25 @@ void WebDriver::drag(const std::string& element, int from_x, int from_y, int to_
   command(http::Method::Post, session_path("/actions"), {{"actions", Json::array({pointer})}});
 }
 
+void WebDriver::press(const std::vector<std::string>& keys) {
+  Json actions = Json::array();
+  for (const std::string& key : keys) actions.push_back({{"type", "keyDown"}, {"value", key}});
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+    actions.push_back({{"type", "keyUp"}, {"value", *key}});
+  const Json keyboard = {{"type", "key"}, {"id", "keyboard"}, {"actions", actions}};
+  command(http::Method::Post, session_path("/actions"), {{"actions", Json::array({keyboard})}});
+}
+
 WebDriver::Json WebDriver::execute(std::string_view script, const Json& args) {
   return command(http::Method::Post, session_path("/execute/sync"),
                  {{"script", script}, {"args", args}});
 }
 
 WebDriver::Json WebDriver::wait_until(std::string_view script, std::chrono::milliseconds within,
-                                      std::string_view what) {
+                                      std::string_view what, const Json& args) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   while (true) {
-    Json value = execute(script);
+    Json value = execute(script, args);
     if (is_truthy(value)) return value;
     if (std::chrono::steady_clock::now() > deadline)
       throw WebDriverError("timed out waiting for " + std::string(what));

@@ -152,4 +152,34 @@ std::string presigned_signed_info(const std::string& tool_output) {
   return tool_output.substr(from, end - from);
 }
 
+std::expected<std::string, std::string> without_reference_uri(const std::filesystem::path& dir,
+                                                              const std::string& document,
+                                                              std::string_view uri,
+                                                              const Signer& signer) {
+  const std::string attribute = fmt::format(" URI=\"{}\"", uri);
+  const auto& pki = verify_pki();
+  const auto stored =
+      verify(dir, document, {pki / "root.pem", pki / "intermediate.pem"}, {"--store-signatures"});
+  std::string signed_info = presigned_signed_info(stored.out);
+  const auto in_info = signed_info.find(attribute);
+  const auto in_document = document.find(attribute);
+  const auto value_start = document.find("<ds:SignatureValue>");
+  const auto value_end = document.find("</ds:SignatureValue>");
+  if (in_info == std::string::npos || in_document == std::string::npos ||
+      value_end == std::string::npos) {
+    return std::unexpected("no Reference " + attribute + " in the signed document: " + stored.err);
+  }
+  signed_info.erase(in_info, attribute.size());
+  const auto input = write(dir, "signed-info", signed_info);
+  const auto signature =
+      run_tool("openssl", {"dgst", "-sha256", "-sign", signer.key.string(), "-out",
+                           (dir / "signature").string(), input.string()});
+  if (signature.code != 0) return std::unexpected("openssl dgst failed: " + signature.err);
+  const std::size_t from = value_start + std::string_view("<ds:SignatureValue>").size();
+  std::string out = document;
+  out.replace(from, value_end - from, base64::encode(read_file(dir / "signature")));
+  out.erase(in_document, attribute.size());
+  return out;
+}
+
 }  // namespace kalvex::testing::xmlsig

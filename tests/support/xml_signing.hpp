@@ -87,4 +87,14 @@ ToolResult verify(const std::filesystem::path& dir, std::string_view document,
 // The canonical SignedInfo the tool signed, from its --store-signatures output.
 std::string presigned_signed_info(const std::string& tool_output);
 
+// A document the tool signed in `dir` (where its detached references
+// resolve), with the attribute URI="`uri`" dropped from its Reference, as for
+// content the application knows: the tool's canonical SignedInfo less the
+// attribute signed again with openssl by the RSA `signer`. The tool cannot
+// sign a Reference without a URI itself.
+std::expected<std::string, std::string> without_reference_uri(const std::filesystem::path& dir,
+                                                              const std::string& document,
+                                                              std::string_view uri,
+                                                              const Signer& signer);
+
 }  // namespace kalvex::testing::xmlsig

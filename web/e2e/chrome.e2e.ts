@@ -40,6 +40,33 @@ describe("menu bar", () => {
   });
 });
 
+describe("menu bar clicks", () => {
+  test("a click on the title that the pointer's hover opened keeps it open; a second click closes it", async () => {
+    const app = await openApp(harness, []);
+    const title = (name: string) => app.page.getByRole("menuitem", { name, exact: true });
+    const shownMenus = () => app.page.getByRole("menu").evaluateAll((all) => all.map((m) => m.getAttribute("aria-label")));
+    await title("Dosya").click();
+    // As a hand does: the pointer reaches the title a moment before the press.
+    await title("İmza").hover();
+    await app.page.getByRole("menu", { name: "İmza" }).waitFor();
+    await title("İmza").click();
+    expect(await shownMenus()).toEqual(["İmza"]);
+    await title("İmza").click();
+    expect(await shownMenus()).toEqual([]);
+    // Clicks without a hover between them toggle as before.
+    await title("Yardım").click();
+    expect(await shownMenus()).toEqual(["Yardım"]);
+    await title("Yardım").click();
+    expect(await shownMenus()).toEqual([]);
+
+    // "İmza At" with no document open says what is missing.
+    await title("İmza").click();
+    await app.page.getByRole("menuitem", { name: "İmza At" }).click();
+    expect(await app.page.getByRole("status", { name: "Durum çubuğu" }).textContent()).toContain("Önce bir belge açın.");
+    expect(app.consoleErrors).toEqual([]);
+  });
+});
+
 describe("tabs", () => {
   async function withTabs(app: AppPage) {
     await app.page.getByRole("menuitem", { name: "Ayarlar" }).click();
@@ -69,7 +96,7 @@ describe("tabs", () => {
     await app.page.getByRole("button", { name: "Sekme işlemleri" }).click();
     const item = app.page.getByRole("menuitem", { name: "Tüm sekmeleri kapat (2)" });
     await item.click();
-    expect(await app.page.getByRole("tablist").count()).toBe(0);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).count()).toBe(0);
     expect(await app.page.getByRole("button", { name: "İmza ekranı" }).getAttribute("aria-pressed")).toBe("true");
     expect(app.consoleErrors).toEqual([]);
   });
@@ -87,7 +114,7 @@ describe("tabs", () => {
     expect(await home.getAttribute("aria-selected")).toBe("true");
     await app.page.getByRole("button", { name: "Toplu İmza sekmesini kapat" }).click();
     expect(await home.getAttribute("aria-selected")).toBe("true");
-    expect(await app.page.getByRole("tab").count()).toBe(2);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).getByRole("tab").count()).toBe(2);
     expect(app.consoleErrors).toEqual([]);
   });
 });

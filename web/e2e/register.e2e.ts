@@ -103,3 +103,38 @@ describe("registration", () => {
     expect(app.consoleErrors).toEqual([]);
   });
 });
+
+describe("the phone number's country", () => {
+  test("the Turkish flag beside the number is drawn in its colours, not as an empty box", async () => {
+    const app = await openApp(harness, kRegistration);
+    await openRegistration(app);
+    const flag = dialog(app).locator(".auth__phone-flag");
+    expect(await flag.textContent()).toBe("🇹🇷");
+    // The flag drawn with the element's own font stack onto a canvas in black
+    // ink: only a colour font brings the flag's red.
+    const redPixels = await flag.evaluate(async (el) => {
+      const style = getComputedStyle(el);
+      const font = `${style.fontSize} ${style.fontFamily}`;
+      await document.fonts.load(font, el.textContent!);
+      const canvas = document.createElement("canvas");
+      canvas.width = canvas.height = 64;
+      const g = canvas.getContext("2d")!;
+      g.font = font.replace(style.fontSize, "48px");
+      g.fillStyle = "#000";
+      g.textBaseline = "top";
+      g.fillText(el.textContent!, 4, 4);
+      const data = g.getImageData(0, 0, 64, 64).data;
+      let red = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i]! > 180 && data[i + 1]! < 80 && data[i + 2]! < 80) red += 1;
+      return red;
+    });
+    expect(redPixels).toBeGreaterThan(200);
+    // The page's own face for the flag letters found the installed font.
+    const faces = await app.page.evaluate(() =>
+      [...document.fonts].filter((f) => f.unicodeRange.includes("1F1E6")).map((f) => `${f.family} ${f.status}`),
+    );
+    expect(faces).toEqual(["Noto Color Emoji loaded"]);
+    await app.screenshot("register-turkish-flag");
+    expect(app.consoleErrors).toEqual([]);
+  });
+});

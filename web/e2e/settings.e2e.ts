@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { openApp, startHarness, type AppPage, type Harness } from "../test-support/browser";
 import type { MockRule } from "../test-support/mockBackend";
+import { kSecurityRules } from "../test-support/securityRules";
 import { kCert } from "../test-support/signInRules";
 
 let harness: Harness;
@@ -30,7 +31,8 @@ const pressed = async (app: AppPage) => {
 
 describe("settings", () => {
   test("the rail's order and current mark, a tab per page, and the theme over a reload", async () => {
-    const app = await openApp(harness, [], { storage: { "vivu-vevar.theme": "blue" }, colorScheme: "dark" });
+    // The rail's last entry opens the security page, which loads its settings.
+    const app = await openApp(harness, kSecurityRules, { storage: { "vivu-vevar.theme": "blue" }, colorScheme: "dark" });
     await openSettings(app, "Genel");
     expect(await rail(app).getByRole("button").allTextContents()).toEqual(kRail);
     expect(await rail(app).locator("[aria-current=page]").textContent()).toBe("Genel");

@@ -406,7 +406,7 @@ describe("signed output per document", () => {
     await app.addRules([{ cmd: "open_pdf", when: { path: "/b/sozlesme.pdf" }, answer: { ok: true, v: signedBytes } }]);
     await pinSection(app).getByRole("button", { name: "İmzalı Çıktıyı Aç" }).click();
     await app.page.getByLabel("Sayfa 2", { exact: true }).waitFor();
-    expect(await app.page.getByRole("tab").count()).toBe(2);
+    expect(await app.page.getByRole("tablist", { name: "Açık sekmeler" }).getByRole("tab").count()).toBe(2);
     expect(await fieldRows(app)).toEqual(["Henüz alan yok"]);
     expect(await toolbarSign(app).getAttribute("title")).toBe("Önce belge üzerine bir imza alanı çizin.");
     expect(await app.page.getByRole("status", { name: "Durum çubuğu" }).textContent()).toBe("Hazır");

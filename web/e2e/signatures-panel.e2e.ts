@@ -111,7 +111,7 @@ describe("signatures panel of the open document", () => {
     await dialog(app).waitFor({ state: "detached" });
 
     // Outside text stays text: no element and no script came from it.
-    expect(await app.page.locator("img").count()).toBe(0);
+    expect(await app.page.locator(".sig-panel img, .sig-detail img").count()).toBe(0);
     expect(await app.page.locator(".sig-panel b, .sig-detail b").count()).toBe(0);
     expect(await app.page.evaluate(() => (window as unknown as { __hostile?: number }).__hostile)).toBeUndefined();
     expect(app.consoleErrors).toEqual([]);

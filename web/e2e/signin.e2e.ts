@@ -92,7 +92,7 @@ describe("sign-in", () => {
     await dialog(app, "Kurulum gerekli").waitFor();
     await app.screenshot("login-setup-notice");
     await app.page.getByRole("button", { name: "Tarayıcıda tamamla" }).click();
-    expect((await app.calls()).at(-1)).toEqual({ cmd: "open_external", args: { url: "https://kalvex.com.tr/hesap" } });
+    expect((await app.calls()).at(-1)).toEqual({ cmd: "open_external", args: { url: "https://hesap.kalvex.com.tr" } });
     await app.page.mouse.click(5, 5);
     expect(await dialog(app, "Kurulum gerekli").count()).toBe(1);
     await app.page.keyboard.press("Escape");

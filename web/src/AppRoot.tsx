@@ -1,5 +1,8 @@
 // The page's root: chrome, the split with the central panes and the side
 // panel, the dialog slot and the start-up effects.
+import { OrganizationView } from "./account/OrganizationView";
+import { ProfileView } from "./account/ProfileView";
+import { BulkWizard } from "./bulk/BulkWizard";
 import { MenuBar } from "./chrome/MenuBar";
 import { MainSplit } from "./chrome/MainSplit";
 import { PendingView } from "./chrome/PendingView";
@@ -23,13 +26,20 @@ import { useStoredTheme } from "./startup/useStoredTheme";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
 import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
 import { VerifyView } from "./verification/VerifyView";
+import { PersonsPage } from "./persons/PersonsPage";
+import { TemplateEditorPage } from "./templates/TemplateEditorPage";
 import { DocumentCanvas } from "./viewer/DocumentCanvas";
 
 function Screen({ view }: { view: View }) {
   if (view.kind === "home" || view.kind === "document") return <DocumentCanvas mode="sign" />;
+  if (view.kind === "bulk") return <BulkWizard />;
   if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
   if (view.kind === "settings") return <SettingsView page={view.page} />;
   if (view.kind === "device-test") return <DeviceView />;
+  if (view.kind === "templates") return <TemplateEditorPage />;
+  if (view.kind === "persons") return <PersonsPage />;
+  if (view.kind === "profile") return <ProfileView />;
+  if (view.kind === "org") return <OrganizationView />;
   return <PendingView title={tabTitle(view)} />;
 }
 

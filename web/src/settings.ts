@@ -15,8 +15,11 @@ export const kLegalNotice = {
   second: (year: number) => `© ${year} Kalvex Bilişim. Tüm hakları saklıdır.`,
 };
 
-// The service's account web application, where an account's set-up is finished.
-export const kAccountWebUrl = `${kWebSite}/hesap`;
+// The service's account web application, where an account's set-up is
+// finished; the native side's build setting names the same address.
+export const kAccountWebUrl = "https://hesap.kalvex.com.tr";
+// The service's web panel, where organisations are created and joined.
+export const kWebPanelUrl = "https://panel.kalvex.com.tr";
 
 // Example addresses the timestamp settings show as placeholders.
 export const kExampleTsaUrl = "https://tsa.ornek-sirket.com.tr/rfc3161";

@@ -250,6 +250,7 @@ std::expected<BulkSignSummary, std::string> bulk_sign(BulkSignArgs args,
   SecretBuffer pin = std::move(args.pin);
   const RunAdmission admission(services.running);
   if (!admission.admitted()) return Failure(std::string(kRunInProgress));
+  kalvex::bulk::revealable::begin_run();
   services.cancel.clear();
   if (auto paths = check_paths(args.file_paths); !paths) return Failure(std::move(paths.error()));
   if (auto in = sign::ensure_logged_in(services.logged_in()); !in) return Failure(in.error());

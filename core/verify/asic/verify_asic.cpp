@@ -15,10 +15,17 @@ namespace {
 
 using Files = std::vector<const zip::Entry*>;
 
-// The entries by role, each in archive order.
+// The entries by role, each in archive order, and whether an ASiCManifest
+// says which data files a CAdES signature covers.
 struct Sorted {
   Files xades, cades, data;
+  bool asic_manifest = false;
 };
+
+// META-INF/ASiCManifest*.xml: what the CAdES signature of an ASiC-E signs.
+bool is_asic_manifest(std::string_view name) {
+  return name.starts_with("META-INF/ASiCManifest") && name.ends_with(".xml");
+}
 
 Sorted sort_entries(const std::vector<zip::Entry>& entries) {
   Sorted sorted;
@@ -34,6 +41,7 @@ Sorted sort_entries(const std::vector<zip::Entry>& entries) {
         sorted.data.push_back(&entry);
         break;
       case EntryClass::Ignored:
+        sorted.asic_manifest = sorted.asic_manifest || is_asic_manifest(entry.name);
         break;
     }
   }
@@ -42,6 +50,8 @@ Sorted sort_entries(const std::vector<zip::Entry>& entries) {
 
 std::vector<std::string> unsigned_names(const Files& data,
                                         const std::vector<std::string>& signed_) {
+  // A reference without a URI signed the only data file (see below).
+  if (data.size() == 1 && std::ranges::find(signed_, "") != signed_.end()) return {};
   std::vector<std::string> names;
   for (const zip::Entry* file : data) {
     if (std::ranges::find(signed_, file->name) == signed_.end()) names.push_back(file->name);
@@ -60,7 +70,12 @@ void mark_incomplete(SignatureReport& signature) {
 
 VerifyReport verify_xades(const zip::Entry& signature_file, const Files& data, const Trust& trust,
                           std::int64_t at) {
+  // A reference without a URI names the container's data file when it holds
+  // only one.
   const xmldsig::ReferenceResolver resolver = [&data](std::string_view uri) {
+    if (uri.empty() && data.size() == 1) {
+      return std::optional(xmldsig::ReferencedContent::viewing(data.front()->data));
+    }
     return resolve_asic_uri(data, uri);
   };
   auto evaluations = xades::evaluate_xml(signature_file.data, resolver, trust.anchors, at);
@@ -117,8 +132,15 @@ VerifyReport verify_asic(const std::vector<zip::Entry>& entries, const Trust& tr
     return verify_xades(*sorted.xades.front(), sorted.data, trust, at);
   }
   if (!sorted.cades.empty()) {
-    if (sorted.cades.size() == 1 && sorted.data.size() == 1) {
-      return verify_cades(*sorted.cades.front(), *sorted.data.front(), trust, at);
+    // Under a manifest the signature covers the manifest, never the data
+    // file itself: one data file does not make an ASiC-S.
+    if (sorted.cades.size() == 1 && sorted.data.size() == 1 && !sorted.asic_manifest) {
+      const zip::Entry& data_file = *sorted.data.front();
+      if (data_file.name.find('/') != std::string::npos) {
+        return cades::single_failure("ASiC-S veri dosyası arşivin kökünde değil: " +
+                                     data_file.name);
+      }
+      return verify_cades(*sorted.cades.front(), data_file, trust, at);
     }
     return VerifyReport::with_note(
         "ASiC-E çok-dosyalı / çok-imzalı CAdES konteyneri bu sürümde doğrulanmıyor (ASiCManifest "

@@ -1,5 +1,8 @@
 #include "core/verify/cms/signed_data.hpp"
 
+#include <algorithm>
+
+#include "platform/asn1/ber.hpp"
 #include "platform/asn1/certificate.hpp"
 #include "platform/asn1/leading_length.hpp"
 #include "platform/asn1/oid_match.hpp"
@@ -204,12 +207,9 @@ Result<ContentInfo> read_content_info(ByteView der) {
   return ContentInfo{type->content, *content};
 }
 
-}  // namespace
-
-std::expected<SignedData, std::string> parse_signed_data(ByteView der) {
+std::expected<SignedData, std::string> parse_stored(std::shared_ptr<const Bytes> storage) {
   SignedData signed_data;
-  const ByteView element = asn1::leading_element(der);
-  signed_data.storage = std::make_shared<const Bytes>(element.begin(), element.end());
+  signed_data.storage = std::move(storage);
   auto info = read_content_info(*signed_data.storage);
   if (!info) return std::unexpected("ContentInfo parse: " + info.error().text);
   if (!asn1::oid_is(info->type, kSignedDataOid)) {
@@ -219,6 +219,32 @@ std::expected<SignedData, std::string> parse_signed_data(ByteView der) {
     return std::unexpected("SignedData parse: " + read.error().text);
   }
   return signed_data;
+}
+
+// The DER form of the BER element `input` begins with (a CMS may be BER);
+// none when it is not BER, or is DER already (`element`) and failed on
+// its own.
+std::optional<Bytes> der_form_of_ber(ByteView input, ByteView element) {
+  const auto length = asn1::ber_element_length(input);
+  if (!length) return std::nullopt;
+  auto der = asn1::ber_to_der(input.first(*length));
+  if (!der || std::ranges::equal(*der, element)) return std::nullopt;
+  return std::move(*der);
+}
+
+}  // namespace
+
+std::expected<SignedData, std::string> parse_signed_data(ByteView input) {
+  const ByteView element = asn1::leading_element(input);
+  auto parsed = parse_stored(std::make_shared<const Bytes>(element.begin(), element.end()));
+  if (parsed) return parsed;
+  auto der = der_form_of_ber(input, element);
+  if (!der) return parsed;
+  auto reread = parse_stored(std::make_shared<const Bytes>(std::move(*der)));
+  if (reread) {
+    for (SignerInfo& info : reread->signer_infos) info.signed_attrs_reencoded = true;
+  }
+  return reread;
 }
 
 }  // namespace kalvex::verify::cms

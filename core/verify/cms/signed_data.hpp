@@ -45,6 +45,9 @@ struct SignerInfo {
   AlgorithmIdentifier signature_algorithm;
   ByteView signature;  // OCTET STRING content
   std::optional<std::vector<Attribute>> unsigned_attrs;
+  // The CMS came in BER: the signature covers the DER form of the signed
+  // attributes, their members in DER order.
+  bool signed_attrs_reencoded = false;
 };
 
 // A member of the certificates field: a plain certificate (a SEQUENCE) or
@@ -66,8 +69,9 @@ struct SignedData {
   std::vector<SignerInfo> signer_infos;
 };
 
-// Reads the SignedData of a DER ContentInfo. Bytes behind the element the
-// input begins with (such as the zero padding of a PDF /Contents value) are
+// Reads the SignedData of a ContentInfo in DER or, as other producers write
+// it, in BER (read in its DER form). Bytes behind the element the input
+// begins with (such as the zero padding of a PDF /Contents value) are
 // ignored. The error is "ContentInfo parse: ...", "not a SignedData
 // ContentInfo" or "SignedData parse: ..." with the decoder's message.
 std::expected<SignedData, std::string> parse_signed_data(ByteView der);

@@ -38,7 +38,8 @@ std::optional<EssCertId> read_cert_id(const asn1::Element& entry, bool explicit_
 }
 
 // SigningCertificateV2 with every entry in one form; the policies element is
-// read but not used.
+// read but not used. Without the hash algorithms, this is the form of
+// SigningCertificate (version 1) as well.
 std::optional<std::vector<EssCertId>> read_signing_certificate(const asn1::Element& value,
                                                                bool explicit_algorithm) {
   if (value.tag != tag::kSequence) return std::nullopt;
@@ -96,6 +97,16 @@ EssBinding ess_binding(const SignerInfo& info) {
   const auto digest = algorithm ? digest_alg_from_oid(algorithm->oid) : std::nullopt;
   if (!digest) return unusable;
   return {EssBindingKind::Bound, *digest, stored->front().cert_hash};
+}
+
+EssV1Binding ess_v1_binding(const SignerInfo& info) {
+  const auto value = signed_attr_value(info, asn1::oids::kSigningCertificate);
+  if (!value) return {};
+  const auto ids = read_signing_certificate(*value, false);
+  if (!ids || ids->empty() || ids->front().cert_hash.size() != 20) {
+    return {EssBindingKind::Unusable, {}};
+  }
+  return {EssBindingKind::Bound, ids->front().cert_hash};
 }
 
 }  // namespace kalvex::verify::cms

@@ -36,4 +36,13 @@ struct EssBinding {
 
 EssBinding ess_binding(const SignerInfo& info);
 
+// The reading of the signing-certificate attribute of version 1 (RFC 2634),
+// whose entries hash the certificate with SHA-1: the first entry's hash.
+struct EssV1Binding {
+  EssBindingKind kind = EssBindingKind::Absent;
+  ByteView sha1_hash;
+};
+
+EssV1Binding ess_v1_binding(const SignerInfo& info);
+
 }  // namespace kalvex::verify::cms

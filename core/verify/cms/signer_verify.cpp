@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/verify/cms/algorithm_protection.hpp"
 #include "core/verify/cms/digest_alg.hpp"
 #include "core/verify/cms/pss.hpp"
 #include "core/verify/cms/public_keys.hpp"
+#include "core/verify/cms/signature_algorithm.hpp"
 #include "core/verify/cms/signer_attributes.hpp"
 #include "platform/asn1/oid_match.hpp"
 #include "platform/asn1/oids.hpp"
@@ -18,20 +20,7 @@ bool signature_is(const SignerInfo& info, std::string_view oid) {
   return asn1::oid_is(info.signature_algorithm.oid, oid);
 }
 
-// The hash of the sha*WithRSAEncryption OIDs.
-std::optional<DigestAlg> rsa_signature_hash(ByteView oid) {
-  if (asn1::oid_is(oid, oids::kSha256WithRsa)) return DigestAlg::Sha256;
-  if (asn1::oid_is(oid, oids::kSha384WithRsa)) return DigestAlg::Sha384;
-  if (asn1::oid_is(oid, oids::kSha512WithRsa)) return DigestAlg::Sha512;
-  return std::nullopt;
-}
-
-SignerCheck ecdsa_support(DigestAlg digest, DigestAlg required, const char* digest_text,
-                          crypto::Curve curve, const Certificate& signer) {
-  if (digest != required) return SignerCheck::unsupported(digest_text);
-  if (!has_ec_algorithm(signer.fields().spki)) {
-    return SignerCheck::unsupported("ECDSA signature with a non-EC key");
-  }
+SignerCheck ecdsa_support(crypto::Curve curve, const Certificate& signer) {
   const auto key = ec_public_key(signer.fields().spki);
   if (!key || key->curve != curve) {
     return SignerCheck::unsupported("ECDSA on an unsupported curve (only P-256/P-384 offline)");
@@ -40,43 +29,76 @@ SignerCheck ecdsa_support(DigestAlg digest, DigestAlg required, const char* dige
 }
 
 // The DER SET OF the signature covers: the stored [0] value under its
-// universal tag.
-Bytes signed_attrs_der(const SignerInfo& info) {
-  return asn1::tlv(asn1::tag::kSet, info.signed_attrs_element->content);
+// universal tag, its members sorted when it came in BER.
+asn1::Result<Bytes> signed_attrs_der(const SignerInfo& info) {
+  Bytes stored = asn1::tlv(asn1::tag::kSet, info.signed_attrs_element->content);
+  if (!info.signed_attrs_reencoded) return stored;
+  auto members = asn1::read_set_members(*asn1::read_one(stored));
+  if (!members) return std::unexpected(members.error());
+  std::vector<Bytes> encodings;
+  for (const asn1::Element& member : *members)
+    encodings.emplace_back(member.whole.begin(), member.whole.end());
+  return asn1::set_of(std::move(encodings));
 }
 
-SignerCheck ecdsa_verify(const Certificate& signer, ByteView signature, ByteView attrs,
-                         crypto::Curve curve, DigestAlg digest, const char* curve_text,
-                         const char* key_text) {
+// ECDSA over a message hash on the curve the signature algorithm names.
+SignerCheck ecdsa_verify(const Certificate& signer, ByteView signature, ByteView message_hash,
+                         crypto::Curve curve, const char* curve_text, const char* key_text) {
   const auto key = ec_public_key(signer.fields().spki);
   if (!key || key->curve != curve) return SignerCheck::unsupported(curve_text);
   if (!is_ecdsa_sig_value(signature)) {
     return SignerCheck::unsupported("ECDSA signature encoding unreadable");
   }
-  const auto ok = crypto::verify_ecdsa_prehashed(*key, hash(digest, attrs), signature);
+  const auto ok = crypto::verify_ecdsa_prehashed(*key, message_hash, signature);
   if (!ok) return SignerCheck::unsupported(key_text);
   return *ok ? SignerCheck::valid() : SignerCheck::signature_invalid();
 }
 
-SignerCheck rsa_verify(const Certificate& signer, const SignerInfo& info, ByteView attrs) {
+SignerCheck ecdsa_verify_256(const Certificate& signer, ByteView signature, ByteView message_hash) {
+  return ecdsa_verify(signer, signature, message_hash, crypto::Curve::P256,
+                      "unsupported EC curve (only P-256 offline)",
+                      "EC P-256 public key unreadable");
+}
+
+SignerCheck ecdsa_verify_384(const Certificate& signer, ByteView signature, ByteView message_hash) {
+  return ecdsa_verify(signer, signature, message_hash, crypto::Curve::P384,
+                      "unsupported EC curve (only P-256/P-384 offline)",
+                      "EC P-384 public key unreadable");
+}
+
+// RSA over a message hash made with the SignerInfo's digestAlgorithm.
+SignerCheck rsa_verify(const Certificate& signer, const SignerInfo& info, ByteView message_hash) {
   const DigestAlg digest =
       digest_alg_from_oid(info.digest_algorithm.oid).value_or(DigestAlg::Sha256);
-  const Bytes attrs_hash = hash(digest, attrs);
   const auto key = rsa_public_key(signer);
   if (!key) return SignerCheck::malformed("signer key not RSA / unreadable");
   if (!signature_is(info, oids::kRsaPss)) {
-    const bool ok = crypto::verify_rsa_pkcs1(*key, digest_info(digest, attrs_hash), info.signature)
-                        .value_or(false);
+    const bool ok =
+        crypto::verify_rsa_pkcs1(*key, digest_info(digest, message_hash), info.signature)
+            .value_or(false);
     return ok ? SignerCheck::valid() : SignerCheck::signature_invalid();
   }
   const PssSupport support = pss_support(info.signature_algorithm.whole, digest);
-  const auto ok = pss_verify_as_supported(support, *key, digest, attrs_hash, info.signature);
+  const auto ok = pss_verify_as_supported(support, *key, digest, message_hash, info.signature);
   if (!ok) return SignerCheck::unsupported("RSASSA-PSS params unsupported");
   if (*ok) return SignerCheck::valid();
   if (support.kind == PssSupportKind::OmittedSalt) {
     return SignerCheck::unsupported("RSASSA-PSS omitted saltLength; none verified");
   }
   return SignerCheck::signature_invalid();
+}
+
+// The signature over a message hash, by the SignerInfo's algorithm, once
+// crypto_support accepted it.
+SignerCheck signature_over(const Certificate& signer, const SignerInfo& info,
+                           ByteView message_hash) {
+  if (signature_is(info, oids::kEcdsaWithSha256)) {
+    return ecdsa_verify_256(signer, info.signature, message_hash);
+  }
+  if (signature_is(info, oids::kEcdsaWithSha384)) {
+    return ecdsa_verify_384(signer, info.signature, message_hash);
+  }
+  return rsa_verify(signer, info, message_hash);
 }
 
 }  // namespace
@@ -91,31 +113,39 @@ SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer) {
   if (const auto attr = message_digest_attr(info); attr && attr->size() != output_size(*digest)) {
     return SignerCheck::unsupported("message-digest length disagrees with the digestAlgorithm");
   }
+  switch (algorithm_protection(info)) {
+    case AlgorithmProtection::Absent:
+    case AlgorithmProtection::Matches:
+      break;
+    case AlgorithmProtection::Differs:
+      return SignerCheck::signature_invalid();
+    case AlgorithmProtection::Unreadable:
+      return SignerCheck::malformed("CMS algorithm-protection attribute unreadable");
+  }
   const ByteView spki = signer.fields().spki;
+  const KeyFamily key = has_rsa_algorithm(spki)  ? KeyFamily::Rsa
+                        : has_ec_algorithm(spki) ? KeyFamily::Ec
+                                                 : KeyFamily::Unknown;
+  if (key == KeyFamily::Unknown) {
+    return SignerCheck::unsupported("non-RSA/EC signer key needs the DSS engine");
+  }
+  // A label that does not fit the key or the digest was not made by it.
+  const SignatureAlgorithmFacts named = signature_algorithm_facts(info.signature_algorithm.oid);
+  if (named.key != key || (named.names_digest && named.digest != *digest)) {
+    return SignerCheck::signature_invalid();
+  }
   if (signature_is(info, oids::kEcdsaWithSha256)) {
-    return ecdsa_support(*digest, DigestAlg::Sha256,
-                         "ecdsa-with-SHA256 requires a SHA-256 digestAlgorithm (RFC 5753)",
-                         crypto::Curve::P256, signer);
+    return ecdsa_support(crypto::Curve::P256, signer);
   }
   if (signature_is(info, oids::kEcdsaWithSha384)) {
-    return ecdsa_support(*digest, DigestAlg::Sha384,
-                         "ecdsa-with-SHA384 requires a SHA-384 digestAlgorithm (RFC 5753)",
-                         crypto::Curve::P384, signer);
+    return ecdsa_support(crypto::Curve::P384, signer);
   }
-  if (signature_is(info, oids::kRsaPss)) {
-    if (pss_support(info.signature_algorithm.whole, *digest).kind == PssSupportKind::Unsupported) {
-      return SignerCheck::unsupported(
-          "RSASSA-PSS hash/MGF does not match the digestAlgorithm (or unsupported)");
-    }
-    if (!has_rsa_algorithm(spki)) return SignerCheck::unsupported("RSASSA-PSS with a non-RSA key");
-    return SignerCheck::valid();
-  }
-  if (const auto rsa_hash = rsa_signature_hash(info.signature_algorithm.oid);
-      rsa_hash && *rsa_hash != *digest) {
+  if (signature_is(info, oids::kRsaPss) &&
+      pss_support(info.signature_algorithm.whole, *digest).kind == PssSupportKind::Unsupported) {
     return SignerCheck::unsupported(
-        "RSA signatureAlgorithm hash disagrees with the digestAlgorithm");
+        "RSASSA-PSS hash/MGF does not match the digestAlgorithm (or unsupported)");
   }
-  if (!has_rsa_algorithm(spki)) {
+  if (key == KeyFamily::Ec) {
     return SignerCheck::unsupported("non-RSA/EC signer key needs the DSS engine");
   }
   return SignerCheck::valid();
@@ -130,14 +160,19 @@ SignerCheck verify_signer_over_digest(const Certificate& signer, const SignerInf
   const auto digest = message_digest_attr(info);
   if (!digest) return SignerCheck::malformed("no message-digest attr");
   if (!std::ranges::equal(*digest, expected_digest)) return SignerCheck::digest_mismatch();
-  const Bytes attrs = signed_attrs_der(info);
-  if (signature_is(info, oids::kEcdsaWithSha256)) {
-    return ecdsa_verify_attrs(signer, info.signature, attrs);
+  const auto attrs = signed_attrs_der(info);
+  if (!attrs) return SignerCheck::malformed("signedAttrs encode: " + attrs.error().text);
+  const DigestAlg alg = digest_alg_from_oid(info.digest_algorithm.oid).value_or(DigestAlg::Sha256);
+  return signature_over(signer, info, hash(alg, *attrs));
+}
+
+SignerCheck verify_signer_without_attrs(const Certificate& signer, const SignerInfo& info,
+                                        ByteView expected_digest) {
+  if (info.signed_attrs_element) return SignerCheck::malformed("signedAttrs present");
+  if (SignerCheck support = crypto_support(info, signer); support.kind != SignerCheckKind::Valid) {
+    return support;
   }
-  if (signature_is(info, oids::kEcdsaWithSha384)) {
-    return ecdsa_verify_attrs_384(signer, info.signature, attrs);
-  }
-  return rsa_verify(signer, info, attrs);
+  return signature_over(signer, info, expected_digest);
 }
 
 SignerCheck verify_signer_full(const Certificate& signer, const SignerInfo& info,
@@ -179,16 +214,12 @@ SignerCheck verify_signer_full(const Certificate& signer, const SignerInfo& info
 
 SignerCheck ecdsa_verify_attrs(const Certificate& signer, ByteView signature,
                                ByteView signed_attrs_der) {
-  return ecdsa_verify(signer, signature, signed_attrs_der, crypto::Curve::P256, DigestAlg::Sha256,
-                      "unsupported EC curve (only P-256 offline)",
-                      "EC P-256 public key unreadable");
+  return ecdsa_verify_256(signer, signature, hash(DigestAlg::Sha256, signed_attrs_der));
 }
 
 SignerCheck ecdsa_verify_attrs_384(const Certificate& signer, ByteView signature,
                                    ByteView signed_attrs_der) {
-  return ecdsa_verify(signer, signature, signed_attrs_der, crypto::Curve::P384, DigestAlg::Sha384,
-                      "unsupported EC curve (only P-256/P-384 offline)",
-                      "EC P-384 public key unreadable");
+  return ecdsa_verify_384(signer, signature, hash(DigestAlg::Sha384, signed_attrs_der));
 }
 
 }  // namespace kalvex::verify::cms

@@ -8,15 +8,22 @@
 
 namespace kalvex::verify::cms {
 
-// The SignerInfo's digest and signature algorithms agree with each other and
-// with the signer's key; Unsupported with the reason otherwise (Valid when
-// they agree).
+// The SignerInfo's digest and signature algorithms agree with each other,
+// with the signer's key and with a CMS algorithm-protection attribute (Valid
+// when they do): SignatureInvalid when they contradict each other, as a
+// signature algorithm for another kind of key or another digest does;
+// Unsupported with the reason when the verifier cannot check them.
 SignerCheck crypto_support(const SignerInfo& info, const Certificate& signer);
 
 // The message-digest attribute against `expected_digest` and the signature
 // over the DER signed attributes.
 SignerCheck verify_signer_over_digest(const Certificate& signer, const SignerInfo& info,
                                       ByteView expected_digest);
+
+// The signature of a SignerInfo without signed attributes, which covers the
+// content digest itself (RFC 5652 5.4).
+SignerCheck verify_signer_without_attrs(const Certificate& signer, const SignerInfo& info,
+                                        ByteView expected_digest);
 
 // The full check of one SignerInfo: algorithms, content type (dotted OID),
 // message digest, the ESS signing-certificate-v2 binding to `signer` (needed

@@ -4,6 +4,7 @@
 
 #include "core/verify/chain/evaluate.hpp"
 #include "core/verify/chain/name_cn.hpp"
+#include "core/verify/cms/approval_signer.hpp"
 #include "core/verify/cms/embedded_certs.hpp"
 #include "core/verify/cms/signed_data.hpp"
 #include "core/verify/cms/signer_attributes.hpp"
@@ -22,11 +23,17 @@ constexpr std::string_view kOwnSealNote =
     "Güven, Kalvex'in kurumsal mühür kökünden (özel PKI) gelir; BTK ESHS veya AB güven listesi "
     "kaynaklı değildir";
 
+constexpr std::string_view kUnboundNote =
+    "İmza sertifikası imzaya bağlanmamış (ESS özniteliği yok); imza PAdES temel düzeyinde değil";
+
 // The SignerInfo, its certificate and the result of checking it.
 struct Checked {
   cms::SignerCheck check;
   std::optional<cms::SignedData> signed_data;
   std::optional<cms::Certificate> signer;
+  // A sound signature whose signer certificate no signed attribute names,
+  // where one is required.
+  bool unbound = false;
 };
 
 Checked check_signer(const pdf::SignatureInstance& instance,
@@ -46,9 +53,11 @@ Checked check_signer(const pdf::SignatureInstance& instance,
   const Bytes digest = cms::expected_message_digest(info, instance.signed_content);
   const std::string_view content_type = cades ? cades->content_type : asn1::oids::kData;
   const bool ess_required = cades ? cades->require_ess : true;
-  cms::SignerCheck check =
-      cms::verify_signer_full(*signer, info, digest, content_type, ess_required);
-  return {std::move(check), std::move(*signed_data), std::move(signer)};
+  cms::ApprovalCheck approval =
+      cms::verify_approval_signer(*signer, info, digest, content_type, ess_required);
+  const bool unbound =
+      ess_required && !approval.signer_bound && approval.check.kind == SignerCheckKind::Valid;
+  return {std::move(approval.check), std::move(*signed_data), std::move(signer), unbound};
 }
 
 SignatureLevel level_of(const std::optional<TimestampInfo>& timestamp,
@@ -117,6 +126,17 @@ RevocationOutcome revocation_outcome(RevocationStatus status, bool trusted_poe) 
           "Çevrimdışı doğrulandı; iptal durumu (OCSP/CRL) kontrol edilmedi"};
 }
 
+// A sound signature that does not bind its signer certificate cannot be
+// valid: the signer was only found by the SignerInfo's name for it.
+void judge_unbound(SignatureReport& report) {
+  if (report.verdict != Verdict::Gecerli) {
+    report.note = append_note(report.note, kUnboundNote);
+    return;
+  }
+  report.verdict = Verdict::Dogrulanamadi;
+  report.note = std::string(kUnboundNote);
+}
+
 // A sound signature: the chain at the proved (or given) time, then its
 // revocation.
 void judge_chain(const Checked& checked, const std::optional<TimestampInfo>& timestamp,
@@ -151,6 +171,7 @@ void judge_chain(const Checked& checked, const std::optional<TimestampInfo>& tim
     report.sub_indication = outcome.sub_indication;
     report.note = std::string(outcome.note);
   }
+  if (checked.unbound) judge_unbound(report);
   if (own_seal) report.note = append_note(report.note, kOwnSealNote);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/asn1/ber.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/asn1/leading_length.hpp"
 #include "platform/asn1/oid_match.hpp"
@@ -21,18 +22,27 @@ bool has_zip_signature(std::string_view file) {
   return file.starts_with("PK\x03\x04") || file.starts_with("PK\x05\x06");
 }
 
-// A leading DER element of definite length that fits the file and reads as
-// ContentInfo { id-signedData, [0] content }.
-bool starts_with_signed_data(ByteView file) {
-  if (file.empty() || file[0] != asn1::tag::kSequence) return false;
-  const auto total = asn1::leading_tlv_length(file);
-  if (!total || *total > file.size()) return false;
-  const auto content_info = asn1::read_one(file.first(*total));
+// ContentInfo { id-signedData, [0] content }, filling `der`.
+bool is_signed_data_content_info(ByteView der) {
+  const auto content_info = asn1::read_one(der);
   if (!content_info) return false;
   asn1::Reader fields(content_info->content);
   const auto type = fields.next(asn1::tag::kOid);
   return type && asn1::oid_is(type->content, asn1::oids::kSignedData) &&
          fields.next(asn1::tag::context(0)) && fields.at_end();
+}
+
+// A leading SignedData ContentInfo that fits the file: of definite length,
+// or in BER (as a CMS may be) read in its DER form.
+bool starts_with_signed_data(ByteView file) {
+  if (file.empty() || file[0] != asn1::tag::kSequence) return false;
+  if (const auto total = asn1::leading_tlv_length(file)) {
+    return *total <= file.size() && is_signed_data_content_info(file.first(*total));
+  }
+  const auto total = asn1::ber_element_length(file);
+  if (!total) return false;
+  const auto der = asn1::ber_to_der(file.first(*total));
+  return der && is_signed_data_content_info(*der);
 }
 
 bool looks_like_xml(std::string_view file) {

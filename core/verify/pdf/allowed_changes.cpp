@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/verify/pdf/metadata_update.hpp"
 #include "core/verify/pdf/value_compare.hpp"
 
 namespace kalvex::verify::pdf {
@@ -17,24 +18,12 @@ using Numbers = std::set<std::uint32_t>;
 
 // Bounds for walking what new objects reference.
 constexpr std::size_t kMaxReachable = 100000;
-constexpr int kMaxValueDepth = 64;
 
 std::optional<doc::Ref> ref_at(const doc::Dict* dict, std::string_view key) {
   const doc::Value* value = dict ? dict->find(key) : nullptr;
   const doc::Ref* ref = value ? value->get<doc::Ref>() : nullptr;
   if (!ref) return std::nullopt;
   return *ref;
-}
-
-void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth = 0) {
-  if (depth > kMaxValueDepth) return;
-  if (const doc::Ref* ref = value.get<doc::Ref>()) {
-    out.push_back(*ref);
-  } else if (const doc::Array* array = value.get<doc::Array>()) {
-    for (const doc::Value& item : *array) collect_refs(item, out, depth + 1);
-  } else if (const doc::Dict* dict = value.dict()) {
-    for (const doc::DictEntry& entry : dict->entries()) collect_refs(entry.value, out, depth + 1);
-  }
 }
 
 // `roots` and the new objects reachable from them through new objects only:
@@ -107,6 +96,9 @@ class Judge {
         compare_(signed_revision, whole, ValueComparer::SameNumber::Equal) {
     collect_validation_data(later.revisions);
     collect_later(later.fields);
+    collect_metadata();
+    later_doc_timestamp_ = std::ranges::any_of(
+        later.fields, [](const SignatureField* field) { return field->is_doc_timestamp; });
     catalog_ = ref_at(&whole.trailer(), "Root");
     const doc::Value catalog = catalog_of(whole);
     acroform_ = ref_at(catalog.dict(), "AcroForm");
@@ -139,11 +131,15 @@ class Judge {
         validation = true;
       } else if (later_objects_.contains(number)) {
         signatures = true;
+      } else if (metadata_.contains(number)) {
+        metadata_changed_ = true;
       } else if (!form_change_allowed(number)) {
         return ChangeVerdict::Other;
       }
     }
-    if (!changes_.trailer_kept) return ChangeVerdict::Other;
+    if (!changes_.trailer_kept || !info_entry_allowed()) return ChangeVerdict::Other;
+    // Metadata changes only beside validation data or a document timestamp.
+    if (metadata_changed_ && !validation && !later_doc_timestamp_) return ChangeVerdict::Other;
     if (signatures) return ChangeVerdict::SignaturesAdded;
     return validation ? ChangeVerdict::ValidationData : ChangeVerdict::Other;
   }
@@ -226,6 +222,48 @@ class Judge {
     later_objects_ = with_new_reachable(after_, roots, changes_.added);
   }
 
+  // The whole file's information dictionary and catalog metadata stream
+  // when they are new objects or the signed revision's own, updated as
+  // metadata may be.
+  void collect_metadata() {
+    const doc::Value* before_info = before_.trailer().find("Info");
+    const doc::Value* after_info = after_.trailer().find("Info");
+    add_metadata(before_info ? before_info->get<doc::Ref>() : nullptr,
+                 after_info ? after_info->get<doc::Ref>() : nullptr, info_update_allowed);
+    const auto before_xmp = ref_at(catalog_of(before_).dict(), "Metadata");
+    const auto after_xmp = ref_at(catalog_of(after_).dict(), "Metadata");
+    add_metadata(before_xmp ? &*before_xmp : nullptr, after_xmp ? &*after_xmp : nullptr,
+                 xmp_update_allowed);
+  }
+
+  void add_metadata(const doc::Ref* before, const doc::Ref* after,
+                    bool (*allowed)(const doc::Value*, const doc::Value&)) {
+    if (!after || !(added(*after) || (before && before->number == after->number))) return;
+    auto new_object = after_.object(*after);
+    if (!new_object) return;
+    if (added(*after)) {
+      if (allowed(nullptr, *new_object)) metadata_.insert(after->number);
+      return;
+    }
+    auto old_object = before_.object(*before);
+    if (old_object && allowed(&*old_object, *new_object) &&
+        !used_beyond_metadata(before_, before->number)) {
+      metadata_.insert(after->number);
+    }
+  }
+
+  // The trailer's /Info: unchanged, or pointing at an allowed new
+  // information dictionary (a metadata change).
+  bool info_entry_allowed() {
+    const doc::Value* before = before_.trailer().find("Info");
+    const doc::Value* after = after_.trailer().find("Info");
+    if (!after || (before && compare_.equal(*before, *after))) return true;
+    const doc::Ref* ref = after->get<doc::Ref>();
+    if (!ref || !metadata_.contains(ref->number)) return false;
+    metadata_changed_ = true;
+    return true;
+  }
+
   // Every key of either dictionary passes `rule` or compares equal; an entry
   // under the empty name may go.
   bool dicts_allowed(const doc::Dict* before, const doc::Dict* after, const KeyRule& rule) {
@@ -293,8 +331,18 @@ class Judge {
                                  const doc::Value* b) -> std::optional<bool> {
                             if (key == "DSS") return true;
                             if (key == "AcroForm") return acroform_allowed(a, b);
+                            if (key == "Metadata") return metadata_entry_allowed(a, b);
                             return std::nullopt;
                           });
+  }
+
+  // The catalog's /Metadata unchanged, or pointing at an allowed stream.
+  bool metadata_entry_allowed(const doc::Value* before, const doc::Value* after) {
+    if (before && after && compare_.equal(*before, *after)) return true;
+    const doc::Ref* ref = after ? after->get<doc::Ref>() : nullptr;
+    if (!ref || !metadata_.contains(ref->number)) return false;
+    metadata_changed_ = true;
+    return true;
   }
 
   bool page_allowed(doc::Ref ref) {
@@ -351,6 +399,9 @@ class Judge {
   Numbers fields_;
   Numbers widgets_;
   std::optional<doc::Ref> catalog_, acroform_, dests_, fields_array_;
+  Numbers metadata_;  // the information dictionary and XMP stream, updated as allowed
+  bool metadata_changed_ = false;
+  bool later_doc_timestamp_ = false;
   Numbers pages_;                                    // of the signed revision
   std::map<std::uint32_t, doc::Ref> annots_arrays_;  // an /Annots array object -> its page
 };

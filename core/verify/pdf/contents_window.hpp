@@ -13,7 +13,8 @@ struct ContentsWindow {
 };
 
 // Every "/Contents" followed by PDF white space, or none, and a '<', in file
-// order; they never overlap.
+// order; they never overlap. Found with the /ByteRange arrays in one walk
+// (signature_keys.hpp).
 std::vector<ContentsWindow> contents_windows(std::string_view file);
 
 }  // namespace kalvex::verify::pdf

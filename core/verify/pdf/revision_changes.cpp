@@ -20,10 +20,12 @@ bool is_section_stream(const doc::Document& whole, doc::Ref ref) {
   return name && (name->bytes == "XRef" || name->bytes == "ObjStm");
 }
 
-// Keys every section writes anew, or that describe a cross-reference stream.
+// Keys every section writes anew, or that describe a cross-reference stream;
+// and /Info, which the judge of the changes weighs as metadata.
 bool section_key(std::string_view key) {
-  constexpr std::string_view kKeys[] = {"Size",  "Prev",   "ID",     "Type",        "W",
-                                        "Index", "Length", "Filter", "DecodeParms", "XRefStm"};
+  constexpr std::string_view kKeys[] = {"Size",        "Prev",    "ID",     "Type",
+                                        "W",           "Index",   "Length", "Filter",
+                                        "DecodeParms", "XRefStm", "Info"};
   return std::ranges::find(kKeys, key) != std::end(kKeys);
 }
 
@@ -34,10 +36,7 @@ bool trailer_kept(const doc::Document& signed_revision, const doc::Document& who
   for (const doc::DictEntry& entry : before.entries()) {
     if (section_key(entry.key)) continue;
     const doc::Value* other = after.find(entry.key);
-    if (!other) {
-      if (entry.key == "Info" && !entry.value.get<doc::Ref>()) continue;
-      return false;
-    }
+    if (!other) return false;
     if (!compare.equal(entry.value, *other)) return false;
   }
   return std::ranges::all_of(after.entries(), [&](const doc::DictEntry& entry) {

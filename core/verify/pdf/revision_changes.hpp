@@ -27,8 +27,8 @@ struct RevisionChanges {
   // something it did not show when signed.
   bool fills_signed_reference = false;
   // Whether the trailer differs only where a new section must: /Size, /Prev,
-  // /ID, the keys that describe a cross-reference stream, and a direct /Info
-  // that went. References are compared by number.
+  // /ID and the keys that describe a cross-reference stream; /Info is left
+  // to the judge of the changes. References are compared by number.
   bool trailer_kept = false;
 };
 

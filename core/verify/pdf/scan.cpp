@@ -8,25 +8,33 @@
 #include <utility>
 
 #include "base/hex.hpp"
-#include "core/verify/pdf/byte_ranges.hpp"
-#include "core/verify/pdf/contents_window.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"
+#include "core/verify/pdf/signature_keys.hpp"
+#include "platform/asn1/ber.hpp"
 #include "platform/asn1/leading_length.hpp"
 
 namespace kalvex::verify::pdf {
 namespace {
 
 constexpr std::uint8_t kSequence = 0x30;
+constexpr std::uint8_t kIndefinite = 0x80;
 
 std::optional<std::uint64_t> checked_sum(std::uint64_t a, std::uint64_t b) {
   if (a > std::numeric_limits<std::uint64_t>::max() - b) return std::nullopt;
   return a + b;
 }
 
-// A DER element that is a SEQUENCE, then zero bytes only: nothing can hide
-// behind the CMS.
+// The length a leading element declares: by its header, or for an
+// indefinite length (BER) up to its end-of-contents octets.
+std::optional<std::size_t> declared_length(const Bytes& value) {
+  if (value.size() < 2 || value[1] != kIndefinite) return asn1::leading_tlv_length(value);
+  const auto length = asn1::ber_element_length(value);
+  return length ? std::optional(*length) : std::nullopt;
+}
+
+// A SEQUENCE, then zero bytes only: nothing can hide behind the CMS.
 bool der_then_zeros(const Bytes& value) {
-  const auto length = asn1::leading_tlv_length(value);
+  const auto length = declared_length(value);
   if (value.empty() || value[0] != kSequence || !length || *length > value.size()) return false;
   return std::all_of(value.begin() + static_cast<std::ptrdiff_t>(*length), value.end(),
                      [](std::uint8_t byte) { return byte == 0; });
@@ -38,9 +46,9 @@ bool der_then_zeros(const Bytes& value) {
 // together hold at most half the file.
 class ContentsValues {
  public:
-  explicit ContentsValues(std::string_view file)
+  ContentsValues(std::string_view file, std::vector<ContentsWindow> windows)
       : file_(file),
-        windows_(contents_windows(file)),
+        windows_(std::move(windows)),
         doc_timestamps_(doc_timestamp_flags(file, windows_)),
         decoded_(windows_.size()) {}
 
@@ -129,10 +137,11 @@ std::optional<ScannedSignature> pair(std::string_view file,
 
 std::vector<ScannedSignature> scan_signatures(ByteView pdf) {
   const std::string_view file = as_text(pdf);
-  ContentsValues values(file);
+  SignatureKeys keys = find_signature_keys(file);
+  ContentsValues values(file, std::move(keys.contents));
   std::vector<ScannedSignature> found;
   std::set<std::pair<std::array<std::uint64_t, 4>, std::size_t>> seen;
-  for (const auto& range : find_byteranges(file)) {
+  for (const auto& range : keys.byte_ranges) {
     auto signature = pair(file, range, values);
     if (signature && seen.insert({range, signature->window}).second) {
       found.push_back(std::move(*signature));

@@ -10,13 +10,14 @@ namespace {
 constexpr std::size_t kHeadFallback = 512;
 constexpr std::string_view kTimestampNames[] = {"ETSI.RFC3161", "DocTimeStamp"};
 
-// The occurrences of a pattern in a file, overlapping ones included, for
-// queries whose positions never decrease: each query moves one cursor on,
-// so all of them together cost one search through the file.
+// The occurrences of a pattern in a file from `from` on, overlapping ones
+// included, for queries whose positions never decrease: each query moves one
+// cursor on, so all of them together cost one search through the rest of the
+// file.
 class Occurrences {
  public:
-  Occurrences(std::string_view file, std::string_view pattern)
-      : file_(file), pattern_(pattern), next_(file.find(pattern)) {}
+  Occurrences(std::string_view file, std::string_view pattern, std::size_t from)
+      : file_(file), pattern_(pattern), next_(file.find(pattern, from)) {}
 
   // The last occurrence that ends at or before `limit`.
   std::optional<std::size_t> last_ending_by(std::size_t limit) {
@@ -43,23 +44,44 @@ class Occurrences {
   std::optional<std::size_t> last_;
 };
 
-std::vector<Occurrences> timestamp_names(std::string_view file) {
+std::vector<Occurrences> timestamp_names(std::string_view file, std::size_t from) {
   std::vector<Occurrences> names;
-  for (const std::string_view name : kTimestampNames) names.emplace_back(file, name);
+  for (const std::string_view name : kTimestampNames) names.emplace_back(file, name, from);
   return names;
 }
 
-std::vector<bool> named_in_heads(std::string_view file, std::span<const ContentsWindow> windows) {
-  Occurrences openers(file, "<<");
-  std::vector<Occurrences> names = timestamp_names(file);
-  std::vector<bool> named;
+// Where each value's head begins: the last "<<" that ends at or before its
+// '<', else 512 bytes before it. Each value searches back only to where the
+// value before it searched from, so all of them together read the file up
+// to the last value once.
+std::vector<std::size_t> head_begins(std::string_view file,
+                                     std::span<const ContentsWindow> windows) {
+  std::vector<std::size_t> begins;
+  std::optional<std::size_t> open;
+  std::size_t searched_to = 0;
   for (const ContentsWindow& window : windows) {
     const std::size_t start = window.start;
-    const std::optional<std::size_t> open = openers.last_ending_by(start);
-    const std::size_t begin = open ? *open : (start < kHeadFallback ? 0 : start - kHeadFallback);
+    // An opener that ends after `searched_to` starts at searched_to - 1 or later.
+    const std::size_t low = searched_to == 0 ? 0 : searched_to - 1;
+    const std::size_t found = file.substr(low, start - low).rfind("<<");
+    if (found != std::string_view::npos) open = low + found;
+    searched_to = start;
+    begins.push_back(open ? *open : (start < kHeadFallback ? 0 : start - kHeadFallback));
+  }
+  return begins;
+}
+
+// Heads begin in file order, so a name that starts before one head's
+// beginning lies in no later head: the names are searched from the first.
+std::vector<bool> named_in_heads(std::string_view file, std::span<const ContentsWindow> windows) {
+  if (windows.empty()) return {};
+  const std::vector<std::size_t> begins = head_begins(file, windows);
+  std::vector<Occurrences> names = timestamp_names(file, begins.front());
+  std::vector<bool> named;
+  for (std::size_t k = 0; k < windows.size(); ++k) {
     named.push_back(std::ranges::any_of(names, [&](Occurrences& name) {
-      const std::optional<std::size_t> at = name.last_ending_by(start);
-      return at && *at >= begin;
+      const std::optional<std::size_t> at = name.last_ending_by(windows[k].start);
+      return at && *at >= begins[k];
     }));
   }
   return named;
@@ -122,8 +144,11 @@ std::vector<std::size_t> tail_ends(std::string_view file, std::span<const Conten
   std::vector<OpenDictionary> open;
   Brackets brackets(file);
   std::size_t next = 0;
+  // Only depths relative to a value's joining matter, and the walk from the
+  // start of the file always stops at the first value's '>' (the byte before
+  // it is no '>'), so the walk may begin there.
   std::int64_t depth = 0;
-  std::size_t i = 0;
+  std::size_t i = windows.empty() ? file.size() : windows.front().end;
   while (i + 1 < file.size()) {
     for (; next < windows.size() && (!joins[next] || *joins[next] <= i); ++next) {
       if (joins[next]) open.push_back({depth, next});
@@ -145,8 +170,9 @@ std::vector<std::size_t> tail_ends(std::string_view file, std::span<const Conten
 }
 
 std::vector<bool> named_in_tails(std::string_view file, std::span<const ContentsWindow> windows) {
+  if (windows.empty()) return {};
   const std::vector<std::size_t> ends = tail_ends(file, windows);
-  std::vector<Occurrences> names = timestamp_names(file);
+  std::vector<Occurrences> names = timestamp_names(file, windows.front().end);
   std::vector<bool> named;
   for (std::size_t k = 0; k < windows.size(); ++k) {
     named.push_back(std::ranges::any_of(names, [&](Occurrences& name) {

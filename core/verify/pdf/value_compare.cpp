@@ -18,6 +18,25 @@ bool same_scalar(const doc::Value& before, const doc::Value& after) {
   return a && b && *a == *b;
 }
 
+// The keys that say how a stream's data is stored, not what it holds.
+bool encoding_key(std::string_view key) {
+  return key == "Length" || key == "Filter" || key == "DecodeParms";
+}
+
+// A stream dictionary whose data the reader hands out decoded for certain:
+// stored plain, or under FlateDecode alone without parameters.
+bool decoded_whole(const doc::Dict& dict) {
+  if (dict.find("DecodeParms")) return false;
+  const doc::Value* filter = dict.find("Filter");
+  if (!filter) return true;
+  const auto is_flate = [](const doc::Value& value) {
+    const doc::Name* name = value.get<doc::Name>();
+    return name && name->bytes == "FlateDecode";
+  };
+  const doc::Array* filters = filter->get<doc::Array>();
+  return is_flate(*filter) || (filters && filters->size() == 1 && is_flate(filters->front()));
+}
+
 }  // namespace
 
 doc::Value fetch(const doc::Document& document, const doc::Value& value) {
@@ -30,6 +49,27 @@ doc::Value fetch(const doc::Document& document, const doc::Value& value) {
 doc::Value value_at(const doc::Document& document, const doc::Dict* dict, std::string_view key) {
   const doc::Value* value = dict ? dict->find(key) : nullptr;
   return value ? fetch(document, *value) : doc::Value{};
+}
+
+namespace {
+
+constexpr int kMaxRefDepth = 64;
+
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out, int depth) {
+  if (depth > kMaxRefDepth) return;
+  if (const doc::Ref* ref = value.get<doc::Ref>()) {
+    out.push_back(*ref);
+  } else if (const doc::Array* array = value.get<doc::Array>()) {
+    for (const doc::Value& item : *array) collect_refs(item, out, depth + 1);
+  } else if (const doc::Dict* dict = value.dict()) {
+    for (const doc::DictEntry& entry : dict->entries()) collect_refs(entry.value, out, depth + 1);
+  }
+}
+
+}  // namespace
+
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out) {
+  collect_refs(value, out, 0);
 }
 
 doc::Value catalog_of(const doc::Document& document) {
@@ -77,10 +117,26 @@ bool ValueComparer::equal_objects(doc::Ref before, doc::Ref after, int depth) {
   const doc::Stream* sa = a->get<doc::Stream>();
   const doc::Stream* sb = b->get<doc::Stream>();
   if (!sa || !sb) return equal(*a, *b, depth + 1);
-  if (!equal_dicts(sa->dict, sb->dict, depth + 1)) return false;
+  if (!equal_dicts(sa->dict, sb->dict, depth + 1) &&
+      !equal_but_encoding(sa->dict, sb->dict, depth + 1)) {
+    return false;
+  }
   auto da = before_.stream_data(before, kMaxStreamSize);
   auto db = after_.stream_data(after, kMaxStreamSize);
   return da && db && *da == *db;
+}
+
+bool ValueComparer::equal_but_encoding(const doc::Dict& before, const doc::Dict& after, int depth) {
+  if (!decoded_whole(before) || !decoded_whole(after)) return false;
+  const auto same = [&](const doc::DictEntry& entry, const doc::Dict& other) {
+    if (encoding_key(entry.key)) return true;
+    const doc::Value* value = other.find(entry.key);
+    return value && equal(entry.value, *value, depth);
+  };
+  return std::ranges::all_of(before.entries(),
+                             [&](const doc::DictEntry& e) { return same(e, after); }) &&
+         std::ranges::all_of(after.entries(),
+                             [&](const doc::DictEntry& e) { return same(e, before); });
 }
 
 bool ValueComparer::equal_dicts(const doc::Dict& before, const doc::Dict& after, int depth) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/pdf/document.hpp"
 
@@ -14,7 +15,8 @@ namespace doc = kalvex::pdf;
 
 // Compares values of two documents, `before` (a signed revision) and `after`
 // (the whole file), following references on both sides. Streams compare by
-// dictionary and data. A crafted file may nest and cross-link without end,
+// dictionary and decoded data, so one written again under another encoding
+// is equal. A crafted file may nest and cross-link without end,
 // so each comparer gives up, answering "different", past a fixed amount of
 // work; a reference cycle counts as equal where it closes. Only "different"
 // is remembered between calls: an "equal" may have rested on a cycle that
@@ -37,6 +39,9 @@ class ValueComparer {
   bool equal_refs(doc::Ref before, doc::Ref after, int depth);
   bool equal_objects(doc::Ref before, doc::Ref after, int depth);
   bool equal_dicts(const doc::Dict& before, const doc::Dict& after, int depth);
+  // Stream dictionaries that differ only in how the data is stored, both
+  // plain or FlateDecode: the data then compares decoded.
+  bool equal_but_encoding(const doc::Dict& before, const doc::Dict& after, int depth);
   bool spend();
 
   const doc::Document& before_;
@@ -55,5 +60,7 @@ doc::Value fetch(const doc::Document& document, const doc::Value& value);
 doc::Value value_at(const doc::Document& document, const doc::Dict* dict, std::string_view key);
 // The document's catalog; null when it cannot be read.
 doc::Value catalog_of(const doc::Document& document);
+// Appends the references `value` holds, within 64 levels of nesting.
+void collect_refs(const doc::Value& value, std::vector<doc::Ref>& out);
 
 }  // namespace kalvex::verify::pdf

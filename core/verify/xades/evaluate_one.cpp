@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/verify/chain/evaluate.hpp"
 #include "core/verify/chain/name_cn.hpp"
 #include "core/verify/evaluation/certificate_facts.hpp"
@@ -89,8 +91,11 @@ XadesEvaluation evaluate_one(const xmldsig::SignedDocument& document,
   }
   Judgement judgement = judge(outcome, anchors, at);
   if (!outcome.covered.empty()) {
-    judgement.note = fmt::format("{} İmza kapsanan dosya: {}.", judgement.note,
-                                 fmt::join(outcome.covered, ", "));
+    std::vector<std::string> names = outcome.covered;
+    // A Reference without a URI covered the detached document given with it.
+    std::ranges::replace(names, std::string(), std::string("ayrık belge (URI'siz referans)"));
+    judgement.note =
+        fmt::format("{} İmza kapsanan dosya: {}.", judgement.note, fmt::join(names, ", "));
   }
   report.verdict = judgement.verdict;
   report.indication = indication_of(judgement.verdict);

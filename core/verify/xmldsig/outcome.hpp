@@ -9,7 +9,6 @@
 #include "base/bytes.hpp"
 #include "core/verify/cms/certificate.hpp"
 #include "core/verify/xmldsig/referenced_content.hpp"
-#include "core/verify/xmldsig/referenced_content.hpp"
 #include "core/verify/xmldsig/signed_document.hpp"
 
 namespace kalvex::verify::xmldsig {
@@ -29,7 +28,8 @@ struct XmlSigOutcome {
   std::vector<Bytes> other_certificates;
   XmlSigStatus status = XmlSigStatus::StructureError;
   std::string detail;  // Turkish, for NotSupported and StructureError
-  // With Verified: detached URIs, then embedded Objects.
+  // With Verified: detached URIs (empty for a Reference without one), then
+  // embedded Objects.
   std::vector<std::string> covered;
   // With Verified: the SignedProperties element a reference resolved to and
   // matched, in the checked document's index.
@@ -37,7 +37,8 @@ struct XmlSigOutcome {
 };
 
 // The bytes a detached reference names, given its URI as written; none when
-// the caller has nothing for it.
+// the caller has nothing for it. A Reference without a URI is asked for
+// under the empty URI: the one detached document the caller was given.
 using ReferenceResolver = std::function<std::optional<ReferencedContent>(std::string_view uri)>;
 
 }  // namespace kalvex::verify::xmldsig

@@ -220,7 +220,11 @@ bool is_signed_properties_type(std::string_view type) {
 
 std::optional<Refusal> verify_reference(const SignatureContext& context, const Scoped& reference,
                                         Coverage& coverage) {
-  const std::string_view uri = reference.element->attr("URI").value_or("");
+  const auto written = reference.element->attr("URI");
+  // Without a URI the application knows the content: the detached document,
+  // which the resolver is asked for under the empty URI.
+  if (!written) return verify_detached(context, reference, "", coverage);
+  const std::string_view uri = *written;
   if (uri.empty()) return verify_whole_document(context, reference, coverage);
   if (uri.starts_with('#')) {
     const std::string_view id = uri.substr(1);

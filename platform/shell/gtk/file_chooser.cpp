@@ -1,5 +1,7 @@
 #include "platform/shell/gtk/file_chooser.hpp"
 
+#include <utility>
+
 namespace kalvex::shell::gtk {
 
 namespace {
@@ -28,17 +30,34 @@ DialogChoice chosen_paths(GtkFileChooser* chooser) {
   return paths;
 }
 
+// The answer of one dialog: given once by the response, or as none when the
+// dialog is torn down unanswered.
+class PendingAnswer {
+ public:
+  explicit PendingAnswer(DialogAnswer answer) : answer_(std::move(answer)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() { give(std::nullopt); }
+
+  void give(std::optional<DialogChoice> choice) {
+    if (!answer_) return;
+    DialogAnswer answer = std::exchange(answer_, nullptr);
+    answer(std::move(choice));
+  }
+
+ private:
+  DialogAnswer answer_;
+};
+
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* reply = static_cast<runtime::OneShot<DialogChoice>::Sender*>(data);
-  std::move(*reply).send(response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog))
-                                                         : DialogChoice{});
+  static_cast<PendingAnswer*>(data)->give(
+      response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog)) : DialogChoice{});
   g_object_unref(dialog);
 }
 
 }  // namespace
 
-void show_file_chooser(GtkWindow* parent, const FileDialog& dialog,
-                       runtime::OneShot<DialogChoice>::Sender reply) {
+void show_file_chooser(GtkWindow* parent, const FileDialog& dialog, DialogAnswer answer) {
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       dialog.title.c_str(), parent, action_of(dialog.kind), nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -59,15 +78,10 @@ void show_file_chooser(GtkWindow* parent, const FileDialog& dialog,
     gtk_file_chooser_add_filter(chooser, gtk_filter);
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
-  // The sender lives as long as the dialog: an answer sends it, a dialog
-  // destroyed unanswered closes it.
+  // The answer lives as long as the dialog's handler.
   g_signal_connect_data(
-      native, "response", G_CALLBACK(on_response),
-      new runtime::OneShot<DialogChoice>::Sender(std::move(reply)),
-      [](gpointer data, GClosure*) {
-        delete static_cast<runtime::OneShot<DialogChoice>::Sender*>(data);
-      },
-      GConnectFlags{});
+      native, "response", G_CALLBACK(on_response), new PendingAnswer(std::move(answer)),
+      [](gpointer data, GClosure*) { delete static_cast<PendingAnswer*>(data); }, GConnectFlags{});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 

@@ -1,15 +1,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/shell/gtk/automation.hpp"
+#include "platform/shell/gtk/downloads.hpp"
 #include "platform/shell/gtk/file_chooser.hpp"
 #include "platform/shell/gtk/main_loop.hpp"
 #include "platform/shell/gtk/web_context.hpp"
+#include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/gtk/window_view.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/system_opener.hpp"
@@ -20,6 +24,7 @@ namespace kalvex::shell {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
+constexpr std::chrono::milliseconds kFirstPaintWait{3000};
 
 // The shell on GTK: one GtkApplication (never unique, so a restart starts a
 // new process), one web context for every view, the windows by label. All
@@ -64,15 +69,11 @@ class GtkShell final : public Shell {
 
   runtime::OneShot<DialogChoice>::Receiver show_file_dialog(FileDialog dialog) override {
     auto [reply, receiver] = runtime::OneShot<DialogChoice>::open();
-    if (auto hooked = test_hooks::next_dialog_answer()) {
-      // A hooked dialog without an answer drops `reply`, which closes it.
-      if (hooked->choice) std::move(reply).send(std::move(*hooked->choice));
-      return std::move(receiver);
-    }
-    gtk::post([this, dialog = std::move(dialog), reply = std::move(reply)]() mutable {
-      gtk::WindowView* main = dialog.parented ? find(kMainWindow) : nullptr;
-      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(reply));
-    });
+    // A dialog without an answer drops `reply`, which closes it.
+    ask_file(std::move(dialog),
+             [reply = std::move(reply)](std::optional<DialogChoice> choice) mutable {
+               if (choice) std::move(reply).send(std::move(*choice));
+             });
     return std::move(receiver);
   }
 
@@ -84,13 +85,17 @@ class GtkShell final : public Shell {
 
  private:
   static void on_activate(GtkApplication*, gpointer self) {
-    static_cast<GtkShell*>(self)->create_windows_from(0);
+    auto& shell = *static_cast<GtkShell*>(self);
+    gtk::set_default_window_icon(shell.settings_.window_icon);
+    shell.create_windows_from(0);
   }
 
   // Creates the windows in their order. A visible window is mapped before
-  // its view and the next windows are built: the splash is on screen before
-  // the web context and the main window's view (the costly parts) exist. The
-  // ready step runs after the last.
+  // its view and the next windows are built, and those come once its page
+  // has painted: the splash is on screen before the web context and the
+  // main window's view (the costly parts) exist, and its page, assets and
+  // first frame come before any of the main page's. The ready step runs
+  // after the last.
   void create_windows_from(std::size_t index) {
     for (; index < settings_.windows.size(); ++index) {
       const WindowDef& def = settings_.windows[index];
@@ -114,23 +119,52 @@ class GtkShell final : public Shell {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_map), self);
     gtk::post([&shell] {
       const std::size_t mapped = shell.next_window_;
-      shell.load_view(shell.settings_.windows[mapped].label);
-      shell.create_windows_from(mapped + 1);
+      // The next windows come when the page has painted, or after a while
+      // all the same when its web process never gets there.
+      shell.waiting_from_ = mapped + 1;
+      gtk::post_after(kFirstPaintWait, [&shell] { shell.create_waiting_windows(); });
+      shell.load_view(shell.settings_.windows[mapped].label,
+                      [&shell] { gtk::post([&shell] { shell.create_waiting_windows(); }); });
     });
     return FALSE;
   }
 
-  void load_view(std::string_view label) {
+  // A hooked dialog answers at once on the calling thread; the desktop's
+  // dialog answers on the main loop.
+  void ask_file(FileDialog dialog, gtk::DialogAnswer answer) {
+    if (auto hooked = test_hooks::next_dialog_answer()) {
+      answer(std::move(hooked->choice));
+      return;
+    }
+    gtk::post([this, dialog = std::move(dialog), answer = std::move(answer)]() mutable {
+      gtk::WindowView* main = dialog.parented ? find(kMainWindow) : nullptr;
+      gtk::show_file_chooser(main ? main->window() : nullptr, dialog, std::move(answer));
+    });
+  }
+
+  // Creates the windows that wait for the shown one to paint, once.
+  void create_waiting_windows() {
+    if (const auto from = std::exchange(waiting_from_, std::nullopt)) create_windows_from(*from);
+  }
+
+  void load_view(std::string_view label, std::function<void()> finished = {}) {
     if (!context_) make_context();
     if (gtk::WindowView* window = find(label))
-      window->load(context_, settings_.automation && label == kMainWindow);
+      window->load(context_, settings_.automation && label == kMainWindow, std::move(finished));
+    else if (finished)
+      finished();
   }
 
   void make_context() {
     context_ = gtk::make_web_context(settings_.application_id, settings_.pages, *hub_);
+    gtk::handle_downloads(context_, [this](FileDialog dialog, gtk::DialogAnswer answer) {
+      ask_file(std::move(dialog), std::move(answer));
+    });
 #if KALVEX_TEST_HOOKS
     if (settings_.automation) {
       gtk::allow_automation(context_, *settings_.automation, [this]() -> WebKitWebView* {
+        // The driver asks at once; main need not wait for the splash then.
+        create_waiting_windows();
         gtk::WindowView* main = find(kMainWindow);
         return main ? main->view() : nullptr;
       });
@@ -169,6 +203,7 @@ class GtkShell final : public Shell {
   std::map<std::string, std::unique_ptr<gtk::WindowView>, std::less<>> windows_;
   std::function<void()> on_ready_;
   std::size_t next_window_ = 0;
+  std::optional<std::size_t> waiting_from_;
   std::optional<int> exit_code_;
 };
 

@@ -20,4 +20,9 @@ void post(std::move_only_function<void()> task) {
                   new std::move_only_function<void()>(std::move(task)), delete_task);
 }
 
+void post_after(std::chrono::milliseconds delay, std::move_only_function<void()> task) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_task,
+                     new std::move_only_function<void()>(std::move(task)), delete_task);
+}
+
 }  // namespace kalvex::shell::gtk

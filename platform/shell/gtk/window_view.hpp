@@ -14,7 +14,8 @@ namespace kalvex::shell::gtk {
 
 // One window of the application with its one view, main thread only. The
 // view shows pages of our origin and nothing else: other navigations, new
-// windows and responses it cannot show are refused. Its page talks to the
+// windows and responses it cannot show are refused, and an object address of
+// our origin becomes a download (downloads.hpp). Its page talks to the
 // hub through the script message handler "kalvex", registered on this view's
 // own content manager only.
 class WindowView {
@@ -34,7 +35,10 @@ class WindowView {
 
   // Builds the view on `context` and starts loading the window's page. A
   // view `driven` by automation writes the page's console to standard output.
-  void load(WebKitWebContext* context, bool driven = false);
+  // `finished` runs once when that page has drawn its first frame after
+  // loading (with its images and fonts), or its load failed, or the window
+  // has gone.
+  void load(WebKitWebContext* context, bool driven = false, std::function<void()> finished = {});
 
   void show();
   void focus();
@@ -50,13 +54,18 @@ class WindowView {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
                                 gpointer self);
+  static void on_first_paint(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_first_map(GtkWidget* window, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
+  void end_load();
 
   std::string label_;
   std::string page_;
+  bool composited_;
   ViewHub& hub_;
   std::function<void()> destroyed_;
+  std::function<void()> load_finished_;
+  GCancellable* painted_ = nullptr;  // the wait for the first paint, while it runs
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
 };

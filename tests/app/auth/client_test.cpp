@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <span>
 
 #include "tests/support/account_service.hpp"
 
@@ -64,8 +65,30 @@ std::map<std::string, std::function<std::optional<AuthError>(HttpAuthClient&)>> 
        [=](HttpAuthClient& c) { return error_of(c.device_revoke(token, token)); }},
       {"/api/v2/auth/logout",
        [=](HttpAuthClient& c) { return error_of(c.logout(token, nullptr)); }},
+      {"/api/v2/auth/step-up/init",
+       [=](HttpAuthClient& c) { return error_of(c.step_up_init(token, "phone_otp")); }},
+      {"/api/v2/auth/step-up/verify",
+       [=](HttpAuthClient& c) { return error_of(c.step_up_verify(token, "phone_otp", token)); }},
+      {"/api/v2/auth/device/status",
+       [=](HttpAuthClient& c) { return error_of(c.device_status(token, token)); }},
+      {"security-preferences GET",
+       [=](HttpAuthClient& c) { return error_of(c.security_prefs_get(token)); }},
+      {"security-preferences PATCH",
+       [=](HttpAuthClient& c) { return error_of(c.security_prefs_set(token, 30, nullptr)); }},
   };
 }
+
+// The fake's path of a call named in calls().
+std::string path_of(const std::string& name) {
+  return name.starts_with("security-preferences") ? "/api/v2/auth/security-preferences" : name;
+}
+
+struct Case {
+  std::string call;  // a key of calls()
+  int status;
+  std::string body;
+  std::optional<AuthError> expected;  // none: success
+};
 
 AuthError wait(AuthErrorKind kind, std::optional<std::uint64_t> seconds) {
   AuthError e = AuthError::of(kind);
@@ -74,13 +97,22 @@ AuthError wait(AuthErrorKind kind, std::optional<std::uint64_t> seconds) {
 }
 AuthError weak(std::string message) { return {WeakPassword, 0, std::nullopt, std::move(message)}; }
 
+// Each case's answer forced on the fake, then its call made once.
+void expect_results(HttpAuthClient& api, const testing::AccountService& fake,
+                    std::span<const Case> cases) {
+  auto table = calls();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call + " " + std::to_string(c.status) + " " + c.body);
+    fake.force({{"path", path_of(c.call)}, {"status", c.status}, {"body", c.body}});
+    const auto got = table.at(c.call)(api);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? diagnostic(*got) : "success");
+    if (got) {
+      EXPECT_EQ(diagnostic(*got), diagnostic(*c.expected));
+    }
+  }
+}
+
 TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
-  struct Case {
-    std::string path;
-    int status;
-    std::string body;
-    std::optional<AuthError> expected;  // none: success
-  };
   const std::string neither = "login response had neither challenge_token nor access_token";
   const std::string register_neither =
       "register response had neither challenge_token nor access_token";
@@ -174,16 +206,112 @@ TEST_F(AccountClient, EveryStatusAndBodyGivesItsResult) {
       {"/api/v2/auth/logout", 204, "", std::nullopt},
   };
   auto api = client();
-  auto table = calls();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path + " " + std::to_string(c.status) + " " + c.body);
-    force(c.path, c.status, c.body);
-    const auto got = table.at(c.path)(api);
-    ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? diagnostic(*got) : "success");
-    if (got) {
-      EXPECT_EQ(diagnostic(*got), diagnostic(*c.expected));
-    }
-  }
+  expect_results(api, *fake_, cases);
+}
+
+TEST_F(AccountClient, SecurityCallsMapEveryErrorRowAndRecord) {
+  const std::string get = "security-preferences GET", patch = "security-preferences PATCH";
+  const std::string init = "/api/v2/auth/step-up/init", verify = "/api/v2/auth/step-up/verify";
+  const std::string status = "/api/v2/auth/device/status";
+  const Case cases[] = {
+      // The preferences' codes win over any status; without one the status decides.
+      {patch, 403, R"({"error":"STEP_UP_REQUIRED"})", AuthError::of(StepUpRequired)},
+      {patch, 401, R"({"code":"STEP_UP_REQUIRED"})", AuthError::of(StepUpRequired)},
+      {patch, 401, R"({"error":"STEP_UP_INVALID"})", AuthError::of(StepUpInvalid)},
+      {patch, 400, R"({"error":"INVALID_SESSION_DAYS"})", AuthError::of(InvalidSessionDays)},
+      {get, 401, "", AuthError::of(SessionExpired)},
+      {get, 401, R"({"error":"step_up_required"})", AuthError::of(SessionExpired)},
+      {get, 503, "<html>", AuthError::http(503)},
+      {get, 200, R"({"desktop_session_days":7})", std::nullopt},
+      {get, 200, R"({"desktop_session_days":7,"trusted_device":null})", std::nullopt},
+      {get, 200, R"({"desktop_session_days":7,"trusted_device":{"id":"d"}})",
+       AuthError::malformed("security-preferences GET body")},
+      {get, 200, R"({"trusted_device":null})",
+       AuthError::malformed("security-preferences GET body")},
+      {get, 200, R"({"desktop_session_days":-1})",
+       AuthError::malformed("security-preferences GET body")},
+      {get, 200, R"({"desktop_session_days":4294967296})",
+       AuthError::malformed("security-preferences GET body")},
+      {patch, 200, R"({"desktop_session_days":7} x)",
+       AuthError::malformed("security-preferences PATCH body")},
+      // Step-up start: four fixed statuses, the wait, then the status rules.
+      {init, 400, R"({"error":"PHONE_NOT_SET"})", AuthError::http(404)},
+      {init, 404, R"({"error":"UNKNOWN_METHOD"})", AuthError::http(400)},
+      {init, 400, R"({"error":"PASSKEY_PLANNED_PLAN_3"})", AuthError::http(501)},
+      {init, 400, R"({"error":"WEBAUTHN_CONFIG_MISSING"})", AuthError::http(500)},
+      {init, 429, R"({"error":"SMS_RATE_LIMIT","retry_after_seconds":42})",
+       wait(StepUpResendTooSoon, 42)},
+      {init, 429, R"({"code":"RESEND_TOO_SOON"})", wait(StepUpResendTooSoon, std::nullopt)},
+      {init, 401, R"({"error":"OTHER"})", AuthError::of(SessionExpired)},
+      {init, 418, "", AuthError::http(418)},
+      {init, 200, R"({"masked_phone":"+90***67"})", AuthError::malformed("step-up/init body")},
+      {init, 200, R"({"method":"phone_otp"})", std::nullopt},
+      // Step-up verification: a rejected code is never an expired session.
+      {verify, 401, R"({"error":"INVALID_CODE"})", AuthError::of(StepUpInvalid)},
+      {verify, 400, R"({"error":"OTP_EXPIRED"})", AuthError::of(VerificationFailed)},
+      {verify, 429, R"({"error":"TOO_MANY_ATTEMPTS"})", AuthError::of(TooManyAttempts)},
+      {verify, 401, R"({"error":"VERIFICATION_FAILED"})", AuthError::http(401)},
+      {verify, 401, R"({"error":"REPLAY"})", AuthError::http(401)},
+      {verify, 400, R"({"error":"MISSING_PARAMS"})", AuthError::http(400)},
+      {verify, 401, R"({"code":"UNKNOWN_METHOD"})", AuthError::http(401)},
+      {verify, 403, R"({"error":"NO_TOTP_FACTOR"})", AuthError::http(403)},
+      {verify, 401, "", AuthError::of(SessionExpired)},
+      {verify, 410, "", AuthError::of(VerificationFailed)},
+      {verify, 423, "", AuthError::of(TooManyAttempts)},
+      {verify, 500, R"({"error":"invalid_code"})", AuthError::http(500)},
+      {verify, 200, R"({"step_up_token":7})", AuthError::malformed("step-up/verify body")},
+      // Device status reads no error body.
+      {status, 500, R"({"error":"STEP_UP_REQUIRED"})", AuthError::http(500)},
+      {status, 401, R"({"error":"VERIFICATION_FAILED"})", AuthError::of(SessionExpired)},
+      {status, 200, R"({"expires_at":null})", AuthError::malformed("device/status body")},
+      {status, 200, R"({"trusted":false,"device_id":3})",
+       AuthError::malformed("device/status body")},
+      {status, 200, R"({"trusted":true,"trusted":false})",
+       AuthError::malformed("device/status body")},
+  };
+  auto api = client();
+  expect_results(api, *fake_, cases);
+
+  force("/api/v2/auth/security-preferences", 200,
+        R"({"trusted_device":{"expires_at":"2027-01-01T00:00:00Z","id":"d-1","x":1},)"
+        R"("desktop_session_days":30,"other":true})");
+  EXPECT_EQ(to_json(api.security_prefs_get(secret_of("a")).value()).dump(),
+            R"({"desktop_session_days":30,"trusted_device":)"
+            R"({"id":"d-1","expires_at":"2027-01-01T00:00:00Z"}})");
+  force(status, 200, R"({"device_id":"d-1","trusted":true})");
+  EXPECT_EQ(to_json(api.device_status(secret_of("a"), secret_of("d")).value()).dump(),
+            R"({"trusted":true,"expires_at":null,"device_id":"d-1"})");
+  force(init, 200, R"({"method":"phone_otp","masked_phone":null})");
+  EXPECT_EQ(to_json(api.step_up_init(secret_of("a"), "phone_otp").value()).dump(),
+            R"({"method":"phone_otp","masked_phone":null})");
+}
+
+TEST_F(AccountClient, SecurityCallsSendTheirBodiesAndTheStepUpHeaderOnlyWhenGiven) {
+  auto api = client();
+  const SecretBuffer step_up = secret_of("su-1");
+  (void)api.step_up_verify(secret_of("acc"), "phone_otp", secret_of("123456"));
+  (void)api.security_prefs_set(secret_of("acc"), 10000, nullptr);
+  (void)api.security_prefs_set(secret_of("acc"), 0, &step_up);
+  (void)api.security_prefs_get(secret_of("acc"));
+  (void)api.device_status(secret_of("acc"), secret_of("dev"));
+  const auto requests = fake_->requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(std::string(as_text(requests[0].body)), R"({"code":"123456","method":"phone_otp"})");
+  EXPECT_EQ(std::string(as_text(requests[1].body)), R"({"desktop_session_days":10000})");
+  EXPECT_EQ(requests[1].method, "PATCH");
+  EXPECT_FALSE(requests[1].headers.contains("x-step-up-token"));
+  EXPECT_EQ(std::string(as_text(requests[2].body)), R"({"desktop_session_days":0})");
+  EXPECT_EQ(requests[2].headers.at("x-step-up-token"), "su-1");
+  EXPECT_EQ(requests[3].method, "GET");
+  EXPECT_TRUE(requests[3].body.empty());
+  EXPECT_FALSE(requests[3].headers.contains("content-type"));
+  EXPECT_EQ(std::string(as_text(requests[4].body)), R"({"device_token":"dev"})");
+  for (const auto& request : requests) EXPECT_EQ(request.headers.at("authorization"), "Bearer acc");
+
+  // A step-up token that would split the header leaves no request.
+  const SecretBuffer split = secret_of("su\r\nX-Evil: 1");
+  EXPECT_EQ(api.security_prefs_set(secret_of("acc"), 30, &split).error().kind, Network);
+  EXPECT_EQ(fake_->requests().size(), 5u);
 }
 
 TEST_F(AccountClient, RepliesBecomeTheirRecords) {

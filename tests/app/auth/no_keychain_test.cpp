@@ -4,6 +4,7 @@
 
 #include "app/auth/startup.hpp"
 #include "app/commands/auth/auth_commands.hpp"
+#include "app/commands/security/security_commands.hpp"
 #include "app/commands/session/session_commands.hpp"
 #include "tests/support/account_service.hpp"
 #include "tests/support/env_overrides.hpp"
@@ -46,6 +47,12 @@ TEST_F(WithoutAKeychain, CommandsEndAsDocumented) {
   ASSERT_TRUE(in_memory.has_value()) << in_memory.error();
   EXPECT_EQ((*in_memory)["kind"], "authenticated");
   EXPECT_TRUE(session::saved_accounts(*manager).empty());
+  // This computer's device cannot be read: untrusted, without asking the service.
+  EXPECT_EQ(security::security_device_status(*manager)->dump(),
+            R"({"trusted":false,"expires_at":null,"device_id":null})");
+  EXPECT_TRUE(security::security_device_forget(*manager).is_null());
+  EXPECT_EQ(fake_->count("/api/v2/auth/device/status"), 0);
+  EXPECT_EQ(fake_->count("/api/v2/auth/device/revoke"), 0);
   EXPECT_TRUE(auth::auth_logout(*manager).is_null());
   EXPECT_FALSE(manager->session_status().logged_in);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));

@@ -56,9 +56,16 @@ class FakeSigner final : public batch_signer::BatchSigner {
 // Keeps every event as parsed JSON.
 class RecordingSink final : public events::EventSink {
  public:
+  // Runs as each event is sent, on the sending thread; set before the run.
+  std::function<void(const nlohmann::ordered_json&)> on_event;
+
   void emit(const events::BatchEvent& event) override {
-    std::lock_guard lock(mutex_);
-    events_.push_back(nlohmann::ordered_json::parse(events::to_json(event)));
+    const auto parsed = nlohmann::ordered_json::parse(events::to_json(event));
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(parsed);
+    }
+    if (on_event) on_event(parsed);
   }
   std::vector<nlohmann::ordered_json> events() const {
     std::lock_guard lock(mutex_);

@@ -131,6 +131,29 @@ TEST_F(RunBatch, ACancelWhileFileTwoSignsLetsItCompleteAndStartsNoOther) {
   EXPECT_EQ(std::distance(fs::directory_iterator(bench_.docs() / "imzali"), {}), 2);
 }
 
+// A file is reported signed only once its output is whole in its place, with
+// no temporary file of its own left beside it (the next file's may be).
+TEST_F(RunBatch, ReportsAFileSignedOnlyOnceItsOutputIsInPlace) {
+  std::vector<fs::path> paths;
+  for (const char* name : {"1.pdf", "2.pdf", "3.pdf"}) {
+    paths.push_back(bench_.fixture(name, "classic.pdf"));
+  }
+  std::vector<std::string> seen;
+  bench_.sink->on_event = [&](const Json& event) {
+    if (event["type"] != "file_succeeded") return;
+    const fs::path output = event["output"].get<std::string>();
+    const std::string temporary = "." + output.filename().string() + ".tmp-";
+    std::size_t beside = 0;
+    for (const auto& entry : fs::directory_iterator(output.parent_path())) {
+      beside += entry.path().filename().string().starts_with(temporary) ? 1 : 0;
+    }
+    seen.push_back(starts_with_bytes(output, paths[0]) && beside == 0 ? "whole" : "not in place");
+  };
+  const BatchOutcome out = bench_.run(bench_.config(paths));
+  EXPECT_EQ(out.ok, 3u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"whole", "whole", "whole"}));
+}
+
 // A damaged, a password-protected and a too-short file among good ones: each
 // fails alone, is copied to the failure folder and listed; the rest is signed.
 TEST_F(RunBatch, PerFileFailuresAreCopiedListedAndTheRunGoesOn) {

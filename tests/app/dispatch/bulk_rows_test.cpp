@@ -11,7 +11,7 @@ namespace {
 
 using Json = shell::Json;
 
-constexpr std::string_view kRevealFailed = "Klasör açılamadı. Yolu Dosya Gezgini'nde açın.";
+constexpr std::string_view kRevealFailed = "Klasör açılamadı. Yolu dosya yöneticisinde açın.";
 
 Json ok(Json value) { return {{"ok", std::move(value)}}; }
 Json err(Json value) { return {{"err", std::move(value)}}; }

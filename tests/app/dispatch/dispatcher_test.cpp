@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/dispatch/headless_app.hpp"
+#include "tests/support/env_overrides.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace kalvex::testing {
 namespace {
@@ -23,7 +25,6 @@ TEST(Dispatcher, ReadsArgumentsByTheTableBeforeAnyBodyRuns) {
     Json args;
     Json reply;
   };
-  const std::string not_yet = "Bu işlem henüz kullanılamıyor: ";
   const Case cases[] = {
       {"log_client_error", Json::object(),
        err(invalid("message", "log_client_error",
@@ -51,11 +52,10 @@ TEST(Dispatcher, ReadsArgumentsByTheTableBeforeAnyBodyRuns) {
        {{"limit", "5"}},
        err(invalid("limit", "profile_recent_activity",
                    "invalid type: string \"5\", expected u32"))},
-      {"profile_recent_activity",
-       {{"limit", 4294967295}},
-       err(not_yet + "profile_recent_activity")},
-      {"profile_recent_activity", {{"limit", nullptr}}, err(not_yet + "profile_recent_activity")},
-      {"profile_recent_activity", Json::object(), err(not_yet + "profile_recent_activity")},
+      // Read as given, or as absent: the body runs, on a data directory without a log.
+      {"profile_recent_activity", {{"limit", 4294967295}}, ok(Json::array())},
+      {"profile_recent_activity", {{"limit", nullptr}}, ok(Json::array())},
+      {"profile_recent_activity", Json::object(), ok(Json::array())},
       {"auth_login",
        {{"email", "a"}, {"password", "p"}, {"rememberMe", true}},
        err(invalid("rememberDevice", "auth_login",
@@ -80,6 +80,9 @@ TEST(Dispatcher, ReadsArgumentsByTheTableBeforeAnyBodyRuns) {
       {"app_version", Json::array({1}), ok("0.3.2")},
       {"app_version", {{"extra", 1}}, ok("0.3.2")},
   };
+  TempDir home("home");
+  EnvOverrides env;
+  env.set("HOME", home.path().string());
   HeadlessApp app;
   for (const auto& c : cases) {
     EXPECT_EQ(app.call(c.cmd, c.args), c.reply) << c.cmd << " " << c.args.dump();

@@ -94,7 +94,12 @@ DrivenApp::DrivenApp(const Env& env) : started_at_(std::chrono::steady_clock::no
                "sh", std::to_string(port), output_file_.string()},
       .env = {{"KALVEX_LOG", "info,shell::gtk=debug"}, {"NO_COLOR", "1"}},
       .pipe_stdin = false};
-  for (const auto& [name, value] : env) spawn.env.emplace_back(name, value);
+  spawn.env.insert(spawn.env.end(), env.begin(), env.end());
+  const char* home = std::getenv("HOME");
+  home_ = home != nullptr ? home : "";
+  for (const auto& [name, value] : env) {
+    if (name == "HOME" && value) home_ = *value;
+  }
   auto driver = process::Child::spawn(spawn);
   if (!driver) throw WebDriverError("WebKitWebDriver could not be started: " + driver.error().text);
   driver_.emplace(std::move(*driver));
@@ -109,19 +114,23 @@ DrivenApp::DrivenApp(const Env& env) : started_at_(std::chrono::steady_clock::no
 
 DrivenApp::~DrivenApp() {
   const bool failing = test_failing();
+  if (failing) {
+    try {
+      screenshot(output_file_.stem().string() + "-at-failure");
+    } catch (const WebDriverError&) {
+      // The window is gone already.
+    }
+  }
   page_.reset();
   driver_.reset();  // kills what is left of the driver's process group
   if (!failing) {
     std::filesystem::remove(output_file_);
     return;
   }
-  const char* home = std::getenv("HOME");
   std::error_code ignored;
-  if (home != nullptr) {
-    std::filesystem::copy(std::filesystem::path(home) / ".kalvex-qes" / "logs",
-                          output_folder() / (output_file_.stem().string() + "-logs"),
-                          std::filesystem::copy_options::recursive, ignored);
-  }
+  std::filesystem::copy(home_ / ".kalvex-qes" / "logs",
+                        output_folder() / (output_file_.stem().string() + "-logs"),
+                        std::filesystem::copy_options::recursive, ignored);
   std::cerr << "program output kept in " << output_file_ << "\n";
 }
 
@@ -157,10 +166,41 @@ void DrivenApp::screenshot(const std::string& name) {
 
 void DrivenApp::stop() { page_->close(); }
 
-bool window_exists(const std::string& title) {
-  const auto tree = run("/usr/bin/xwininfo", {"-root", "-tree"});
-  if (!tree || !tree->status.success()) throw WebDriverError("xwininfo could not list the windows");
-  return tree->out.find("\"" + title + "\":") != std::string::npos;
+namespace {
+
+// The window tree as xwininfo lists it. A window that goes away while the
+// tree is walked (the splash closing, a tooltip) makes xwininfo fail with
+// BadWindow, so a failed listing is tried again a few times.
+std::string window_tree() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const auto tree = run("/usr/bin/xwininfo", {"-root", "-tree"});
+    if (tree && tree->status.success()) return tree->out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw WebDriverError("xwininfo could not list the windows");
+}
+
+// The xwininfo line of the window titled `title`, empty when there is none.
+std::string window_line(const std::string& title) {
+  const std::string tree = window_tree();
+  const auto at = tree.find("\"" + title + "\":");
+  if (at == std::string::npos) return "";
+  const auto start = tree.rfind('\n', at) + 1;
+  return tree.substr(start, tree.find('\n', at) - start);
+}
+
+}  // namespace
+
+bool window_exists(const std::string& title) { return !window_line(title).empty(); }
+
+std::string window_property(const std::string& title, const std::string& property) {
+  std::istringstream line(window_line(title));
+  std::string id;
+  line >> id;
+  if (id.empty()) throw WebDriverError("no window titled " + title);
+  const auto shown = run("/usr/bin/xprop", {"-id", id, property});
+  if (!shown || !shown->status.success()) throw WebDriverError("xprop could not read " + property);
+  return shown->out;
 }
 
 }  // namespace kalvex::testing

@@ -12,7 +12,8 @@
 
 namespace kalvex::testing {
 
-using Env = std::vector<std::pair<std::string, std::string>>;
+// Variables set (value) or removed (none) for the program.
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // The application as a user meets it: started by WebKitWebDriver with
 // --automation inside the test's gui-session (its own X display with a window
@@ -49,6 +50,7 @@ class DrivenApp {
 
  private:
   std::filesystem::path output_file_;
+  std::filesystem::path home_;
   std::optional<process::Child> driver_;
   std::optional<WebDriver> page_;
   std::chrono::steady_clock::time_point started_at_;
@@ -56,5 +58,7 @@ class DrivenApp {
 
 // Whether a top-level window titled `title` exists on the display.
 bool window_exists(const std::string& title);
+// What xprop says of the property of the window titled `title`.
+std::string window_property(const std::string& title, const std::string& property);
 
 }  // namespace kalvex::testing

@@ -1,5 +1,6 @@
 // Starting the application: the splash first, then main maximised once the
-// page has said it is ready.
+// page has said it is ready, with the program's icon.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -9,7 +10,7 @@
 namespace kalvex::testing {
 namespace {
 
-TEST(ApplicationStart, ShowsTheSplashThenMainMaximised) {
+TEST(ApplicationStart, ShowsTheSplashThenMainMaximisedWithTheIcon) {
   DrivenApp app;
   const auto ready = app.wait_until_ready();
   std::cout << "from start to app_ready: " << ready.count() << " ms\n";
@@ -29,7 +30,10 @@ TEST(ApplicationStart, ShowsTheSplashThenMainMaximised) {
   EXPECT_GE(width, screen.at(0).get<int>() - 16) << rect.dump();
   EXPECT_GE(height, screen.at(1).get<int>() - 64) << rect.dump();
   // The page itself, not a built-in stand-in: its menu bar is there.
-  EXPECT_EQ(app.page().text(app.page().find(".menubar__title", std::chrono::seconds(10))), "Dosya");
+  EXPECT_EQ(app.page().text(app.page().find(By::css(".menubar__title"), std::chrono::seconds(10))),
+            "Dosya");
+  EXPECT_THAT(window_property("Kalvex Masaüstü", "_NET_WM_ICON"),
+              ::testing::HasSubstr("Icon (32 x 32)"));
   app.screenshot("main");
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/app/end_to_end/driven_app.hpp"
+#include "tests/app/end_to_end/page_steps.hpp"
 #include "tests/support/fixtures.hpp"
 
 namespace kalvex::testing {
@@ -48,30 +49,6 @@ void verify_chosen_file(WebDriver& page, std::string_view trust_line, std::strin
   wait_for_text(page, ".sig-panel__summary", verdict);
 }
 
-// Clicks the "not now" of a start overlay when one is shown (the tour's
-// "Atla", the wizard's close button named "Kapat"); says whether it did.
-constexpr char kAnswerStartDialog[] = R"(
-  const answer = [...document.querySelectorAll(".dialog button, .onboarding button")].find((b) =>
-      ["Şimdilik Kapalı Kalsın", "Kapat", "Atla"].includes(b.textContent.trim()) ||
-      b.getAttribute("aria-label") === "Kapat");
-  if (answer) answer.click();
-  return !!answer;)";
-
-// A first start shows the introduction tour, then the driver set-up when it
-// finds no card software; a later start may ask about error reports. Each is
-// answered "not now" until none has shown for two seconds.
-void close_start_overlays(WebDriver& page) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  auto quiet_since = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - quiet_since < 2s) {
-    if (std::chrono::steady_clock::now() > deadline)
-      throw WebDriverError("a start dialog stays open");
-    const bool answered = page.execute(kAnswerStartDialog).get<bool>();
-    if (answered) quiet_since = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(200ms);
-  }
-}
-
 fs::path signed_pdf(const fs::path& folder) {
   const fs::path& pki = pki_fixtures();
   const fs::path out = folder / "imzali-sozlesme.pdf";
@@ -102,9 +79,9 @@ TEST(VerificationInTheWindow, TrustsTheTestCaOnceAddedAndCountsAFolder) {
   DrivenApp app({{"KALVEX_DIALOG_ANSWERS", answers.string()}});
   app.wait_until_ready();
   WebDriver& page = app.page();
-  close_start_overlays(page);
+  steps::close_start_overlays(page);
 
-  page.click(page.find(R"(button[aria-label="Belge doğrula"])", 20s));
+  page.click(page.find(By::css(R"(button[aria-label="Belge doğrula"])"), 20s));
   verify_chosen_file(page, "Güvenilen köke ulaşılamadı (test/harici sertifika olabilir)",
                      "İmzalar: Doğrulanamadı");
 

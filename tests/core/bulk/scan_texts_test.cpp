@@ -53,7 +53,7 @@ TEST(DecodePdfTextString, ReadsUtf16AfterTheMarkAndLatin1Otherwise) {
   }
 }
 
-TEST(RevealablePaths, KnowsOnlyWhatARunAddedByItsDisplayText) {
+TEST(RevealablePaths, KnowsOnlyWhatTheCurrentRunAddedByItsDisplayText) {
   revealable::add_output("/tmp/run-a/imzali/rapor_imzali.pdf");
   revealable::add("/tmp/run-a/\xFF/hatali");
   EXPECT_TRUE(revealable::contains("/tmp/run-a/imzali/rapor_imzali.pdf"));
@@ -62,6 +62,12 @@ TEST(RevealablePaths, KnowsOnlyWhatARunAddedByItsDisplayText) {
   EXPECT_FALSE(revealable::contains("/tmp/run-a"));
   EXPECT_FALSE(revealable::contains("/tmp/run-a/imzali/"));
   EXPECT_FALSE(revealable::contains("/tmp/run-a/imzali/../imzali"));
+
+  revealable::begin_run();
+  revealable::add("/tmp/run-b/hatali");
+  EXPECT_FALSE(revealable::contains("/tmp/run-a/imzali/rapor_imzali.pdf"));
+  EXPECT_FALSE(revealable::contains("/tmp/run-a/imzali"));
+  EXPECT_TRUE(revealable::contains("/tmp/run-b/hatali"));
 }
 
 }  // namespace

@@ -8,20 +8,28 @@ one is refused and revokes its whole family); trusted-device tokens issued on
 a verified second factor when the login asked to remember the device;
 accounts whose setup is still required; registration with a phone code and
 change of phone; setup/complete refusing a seeded number of times; logout and
-device revocation; step-up codes for a longer desktop_session_days.
+device revocation; step-up codes (cooldown, attempt limit, expiry) whose
+single-use, expiring tokens allow a longer desktop_session_days; organisations
+with OWNER, ADMIN and MEMBER roles, their members and invitations, checking
+that X-Workspace-Id names the organisation of the path.
 
 Control endpoints (never journalled):
   POST /__reset                 forget everything
-  POST /__seed {"users":[...]}  add users (see seed_user for the keys)
+  POST /__seed {"users":[...], "orgs":[...]}
+                                add users (see seed_user for the keys) and
+                                organisations {"id", "name", "members":
+                                [{"email", "role"}], "invites": [...]}
   GET  /__requests              the journal (method, path, headers, body)
   POST /__requests/clear
   GET  /__counts                {path: number of requests}
   GET  /__codes                 every code sent, oldest first
   GET  /__tokens                issued refresh, access and device tokens
-  POST /__force {"path", "status", "body", "content_type", "delay_ms", "drop"}
+  POST /__force {"path", "status", "body", "content_type", "delay_ms", "drop",
+                 "stall_body_ms"}
                                 the next request to that path gets this answer
                                 (several queue up); without status the real
-                                answer follows the delay
+                                answer follows the delay; stall_body_ms sends
+                                half the body and then waits
   POST /__expire_tokens         every access token expires now
   POST /__clock {"advance_seconds": n}
   POST /__rfc3161 {"mode"}      how the timestamp proxy answers from now on:
@@ -41,6 +49,7 @@ import secrets
 import sys
 import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "peers"))
 import loopback  # noqa: E402
@@ -51,6 +60,9 @@ ATTEMPT_LIMIT = 3
 RESEND_COOLDOWN = 30
 ACCESS_SECONDS = 900
 DEVICE_DAYS = 30
+STEP_UP_SECONDS = 300
+STEP_UP_COOLDOWN = 60
+ORGS_PATH = "/api/client/organizations"
 
 
 class Refusal(Exception):
@@ -83,6 +95,7 @@ class State:
         self.devices = {}
         self.step_ups = {}
         self.step_up_codes = {}
+        self.orgs = {}
         self.codes = []
         self.counts = {}
         self.forced = {}
@@ -317,20 +330,37 @@ class State:
     def step_up_init(self, body, headers):
         user = self.user_of_bearer(headers)
         email = user["email"].lower()
+        if body.get("method") != "phone_otp":
+            raise Refusal(400, {"error": "UNKNOWN_METHOD"})
+        previous = self.step_up_codes.get(email)
+        if previous is not None:
+            waited = self.now() - previous["sent"]
+            if waited < STEP_UP_COOLDOWN:
+                raise Refusal(429, {"error": "RESEND_TOO_SOON",
+                                    "retry_after_seconds": int(STEP_UP_COOLDOWN - waited + 0.999)})
         code = new_code()
-        self.step_up_codes[email] = code
+        self.step_up_codes[email] = {"code": code, "sent": self.now(), "attempts": 0,
+                                     "expires": self.now() + STEP_UP_SECONDS}
         self.codes.append({"email": email, "phone": user["phone"], "purpose": "step_up",
                            "code": code})
-        return 200, {"method": body.get("method"), "masked_phone": self.masked(user["phone"])}
+        return 200, {"method": "phone_otp", "masked_phone": self.masked(user["phone"])}
 
     def step_up_verify(self, body, headers):
         user = self.user_of_bearer(headers)
         email = user["email"].lower()
-        if body.get("code") is None or self.step_up_codes.get(email) != body.get("code"):
+        pending = self.step_up_codes.get(email)
+        if pending is None or not isinstance(body.get("code"), str):
+            raise Refusal(400, {"error": "MISSING_PARAMS"})
+        if pending["expires"] <= self.now():
+            raise Refusal(410, {"error": "OTP_EXPIRED"})
+        if pending["attempts"] >= ATTEMPT_LIMIT:
+            raise Refusal(429, {"error": "TOO_MANY_ATTEMPTS"})
+        if body["code"] != pending["code"]:
+            pending["attempts"] += 1
             raise Refusal(401, {"error": "INVALID_CODE"})
         del self.step_up_codes[email]
         token = new_token("stepup")
-        self.step_ups[token] = {"email": email, "expires": self.now() + 300}
+        self.step_ups[token] = {"email": email, "expires": self.now() + STEP_UP_SECONDS}
         return 200, {"step_up_token": token}
 
     def security_preferences(self, body, headers, method):
@@ -346,6 +376,81 @@ class State:
                     raise Refusal(403, {"error": "STEP_UP_REQUIRED"})
             user["desktop_session_days"] = days
         return 200, {"desktop_session_days": user["desktop_session_days"], "trusted_device": None}
+
+
+class Organizations:
+    """The organisation endpoints under ORGS_PATH, over State's users."""
+
+    def __init__(self, state):
+        self.state = state
+
+    def seed(self, org):
+        self.state.orgs[org["id"]] = {
+            "id": org["id"], "name": org.get("name"),
+            "members": [{"id": "m-%s-%d" % (org["id"], i), "email": m["email"].lower(),
+                         "role": m["role"]} for i, m in enumerate(org.get("members", []))],
+            "invites": list(org.get("invites", [])),
+        }
+
+    def role_of(self, org, email):
+        return next((m["role"] for m in org["members"] if m["email"] == email), None)
+
+    def answer(self, method, segments, body, headers):
+        user = self.state.user_of_bearer(headers)
+        if user["setup_required"]:
+            raise Refusal(423, {"error": "ACCOUNT_SETUP_INCOMPLETE"})
+        email = user["email"].lower()
+        if not segments:
+            if method != "GET":
+                raise Refusal(404, {"error": "NOT_FOUND"})
+            return 200, {"data": [{"id": o["id"], "name": o["name"],
+                                   "role": self.role_of(o, email),
+                                   "memberCount": len(o["members"])}
+                                  for o in self.state.orgs.values() if self.role_of(o, email)]}
+        org = self.state.orgs.get(segments[0])
+        if org is None or self.role_of(org, email) is None:
+            raise Refusal(404, {"error": "ORG_NOT_FOUND"})
+        if headers.get("X-Workspace-Id") != org["id"]:
+            raise Refusal(403, {"error": "WORKSPACE_MISMATCH"})
+        role = self.role_of(org, email)
+        rest = segments[1:]
+        if rest == ["members"] and method == "GET":
+            return 200, {"data": [self.member(m) for m in org["members"]]}
+        if role not in ("OWNER", "ADMIN"):
+            raise Refusal(403, {"error": "FORBIDDEN"})
+        if rest == ["invites"] and method == "GET":
+            return 200, {"data": org["invites"]}
+        if rest == ["invites"] and method == "POST":
+            return self.invite(org, body)
+        if len(rest) == 2 and rest[0] == "invites" and method == "DELETE":
+            kept = [i for i in org["invites"] if i["id"] != rest[1]]
+            if len(kept) == len(org["invites"]):
+                raise Refusal(404, {"error": "INVITE_NOT_FOUND"})
+            org["invites"] = kept
+            return 204, None
+        raise Refusal(404, {"error": "NOT_FOUND"})
+
+    def member(self, member):
+        user = self.state.users.get(member["email"])
+        return {"id": member["id"], "role": member["role"],
+                "user": None if user is None else {
+                    "id": "u-" + member["email"], "email": user["email"],
+                    "first_name": user["first_name"], "last_name": user["last_name"]}}
+
+    def invite(self, org, body):
+        email = body.get("email")
+        if not isinstance(email, str) or not email.strip():
+            raise Refusal(400, {"error": "INVITE_NO_CONTACT"})
+        if body.get("acknowledged") is not True:
+            raise Refusal(400, {"error": "INVITE_ACK_REQUIRED"})
+        if body.get("role") != "MEMBER":
+            raise Refusal(403, {"error": "INSUFFICIENT_ROLE_TO_INVITE"})
+        if any(m["email"] == email.strip().lower() for m in org["members"]):
+            raise Refusal(409, {"error": "User is already a member of this organization"})
+        invite = {"id": new_token("invite"), "email": email, "role": "MEMBER",
+                  "status": "PENDING", "expires_at": self.state.iso(self.state.now() + 7 * 86400)}
+        org["invites"].append(invite)
+        return 201, {"data": invite}
 
 
 def rfc3161(state, body, headers):
@@ -411,6 +516,9 @@ class AccountHandler(loopback.Handler):
             if forced.get("drop"):
                 self.close_connection = True
                 return
+            if forced.get("stall_body_ms"):
+                self.stall_body(forced)
+                return
             if forced.get("status") is not None:
                 raw = forced.get("body", "").encode()
                 self.send(loopback.Answer(forced["status"], raw,
@@ -418,6 +526,18 @@ class AccountHandler(loopback.Handler):
                           loopback.Knobs())
                 return
         self.send(self.real_answer(method, path, body), loopback.Knobs())
+
+    def stall_body(self, forced):
+        """The status, the headers and half the body, then nothing for a while."""
+        raw = forced.get("body", "").encode()
+        self.close_connection = True
+        self.send_response(forced.get("status", 200))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(raw)))
+        self.end_headers()
+        self.wfile.write(raw[: len(raw) // 2])
+        self.wfile.flush()
+        time.sleep(forced["stall_body_ms"] / 1000.0)
 
     def real_answer(self, method, path, raw):
         state = self.server.state
@@ -431,6 +551,11 @@ class AccountHandler(loopback.Handler):
             try:
                 if path == "/api/v2/auth/security-preferences" and method in ("GET", "PATCH"):
                     status, value = state.security_preferences(body, self.headers, method)
+                elif path == ORGS_PATH or path.startswith(ORGS_PATH + "/"):
+                    segments = [urllib.parse.unquote(part)
+                                for part in path[len(ORGS_PATH) + 1:].split("/") if part]
+                    status, value = Organizations(state).answer(method, segments, body,
+                                                                self.headers)
                 else:
                     route = ROUTES.get((method, path))
                     if route is None:
@@ -460,6 +585,8 @@ class AccountHandler(loopback.Handler):
             if method == "POST" and path == "/__seed":
                 for user in request.get("users", []):
                     state.seed_user(user)
+                for org in request.get("orgs", []):
+                    Organizations(state).seed(org)
                 state.direct_registration = request.get("direct_registration", False)
                 state.registration_setup_refusals = request.get("registration_setup_refusals", 0)
                 return json_answer(200, {})

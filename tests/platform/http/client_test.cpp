@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/file.hpp"
 #include "tests/support/pki_peers.hpp"
@@ -261,6 +264,29 @@ TEST_F(HttpClient, TrustsAnExtraCaFileBesidesTheConfiguredRoots) {
   Options missing;
   missing.extra_ca_file = "/nonexistent/extra.pem";
   EXPECT_EQ(Client::create(missing).error().kind, ErrorKind::Setup);
+}
+
+// The system's roots are shared by every client of the process: roots one
+// client adds must never reach another, whatever order they connect in.
+TEST_F(HttpClient, KeepsEachClientsOwnRootsToItselfAcrossThreads) {
+  Options extra;
+  extra.extra_ca_file = peers_->file("root.pem");
+  Options other_bundle;
+  other_bundle.ca_file = peers_->file("signer.pem");
+  const Client clients[] = {client(extra), client(), client(other_bundle)};
+  std::atomic<int> answered[3] = {0, 0, 0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int c = 0; c < 3; ++c) {
+        if (clients[c].send(get(tls().url("/root.crl"))).has_value()) ++answered[c];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(answered[0], 4);
+  EXPECT_EQ(answered[1], 0);
+  EXPECT_EQ(answered[2], 0);
 }
 
 TEST_F(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {

@@ -2,32 +2,13 @@
 // close, as a window manager's close button does (WM_DELETE_WINDOW). Exits 0
 // when it asked at least one window, 1 when none has that title, 2 when the
 // display cannot be opened.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
-#include <optional>
-#include <string>
+
+#include "tests/tools/x11_title.hpp"
 
 namespace {
-
-std::optional<std::string> utf8_title(Display* display, Window window) {
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &left,
-                         &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
-  std::string title(reinterpret_cast<const char*>(data), count);
-  XFree(data);
-  return title;
-}
 
 void ask_to_close(Display* display, Window window) {
   XEvent event{};
@@ -59,7 +40,7 @@ int main(int argc, char** argv) {
   int asked = 0;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
     for (unsigned int i = 0; i < count; ++i) {
-      if (utf8_title(display, children[i]) == argv[1]) {
+      if (kalvex::tools::utf8_title(display, children[i]) == argv[1]) {
         ask_to_close(display, children[i]);
         ++asked;
       }

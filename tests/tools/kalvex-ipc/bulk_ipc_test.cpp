@@ -75,7 +75,7 @@ TEST_F(KalvexIpcBulk, CancelAnswersNullAndRevealStartsNothingForAPathNoRunMade) 
   const auto lines =
       replies({call("bulk_cancel"), call("bulk_reveal", {{"path", document.string()}}),
                call("bulk_reveal", {{"path", "/usr/bin/xterm"}})});
-  const Json refused = {{"err", "Klasör açılamadı. Yolu Dosya Gezgini'nde açın."}};
+  const Json refused = {{"err", "Klasör açılamadı. Yolu dosya yöneticisinde açın."}};
   EXPECT_EQ(lines, (std::vector<Json>{{{"ok", nullptr}}, refused, refused}));
   EXPECT_FALSE(fs::exists(dir_ / "opened"));
 }

@@ -260,10 +260,35 @@ TEST_F(BulkOnFakeToken, RevealOpensOnlyWhatTheRunProduced) {
     EXPECT_EQ(replies[i].reply, (Json{{"ok", nullptr}})) << produced[i];
   }
   EXPECT_EQ(replies.back().reply,
-            (Json{{"err", "Klasör açılamadı. Yolu Dosya Gezgini'nde açın."}}));
+            (Json{{"err", "Klasör açılamadı. Yolu dosya yöneticisinde açın."}}));
   std::string opened;
   for (const std::string& path : produced) opened += path + "\n";
   EXPECT_EQ(read_text(home() / "opened"), opened);
+}
+
+// A later run is the current one: the earlier run's output is refused, its own is shown.
+TEST_F(BulkOnFakeToken, RevealForgetsWhatAnEarlierRunProduced) {
+  const auto app = started();
+  const auto output_of = [&app](const fs::path& file, const Json& run) {
+    app->send(run);
+    const auto lines = per_call(app->read_until([](const Json& line) {
+      return line.contains("ok") && line["ok"].is_object() && line["ok"].contains("error_dirs");
+    }));
+    for (const Json& m : lines.back().messages) {
+      if (m["type"] == "file_succeeded") return m["output"].get<std::string>();
+    }
+    ADD_FAILURE() << file;
+    return std::string();
+  };
+  const std::string first = output_of(files_[0], run_on_fake({files_[0]}));
+  const std::string second = output_of(files_[2], run_on_fake({files_[2]}));
+  app->send(ipc_call("bulk_reveal", {{"path", first}}));
+  app->send(ipc_call("bulk_reveal", {{"path", second}}));
+  const auto replies = per_call(app->finish());
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].reply, (Json{{"err", "Klasör açılamadı. Yolu dosya yöneticisinde açın."}}));
+  EXPECT_EQ(replies[1].reply, (Json{{"ok", nullptr}}));
+  EXPECT_EQ(read_text(home() / "opened"), second + "\n");
 }
 
 }  // namespace

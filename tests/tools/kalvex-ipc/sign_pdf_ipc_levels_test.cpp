@@ -65,13 +65,7 @@ TEST_F(SignPdfLevelsThroughIpc, SavesEveryLevelWhereTheDialogAnswered) {
     const fs::path output = answers[i];
     const std::string signed_text = text_of(output);
     EXPECT_TRUE(signed_text.starts_with(source_text));
-    const auto qpdf = signed_pdf::qpdf_check(output);
-    EXPECT_EQ(qpdf.code, 0) << qpdf.out << qpdf.err;
-    const auto pdfsig = signed_pdf::pdfsig(output, {peers().pki_dir()}, home().path());
-    EXPECT_NE(pdfsig.out.find("Signature Validation: Signature is Valid."), std::string::npos)
-        << pdfsig.out << pdfsig.err;
-    EXPECT_NE(pdfsig.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos)
-        << pdfsig.out;
+    signed_pdf::expect_checkers_accept(output, {peers().pki_dir()}, home().path());
 
     const auto signatures = signed_pdf::signatures_of(to_bytes(signed_text));
     ASSERT_EQ(signatures.size(), c.level == "B-LTA" ? 2u : 1u);

@@ -58,6 +58,16 @@ ToolResult pdfsig(const fs::path& pdf, const Pki& pki, const fs::path& work) {
 
 ToolResult qpdf_check(const fs::path& pdf) { return run_tool("qpdf", {"--check", pdf.string()}); }
 
+void expect_checkers_accept(const fs::path& pdf, const Pki& pki, const fs::path& work) {
+  const auto qpdf = qpdf_check(pdf);
+  EXPECT_EQ(qpdf.code, 0) << qpdf.out << qpdf.err;
+  const auto report = pdfsig(pdf, pki, work);
+  EXPECT_NE(report.out.find("Signature Validation: Signature is Valid."), std::string::npos)
+      << report.out << report.err;
+  EXPECT_NE(report.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos)
+      << report.out;
+}
+
 std::vector<FoundSignature> signatures_of(const Bytes& pdf) {
   std::vector<FoundSignature> found;
   for (const auto& instance :

@@ -24,6 +24,11 @@ ToolResult pdfsig(const std::filesystem::path& pdf, const Pki& pki,
 // qpdf --check of the file.
 ToolResult qpdf_check(const std::filesystem::path& pdf);
 
+// Expects qpdf --check to find the file clean and pdfsig (as above) to find
+// its signature valid and its certificate trusted.
+void expect_checkers_accept(const std::filesystem::path& pdf, const Pki& pki,
+                            const std::filesystem::path& work);
+
 // One signature of a file: its /Contents DER, whether it is a document
 // timestamp, and the bytes its byte range signs, joined.
 struct FoundSignature {

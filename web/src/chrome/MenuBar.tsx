@@ -1,12 +1,18 @@
 // The in-window menu bar with the native menu's items.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { ProfileButton } from "../account/ProfileButton";
 import { dispatchMenuCommand } from "../nav/dispatchMenuCommand";
 import { kMenus } from "../nav/menuItems";
+import { useIsOpening } from "../viewer/openings";
 
 export function MenuBar() {
   const [open, setOpen] = useState<number | null>(null);
   const bar = useRef<HTMLDivElement>(null);
   const dropdown = useRef<HTMLDivElement>(null);
+  const opening = useIsOpening();
+  // The menu that the pointer opened by moving onto its title, while the
+  // pointer stays there: a click on that title keeps it open.
+  const openedByHover = useRef<number | null>(null);
 
   useEffect(() => {
     if (open === null) return;
@@ -58,8 +64,19 @@ export function MenuBar() {
             role="menuitem"
             aria-haspopup="menu"
             aria-expanded={open === i}
-            onClick={() => setOpen(open === i ? null : i)}
-            onPointerEnter={() => open !== null && open !== i && setOpen(i)}
+            onClick={() => {
+              const keep = openedByHover.current === i;
+              openedByHover.current = null;
+              if (!keep) setOpen(open === i ? null : i);
+            }}
+            onPointerEnter={() => {
+              if (open === null || open === i) return;
+              openedByHover.current = i;
+              setOpen(i);
+            }}
+            onPointerLeave={() => {
+              if (openedByHover.current === i) openedByHover.current = null;
+            }}
           >
             {menu.title}
           </button>
@@ -71,7 +88,7 @@ export function MenuBar() {
                   type="button"
                   role="menuitem"
                   className={`menubar__item${entry.separatorAbove ? " menubar__item--separated" : ""}`}
-                  disabled={!entry.enabled}
+                  disabled={!entry.enabled || (opening && entry.id === "dosya.ac")}
                   title={entry.hint}
                   onClick={() => activate(entry.id)}
                 >
@@ -84,6 +101,7 @@ export function MenuBar() {
         </div>
       ))}
       <div className="menubar__spacer" />
+      <ProfileButton direction="down" />
     </div>
   );
 }

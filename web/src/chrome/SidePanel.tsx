@@ -1,12 +1,12 @@
-// The side panel's sections for the shown view. The sections whose content
-// belongs to the template and appearance screens stand empty under their
-// titles until those screens fill them.
+// The side panel's sections for the shown view.
 import type { ReactNode } from "react";
+import { AppearanceEditor } from "../appearance/AppearanceEditor";
 import { FieldList } from "../signing/FieldList";
 import { LevelSelector } from "../signing/LevelSelector";
 import { TokenPanel } from "../signing/TokenPanel";
 import { OpenDocumentSignaturesPanel } from "../verification/OpenDocumentSignaturesPanel";
 import { SignaturesPanel } from "../verification/SignaturesPanel";
+import { TemplateDefaultsPanel } from "../templates/TemplateDefaultsPanel";
 
 function Section({ title, children }: { title: string; children?: ReactNode }) {
   return (
@@ -31,7 +31,9 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
       )}
       {kind === "templates" && (
         <>
-          <Section title="Şablon Varsayılanları" />
+          <Section title="Şablon Varsayılanları">
+            <TemplateDefaultsPanel />
+          </Section>
           <Section title="Şablon Editörü">
             <Note>Alan, rol ve görünüm ayarları soldaki şablon panelinde.</Note>
           </Section>
@@ -56,7 +58,9 @@ export function SidePanel({ kind }: { kind: "bulk" | "verify" | "templates" | "o
           <Section title="PIN">
             <TokenPanel />
           </Section>
-          <Section title="Görünüm" />
+          <Section title="Görünüm">
+            <AppearanceEditor />
+          </Section>
         </>
       )}
     </aside>

@@ -1,8 +1,10 @@
 // The status bar: "Hazır", or the last signed output's path, which a click
 // copies to the clipboard.
 import { useEffect, useRef, useState } from "react";
+import { ProfileButton } from "../account/ProfileButton";
 import { copyText } from "../lib/clipboard";
 import { useStore } from "../lib/store";
+import { statusNoteStore } from "../nav/statusNote";
 import { signingStore } from "../signing/signingStore";
 
 const kCopyShownMs = 2500;
@@ -37,15 +39,21 @@ function OutputPathButton({ path }: { path: string }) {
 
 export function StatusBar() {
   const { lastOutputPath } = useStore(signingStore);
+  const note = useStore(statusNoteStore);
   return (
-    <div className="statusbar" role="status" aria-label="Durum çubuğu">
-      {lastOutputPath === null ? (
-        <span className="statusbar__text">Hazır</span>
-      ) : (
-        // A new path starts afresh: idle text, no pending timer.
-        <OutputPathButton key={lastOutputPath} path={lastOutputPath} />
-      )}
+    <div className="statusbar">
+      <div className="statusbar__status" role="status" aria-label="Durum çubuğu">
+        {note !== null ? (
+          <span className="statusbar__text">{note}</span>
+        ) : lastOutputPath === null ? (
+          <span className="statusbar__text">Hazır</span>
+        ) : (
+          // A new path starts afresh: idle text, no pending timer.
+          <OutputPathButton key={lastOutputPath} path={lastOutputPath} />
+        )}
+      </div>
       <span className="statusbar__spacer" />
+      <ProfileButton />
     </div>
   );
 }

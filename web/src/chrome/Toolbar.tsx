@@ -5,6 +5,7 @@ import { useStore } from "../lib/store";
 import { nav, navigationStore } from "../nav/navigation";
 import { openPinDialog, signingStore, useSignBlocker } from "../signing/signingStore";
 import { openDocument } from "../viewer/openDocument";
+import { useIsOpening } from "../viewer/openings";
 import { useActiveWorkspace, workspaces } from "../viewer/workspaceStore";
 import { PageNumberInput } from "./PageNumberInput";
 import { ToolbarButton } from "./ToolbarButton";
@@ -114,10 +115,11 @@ function DocumentGroup() {
 export function Toolbar() {
   const { view } = useStore(navigationStore);
   const onDocument = view.kind === "home" || view.kind === "document";
+  const opening = useIsOpening();
   return (
     <div className="toolbar" role="toolbar" aria-label="Araç çubuğu">
       <div className="toolbar__group" role="group" aria-label="Ana işlevler">
-        <ToolbarButton label="Aç" hint="PDF belgesi aç (imza ekranında açılır)" icon="open" onClick={openFromToolbar} />
+        <ToolbarButton label="Aç" hint="PDF belgesi aç (imza ekranında açılır)" icon="open" disabled={opening} onClick={openFromToolbar} />
         <ToolbarButton
           label="İmza"
           ariaLabel="İmza ekranı"

@@ -66,3 +66,76 @@ test("a dialog without focusable elements takes the focus itself and keeps it on
   document.dispatchEvent(tab);
   expect(tab.defaultPrevented).toBe(true);
 });
+
+// Shift+Tab as Chromium names it, and as WebKitGTK names X11's ISO_Left_Tab.
+test.each([
+  { name: "Tab", init: { key: "Tab" } },
+  { name: "ISO_Left_Tab in WebKitGTK", init: { key: "Unidentified", code: "Tab", keyCode: 9 } },
+])("$name wraps both ways", ({ init }) => {
+  render(<Host onEscape={() => undefined} />);
+  fireEvent.click(screen.getByRole("button", { name: "aç" }));
+  const first = screen.getByRole("button", { name: "ilk" });
+  const last = screen.getByRole("button", { name: "son" });
+  const back = new KeyboardEvent("keydown", { ...init, shiftKey: true, cancelable: true, bubbles: true });
+  first.dispatchEvent(back);
+  expect(back.defaultPrevented).toBe(true);
+  expect(document.activeElement).toBe(last);
+  fireEvent.keyDown(last, init);
+  expect(document.activeElement).toBe(first);
+});
+
+function TwoDialogs({ onFirst, onSecond }: { onFirst(): void; onSecond(): void }) {
+  const [second, setSecond] = useState(false);
+  return (
+    <>
+      <button type="button">arka</button>
+      <Dialog onEscape={onFirst} />
+      <button type="button" onClick={() => setSecond(!second)}>
+        ikinci
+      </button>
+      {second && (
+        <section>
+          <Dialog onEscape={onSecond} />
+        </section>
+      )}
+    </>
+  );
+}
+
+test("everything behind the newest dialog is inert, and only the newest one answers", () => {
+  const onFirst = vi.fn();
+  const onSecond = vi.fn();
+  render(<TwoDialogs onFirst={onFirst} onSecond={onSecond} />);
+  const behind = screen.getByRole("button", { name: "arka" });
+  const toggle = screen.getByRole("button", { name: "ikinci" });
+  const [firstDialog] = screen.getAllByRole("dialog");
+  expect([behind.hasAttribute("inert"), toggle.hasAttribute("inert"), firstDialog!.hasAttribute("inert")]).toEqual([true, true, false]);
+
+  // A second dialog shuts out the first one too.
+  fireEvent.click(toggle);
+  const secondDialog = screen.getAllByRole("dialog")[1]!;
+  expect(firstDialog!.hasAttribute("inert")).toBe(true);
+  expect(secondDialog.contains(document.activeElement)).toBe(true);
+  fireEvent.keyDown(document, { key: "Escape" });
+  expect([onFirst.mock.calls.length, onSecond.mock.calls.length]).toEqual([0, 1]);
+
+  // Focus put outside the live dialog comes back into it.
+  behind.focus();
+  expect(secondDialog.contains(document.activeElement)).toBe(true);
+
+  fireEvent.click(toggle);
+  expect([behind.hasAttribute("inert"), toggle.hasAttribute("inert"), firstDialog!.hasAttribute("inert")]).toEqual([true, true, false]);
+  fireEvent.keyDown(document, { key: "Escape" });
+  expect(onFirst).toHaveBeenCalledTimes(1);
+});
+
+test("focus that leaves the dialog without a key it knows goes back where it was", async () => {
+  render(<Host onEscape={() => undefined} />);
+  fireEvent.click(screen.getByRole("button", { name: "aç" }));
+  const middle = screen.getByRole("textbox", { name: "orta" });
+  middle.focus();
+  middle.blur();
+  expect(document.activeElement).toBe(document.body);
+  await new Promise((done) => setTimeout(done, 0));
+  expect(document.activeElement).toBe(middle);
+});

@@ -5,12 +5,16 @@ import { kHelpPageUrl } from "../settings";
 import { openPinDialog } from "../signing/signingStore";
 import { manualUpdateCheck } from "../update/updateStore";
 import { openDocument } from "../viewer/openDocument";
+import { isOpening } from "../viewer/openings";
 import { nav, navigationStore } from "./navigation";
 import { setupWizard } from "./setupWizard";
+import { showStatusNote } from "./statusNote";
 
 export function dispatchMenuCommand(id: string): void {
   switch (id) {
     case "dosya.ac":
+      // Disabled while a document opens, also when the native menu sends it.
+      if (isOpening()) return;
       nav.goHome();
       void openDocument();
       return;
@@ -33,6 +37,7 @@ export function dispatchMenuCommand(id: string): void {
       // The shown document's workspace is the active one; other views have
       // no document to sign.
       if (navigationStore.get().view.kind === "document") openPinDialog();
+      else showStatusNote("Önce bir belge açın.");
       return;
     default:
       nav.routeMenuId(id);

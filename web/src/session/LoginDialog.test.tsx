@@ -114,7 +114,7 @@ describe("LoginDialog", () => {
     const complete = screen.getByRole("button", { name: "Tarayıcıda tamamla" });
     expect(document.activeElement).toBe(complete);
     fireEvent.click(complete);
-    expect(sent.at(-1)).toMatchObject({ cmd: "open_external", args: { url: "https://kalvex.com.tr/hesap" } });
+    expect(sent.at(-1)).toMatchObject({ cmd: "open_external", args: { url: "https://hesap.kalvex.com.tr" } });
     expect(title()).toBe("Kurulum gerekli");
   });
 

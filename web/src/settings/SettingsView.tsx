@@ -1,6 +1,7 @@
 // The settings view: the rail of pages and the shown page, with the way back
 // to the bulk wizard when that sent the user here.
 import type { ReactNode } from "react";
+import { SecuritySettingsPage } from "../account/SecuritySettingsPage";
 import { useStore } from "../lib/store";
 import { nav, navigationStore, tabTitle, type SettingsPage } from "../nav/navigation";
 import { CacheSettingsPage } from "./CacheSettingsPage";
@@ -21,6 +22,7 @@ const kContent: Partial<Record<SettingsPage, () => ReactNode>> = {
   dogrulama: () => <VerificationSettingsPage />,
   onbellek: () => <CacheSettingsPage />,
   guncelleme: () => <UpdateSettingsPage />,
+  guvenlik: () => <SecuritySettingsPage />,
 };
 
 function SettingsRail({ current }: { current: SettingsPage }) {

@@ -2,6 +2,7 @@
 // confirmations are given and the progress of the signature is shown.
 import { createPortal } from "react-dom";
 import { DialogFrame } from "../dialogs/DialogFrame";
+import { PinKeypad } from "../lib/PinKeypad";
 import { useStore } from "../lib/store";
 import { useActiveWorkspace } from "../viewer/workspaceStore";
 import { PinNotice } from "./PinNotice";
@@ -10,7 +11,7 @@ import { SignStepList } from "./SignStepList";
 import { signTarget } from "./signBlocker";
 import { signDocument } from "./signDocument";
 import { levelOf } from "./signatureLevels";
-import { clearPin, closePinDialog, setPin, signingStore, type SigningState } from "./signingStore";
+import { closePinDialog, setPin, signingStore, type SigningState } from "./signingStore";
 import { stepsForLevel } from "./signSteps";
 import { tokenStateStore } from "./tokenState";
 
@@ -25,33 +26,6 @@ export function signButtonLabel(s: SigningState): string {
     return isGateDisabled(s.revocationQuestion) ? "Kontrol yapmadan imzala" : "İptal durumunu doğrulamadan imzala";
   }
   return s.needsLockoutConfirm ? "Yine de dene" : "İmzala";
-}
-
-function Keypad({ pin, signing }: { pin: string; signing: boolean }) {
-  const digit = (d: string) => (
-    <button key={d} type="button" className="pin-modal__key" disabled={signing} onClick={() => setPin(signingStore.get().pin + d)}>
-      {d}
-    </button>
-  );
-  const empty = pin === "";
-  return (
-    <div className="pin-modal__keypad" role="group" aria-label="Sayısal tuş takımı">
-      {["1", "2", "3", "4", "5", "6", "7", "8", "9"].map(digit)}
-      <button type="button" className="pin-modal__key" disabled={signing || empty} onClick={clearPin}>
-        Temizle
-      </button>
-      {digit("0")}
-      <button
-        type="button"
-        className="pin-modal__key"
-        aria-label="Sil"
-        disabled={signing || empty}
-        onClick={() => setPin(Array.from(signingStore.get().pin).slice(0, -1).join(""))}
-      >
-        ⌫
-      </button>
-    </div>
-  );
 }
 
 export function PinDialog() {
@@ -91,7 +65,7 @@ export function PinDialog() {
             onChange={(e) => setPin(e.target.value)}
           />
         </label>
-        <Keypad pin={s.pin} signing={s.signing} />
+        <PinKeypad read={() => signingStore.get().pin} empty={s.pin === ""} disabled={s.signing} onChange={setPin} />
         {(s.signing || s.revocationSkippedStep !== null) && (
           <SignStepList steps={stepsForLevel(level)} current={s.currentStep} skipped={s.revocationSkippedStep} />
         )}

@@ -59,7 +59,7 @@ function UnverifiedText({ detail }: { detail: string }) {
 export function RevocationConfirmation({ question, level }: Props) {
   const count = question?.recentOverrides ?? 0;
   return (
-    <div className="token-panel__notice token-panel__notice--final" role="alert">
+    <div className="token-panel__notice token-panel__notice--final pin-modal__question" role="alert">
       {isGateDisabled(question) ? <GateOffText /> : <UnverifiedText detail={question?.message ?? ""} />}
       {level === "B-B" ? (
         <p>

@@ -1,16 +1,17 @@
 // The document viewer: a scrolling column of page boxes, each with its
 // exact size from the start. Only pages near the visible area hold a canvas,
 // so memory stays bounded by a few pages whatever the document's length.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { PlacementLayer } from "../placement/PlacementLayer";
 import type { Hotspot } from "../verification/hotspots";
 import { EmptyDocumentPanel, type CanvasMode } from "./EmptyDocumentPanel";
-import { pagesNearView, pageTops, type PageSize } from "./pageBand";
+import { pagesNearView, type PageSize } from "./pageBand";
 import { anchoredScroll, wheelZoomFactor } from "./scale";
 import { SignatureWidgetLayer, useSignatureHotspots } from "./SignatureWidgetLayer";
 import type { SignatureWidget } from "./signatureWidgets";
 import { usePageDrawing } from "./usePageDrawing";
+import { usePageScroll } from "./usePageScroll";
 import { usePdfDocument } from "./usePdfDocument";
 import { activeWorkspace, clampZoom, useActiveWorkspace, workspaces } from "./workspaceStore";
 
@@ -23,9 +24,13 @@ interface PageBoxProps {
   editable: boolean;
   canvases: Map<number, HTMLCanvasElement>;
   hotspots: Hotspot[];
+  overlay: ReactNode;
 }
 
-function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, hotspots }: PageBoxProps) {
+// What a screen draws over each page whose geometry is known, at the shown size.
+export type PageOverlay = (pageIndex: number, width: number, height: number) => ReactNode;
+
+function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, hotspots, overlay }: PageBoxProps) {
   const width = size.width * zoom;
   const height = size.height * zoom;
   const canvasRef = useCallback(
@@ -53,6 +58,7 @@ function PageBox({ index, size, zoom, current, withCanvas, editable, canvases, h
       )}
       {editable && <PlacementLayer pageIndex={index} width={width} height={height} />}
       <SignatureWidgetLayer pageIndex={index} width={width} height={height} hotspots={hotspots} />
+      {overlay}
     </div>
   );
 }
@@ -114,7 +120,7 @@ function useWheelZoom(region: React.RefObject<HTMLDivElement | null>, active: bo
   }, [region, active]);
 }
 
-export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
+export function DocumentCanvas({ mode = "sign", pageOverlay }: { mode?: CanvasMode; pageOverlay?: PageOverlay }) {
   const ws = useActiveWorkspace();
   const region = useRef<HTMLDivElement>(null);
   const canvases = useMemo(() => new Map<number, HTMLCanvasElement>(), []);
@@ -145,16 +151,8 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
     onError: setRenderError,
   });
 
-  // Continuous mode keeps the current page's top at the top of the region.
-  const lastShown = useRef({ page: ws.currentPage, mode: ws.viewMode, loaded: false });
-  useLayoutEffect(() => {
-    const el = region.current;
-    if (!el || !loaded) return;
-    const last = lastShown.current;
-    const changed = last.page !== ws.currentPage || last.mode !== ws.viewMode || (!last.loaded && ws.currentPage > 0);
-    lastShown.current = { page: ws.currentPage, mode: ws.viewMode, loaded: true };
-    if (changed && !single) el.scrollTop = pageTops(sizes, ws.zoom)[ws.currentPage] ?? 0;
-  });
+  const shownPages = { sizes: loaded?.sizes ?? null, currentPage: ws.currentPage, viewMode: ws.viewMode, zoom: ws.zoom };
+  usePageScroll(region, shownPages, viewport);
 
   // A fit request is applied once to the current page and then cleared.
   useLayoutEffect(() => {
@@ -202,6 +200,7 @@ export function DocumentCanvas({ mode = "sign" }: { mode?: CanvasMode }) {
             editable={mode === "sign" && geoms[index] !== undefined}
             canvases={canvases}
             hotspots={hotspots}
+            overlay={geoms[index] !== undefined && pageOverlay?.(index, (sizes[index]?.width ?? 0) * ws.zoom, (sizes[index]?.height ?? 0) * ws.zoom)}
           />
         ))}
       </div>

@@ -1,8 +1,9 @@
 // What the canvas shows while the active workspace has no PDF.
 import { useStore } from "../lib/store";
-import { splitPath } from "../lib/fileName";
+import { baseName, splitPath } from "../lib/fileName";
 import { nav } from "../nav/navigation";
 import { openDocument } from "./openDocument";
+import { openingsStore } from "./openings";
 import { recentFiles, recentFilesStore } from "./recentFiles";
 import { activeWorkspace, useActiveWorkspace } from "./workspaceStore";
 
@@ -16,6 +17,7 @@ const kHint =
 export function EmptyDocumentPanel({ mode }: { mode: CanvasMode }) {
   const ws = useActiveWorkspace();
   const recent = useStore(recentFilesStore);
+  const running = useStore(openingsStore);
   const newTab = mode === "sign";
 
   const openRecent = async (path: string) => {
@@ -26,7 +28,12 @@ export function EmptyDocumentPanel({ mode }: { mode: CanvasMode }) {
   return (
     <div className="empty-doc">
       <div className="empty-doc__actions">
-        <button type="button" className="button button--primary" onClick={() => void openDocument(undefined, { newTab })}>
+        <button
+          type="button"
+          className="button button--primary"
+          disabled={running.length > 0}
+          onClick={() => void openDocument(undefined, { newTab })}
+        >
           {mode === "template" ? "Şablon için Belge Aç…" : "Belge Aç…"}
         </button>
         {mode === "sign" && (
@@ -35,6 +42,12 @@ export function EmptyDocumentPanel({ mode }: { mode: CanvasMode }) {
           </button>
         )}
       </div>
+      {running.map((asked) => (
+        <p key={asked ?? ""} className="empty-doc__opening" role="status">
+          <span>Belge açılıyor…</span>
+          {asked !== null && <span className="empty-doc__opening-name">{baseName(asked)}</span>}
+        </p>
+      ))}
       <p className="empty-doc__hint">{mode === "template" ? kTemplateHint : kHint}</p>
       {ws.openError && (
         <p className="empty-doc__error" role="status">

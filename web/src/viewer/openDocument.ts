@@ -4,6 +4,7 @@ import { decodeBase64 } from "../lib/base64";
 import { baseName } from "../lib/fileName";
 import { nav, navigationStore } from "../nav/navigation";
 import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
+import { openings } from "./openings";
 import { recentFiles } from "./recentFiles";
 import { workspaces, type OpenedPdf } from "./workspaceStore";
 
@@ -70,11 +71,15 @@ function failureText(reason: unknown): string {
   return text === "" ? kOpenFailedText : text;
 }
 
+// A request for a path whose opening is still running changes nothing and
+// gives "cancelled".
 export async function openDocument(path?: string, options: { newTab?: boolean } = {}): Promise<OpenOutcome> {
   const newTab = options.newTab ?? true;
+  const asked = path ?? null;
+  if (!openings.start(asked)) return "cancelled";
   let pdf: OpenedPdf;
   try {
-    const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: path ?? null });
+    const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: asked });
     if (dto === null) return "cancelled";
     pdf = toOpenedPdf(dto);
     if (newTab) {
@@ -100,6 +105,8 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   } catch (reason) {
     workspaces.setOpenError(failureText(reason));
     return "error";
+  } finally {
+    openings.end(asked);
   }
   const hash = await sha256Hex(pdf.bytes);
   if (hash !== null) workspaces.setHash(pdf.path, hash);

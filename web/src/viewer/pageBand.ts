@@ -36,3 +36,21 @@ export function pagesNearView(
   });
   return near;
 }
+
+// The page that covers most of the viewport's height, the upper one of two
+// that cover the same (to half a pixel); -1 without pages.
+export function pageMostInView(pages: PageSize[], zoom: number, viewport: { top: number; height: number }): number {
+  const tops = pageTops(pages, zoom);
+  const bottom = viewport.top + viewport.height;
+  let best = -1;
+  let bestCover = -Infinity;
+  pages.forEach((page, i) => {
+    const top = tops[i] ?? 0;
+    const cover = Math.min(top + page.height * zoom, bottom) - Math.max(top, viewport.top);
+    if (cover > bestCover + 0.5) {
+      best = i;
+      bestCover = cover;
+    }
+  });
+  return best;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { pagesNearView, pageTops } from "./pageBand";
+import { pageMostInView, pagesNearView, pageTops } from "./pageBand";
 import { anchoredScroll, renderScale, wheelZoomFactor } from "./scale";
 
 describe("renderScale", () => {
@@ -57,5 +57,23 @@ describe("pages near the view", () => {
     const far = pagesNearView(pages, 1, { top: 20 * 816, height: 700 });
     expect(far).toEqual([19, 20, 21]);
     expect(pagesNearView(pages, 1, { top: 39 * 816, height: 700 })).toContain(39);
+  });
+});
+
+describe("the page most in view", () => {
+  // Pages 0 to 2 are 800 px high, page 3 is 200 px; tops 16, 832, 1648, 2464.
+  const pages = [...Array.from({ length: 3 }, () => ({ width: 600, height: 800 })), { width: 600, height: 200 }];
+  test.each([
+    ["the page filling the view", 1, 900, 600, 1],
+    ["the lower page when it covers more", 1, 1400, 600, 2],
+    ["the upper page on a tie", 1, 516, 600, 0],
+    ["the page above a short last page when it covers more", 1, 2200, 400, 2],
+    ["the boxes at zoom 0.5", 0.5, 600, 500, 2],
+  ])("%s", (_, zoom, top, height, page) => {
+    expect(pageMostInView(pages, zoom, { top, height })).toBe(page);
+  });
+
+  test("nothing without pages", () => {
+    expect(pageMostInView([], 1, { top: 0, height: 600 })).toBe(-1);
   });
 });

@@ -1,7 +1,7 @@
 // Draws the pages that hold a canvas, one at a time and in page order. A
-// change of zoom, view mode, current page or document makes every canvas
-// stale; a change of the near band only draws the canvases that are new. A
-// newer drawing supersedes a running one.
+// change of zoom, view mode or document, and in single-page mode of the
+// current page, makes every canvas stale; a change of the near band only
+// draws the canvases that are new. A newer drawing supersedes a running one.
 import { useEffect, useRef } from "react";
 import type { LoadedPdf } from "./usePdfDocument";
 import type { RenderTask } from "./pdfRenderer";
@@ -29,7 +29,8 @@ export function usePageDrawing(input: DrawingInput): void {
 
   useEffect(() => {
     if (!loaded) return;
-    const key = `${zoom}|${viewMode}|${currentPage}`;
+    // In the column the current page follows the scroll; it changes no pixels.
+    const key = viewMode === "single" ? `${zoom}|single|${currentPage}` : `${zoom}|${viewMode}`;
     if (epoch.current.key !== key || epoch.current.loaded !== loaded) {
       epoch.current = { key, loaded, value: epoch.current.value + 1 };
     }

@@ -56,9 +56,9 @@ export interface AppearancePolicy {
   image_ref?: string;
   image_ratio: number;
   border: boolean;
-  show_emblem: boolean;
+  show_emblem?: boolean; // true when absent
   font_pt?: number;
-  show_legal_note: boolean;
+  show_legal_note?: boolean; // true when absent
 }
 
 export interface DocumentWorkspace {

@@ -159,8 +159,33 @@ TEST_F(CmsFiles, ReadsCertificatesOutOfDerOrderAsStored) {
   EXPECT_EQ(cert_ders(*parsed), std::vector<Bytes>{cert});
 }
 
+// openssl -stream writes indefinite lengths and the content in pieces.
+TEST_F(CmsFiles, ReadsBerInItsDerForm) {
+  Bytes ber = openssl_cms("ber.der", {"-sign", "-binary", "-stream", "-signer", pki("signer.pem"),
+                                      "-inkey", pki("signer.key")});
+  ASSERT_EQ(ber[1], 0x80);
+  ber.resize(ber.size() + 1000, 0);
+  const auto parsed = parse_signed_data(ber);
+  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed->encap_content);
+  EXPECT_TRUE(std::ranges::equal(*parsed->encap_content, as_bytes("content to sign\n")));
+  ASSERT_EQ(parsed->signer_infos.size(), 1u);
+  EXPECT_TRUE(parsed->signer_infos[0].signed_attrs_reencoded);
+  EXPECT_EQ(cert_ders(*parsed),
+            std::vector<Bytes>{testing::read_file(testing::pki_fixtures() / "signer.der")});
+  const auto der = parse_signed_data(sign("der.der"));
+  ASSERT_TRUE(der);
+  EXPECT_FALSE(der->signer_infos[0].signed_attrs_reencoded);
+}
+
 TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
   const Bytes der = sign("errors.der");
+  const auto streamed = [](std::size_t cut) {
+    Bytes ber = openssl_cms("stream.der", {"-sign", "-binary", "-stream", "-signer",
+                                           pki("signer.pem"), "-inkey", pki("signer.key")});
+    ber.resize(ber.size() - cut);
+    return ber;
+  };
   const Bytes bad_signed_data =
       asn1::sequence({*asn1::oid("1.2.840.113549.1.7.2"),
                       asn1::tlv(asn1::tag::context(0), asn1::sequence({asn1::small_integer(1)}))});
@@ -171,10 +196,7 @@ TEST_F(CmsFiles, NamesTheLayerThatFailsToParse) {
   };
   const Case cases[] = {
       {"truncated", Bytes(der.begin(), der.begin() + 200), "ContentInfo parse: "},
-      {"indefinite lengths (streamed)",
-       openssl_cms("stream.der", {"-sign", "-binary", "-stream", "-signer", pki("signer.pem"),
-                                  "-inkey", pki("signer.key")}),
-       "ContentInfo parse: "},
+      {"indefinite lengths (streamed) cut short", streamed(2), "ContentInfo parse: "},
       {"empty", {}, "ContentInfo parse: "},
       {"plain data content", openssl_cms("data.der", {"-data_create"}),
        "not a SignedData ContentInfo"},

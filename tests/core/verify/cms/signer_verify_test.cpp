@@ -129,6 +129,68 @@ TEST(SignerVerify, ChangesAndUnsupportedForms) {
   }
 }
 
+// The content octets of a dotted OID.
+Bytes oid_content(std::string_view dotted) {
+  const Bytes oid = *asn1::oid(dotted);
+  return Bytes(oid.begin() + 2, oid.end());
+}
+
+TEST(SignerVerify, SignatureAlgorithmMustFitTheKeyTheDigestAndTheProtectionAttribute) {
+  const Bytes rsa = openssl_sign("signer", {"-md", "sha256"});
+  const Bytes ec = openssl_sign("signer-ec", {"-md", "sha256"});
+  const auto labelled = [](const Bytes& cms, std::string_view oid) {
+    return check(cms, kContent, [label = oid_content(oid)](SignerInfo& info, Certificate&) {
+      info.signature_algorithm.oid = label;
+    });
+  };
+  // A CMSAlgorithmProtection attribute with `digest`, then `rest` ([1] or [2]).
+  const auto protected_by = [](const Bytes& cms, std::string_view digest, Bytes rest) {
+    const Bytes type = oid_content(asn1::oids::kCmsAlgorithmProtection);
+    const Bytes value = asn1::sequence({asn1::sequence({*asn1::oid(digest)}), rest});
+    return check(cms, kContent, [type, value](SignerInfo& info, Certificate&) {
+      info.signed_attrs.push_back({type, {*asn1::read_one(value)}});
+    });
+  };
+  const auto algorithm = [](std::uint8_t tag, std::string_view oid) {
+    const Bytes id = *asn1::oid(oid);
+    return asn1::constructed(tag, {id, asn1::null_value()});
+  };
+  const Bytes own_signature = algorithm(asn1::tag::context(1), asn1::oids::kRsaEncryption);
+  const struct {
+    std::string what;
+    SignerCheck expected;
+    SignerCheck got;
+  } cases[] = {
+      {"RSA labelled with a curve", SignerCheck::signature_invalid(),
+       labelled(rsa, asn1::oids::kP256)},
+      {"RSA labelled sha3-256WithRSA beside SHA-256", SignerCheck::signature_invalid(),
+       labelled(rsa, "2.16.840.1.101.3.4.3.14")},
+      {"RSA labelled sha384WithRSA beside SHA-256", SignerCheck::signature_invalid(),
+       labelled(rsa, asn1::oids::kSha384WithRsa)},
+      {"RSA labelled ECDSA", SignerCheck::signature_invalid(),
+       labelled(rsa, asn1::oids::kEcdsaWithSha256)},
+      {"RSA labelled sha256WithRSA", SignerCheck::valid(),
+       labelled(rsa, asn1::oids::kSha256WithRsa)},
+      {"ECDSA labelled RSA", SignerCheck::signature_invalid(),
+       labelled(ec, asn1::oids::kSha256WithRsa)},
+      {"ECDSA labelled with SHA-384 beside SHA-256", SignerCheck::signature_invalid(),
+       labelled(ec, asn1::oids::kEcdsaWithSha384)},
+      {"protection naming the SignerInfo's algorithms", SignerCheck::valid(),
+       protected_by(rsa, asn1::oids::kSha256, own_signature)},
+      {"protection naming another digest", SignerCheck::signature_invalid(),
+       protected_by(rsa, asn1::oids::kSha384, own_signature)},
+      {"protection naming another signature algorithm", SignerCheck::signature_invalid(),
+       protected_by(rsa, asn1::oids::kSha256,
+                    algorithm(asn1::tag::context(1), asn1::oids::kSha512WithRsa))},
+      {"protection naming a MAC algorithm", SignerCheck::signature_invalid(),
+       protected_by(rsa, asn1::oids::kSha256,
+                    algorithm(asn1::tag::context(2), "1.2.840.113549.2.9"))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got.kind, c.expected.kind) << c.what << ": " << c.got.text;
+  }
+}
+
 TEST(SignerVerify, ContentInfoFollowedByZerosParsesAndVerifies) {
   Bytes padded = openssl_sign("signer", {"-md", "sha256"});
   padded.resize(padded.size() + 10000, 0);

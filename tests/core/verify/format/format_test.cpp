@@ -16,6 +16,15 @@ Bytes content_info(std::string_view type) {
       {*asn1::oid(type), asn1::tlv(asn1::tag::context(0), asn1::sequence({asn1::null_value()}))});
 }
 
+// The same in BER, as streaming signers write it: indefinite lengths.
+Bytes ber_content_info(std::string_view type) {
+  Bytes ber = {0x30, 0x80};
+  const Bytes oid = *asn1::oid(type);
+  ber.insert(ber.end(), oid.begin(), oid.end());
+  ber.insert(ber.end(), {0xA0, 0x80, 0x30, 0x80, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  return ber;
+}
+
 // A SignedData ContentInfo whose content begins with `text`, as an attached
 // signature of a PDF does.
 Bytes signed_data_holding(std::string_view text) {
@@ -57,6 +66,13 @@ TEST(DetectFormat, FirstMatchingTestDecides) {
        DetectedFormat::Unknown},
       {"DER with an indefinite length", std::string("\x30\x80\x06\x00\x00\x00", 6),
        DetectedFormat::Unknown},
+      {"BER SignedData ContentInfo",
+       text_of(ber_content_info("1.2.840.113549.1.7.2")) + std::string(40, '\0'),
+       DetectedFormat::Cms},
+      {"BER ContentInfo of another type", text_of(ber_content_info("1.2.840.113549.1.7.1")),
+       DetectedFormat::Unknown},
+      {"BER SignedData without its end-of-contents",
+       text_of(ber_content_info("1.2.840.113549.1.7.2")).substr(0, 21), DetectedFormat::Unknown},
       {"DER longer than the file", std::string("\x30\x82\x10\x00\x06\x09", 6),
        DetectedFormat::Unknown},
       {"XML declaration", "<?xml version=\"1.0\"?><a/>", DetectedFormat::Xml},

@@ -218,6 +218,36 @@ TEST_F(XmlSignature, CanonicalSignedInfoIsWhatTheSigningToolSigned) {
   }
 }
 
+// A detached signature whose Reference has no URI (the application knows
+// what it signs).
+TEST_F(XmlSignature, ReferenceWithoutUriNamesTheDetachedDocument) {
+  write("data.txt", "detached content\n");
+  const Template t{"", str(sig::kExcC14n), str(sig::kRsaSha256), {{"data.txt", {}, ""}}, ""};
+  const auto without =
+      sig::without_reference_uri(dir_, signed_with(sig::signature_template(t), sig::rsa_signer()),
+                                 "data.txt", sig::rsa_signer());
+  ASSERT_TRUE(without) << without.error();
+  const std::string& document = *without;
+  ASSERT_EQ(document.find("URI="), std::string::npos);
+
+  const struct {
+    std::string name;
+    std::map<std::string, std::string> files;  // the resolver's answers, by URI
+    XmlSigStatus status;
+    std::string detail;
+  } cases[] = {
+      {"with the detached document", {{"", "detached content\n"}}, XmlSigStatus::Verified, ""},
+      {"with another document", {{"", "other content\n"}}, XmlSigStatus::ReferenceMismatch, ""},
+      {"without one", {}, XmlSigStatus::NotSupported, "harici referans içeriği sağlanmadı (URI=)"},
+  };
+  for (const auto& c : cases) {
+    const Checked checked = check(document, 0, c.files);
+    EXPECT_EQ(checked.outcome.status, c.status) << c.name << ": " << checked.outcome.detail;
+    EXPECT_EQ(checked.outcome.detail, c.detail) << c.name;
+  }
+  EXPECT_EQ(check(document, 0, cases[0].files).outcome.covered, std::vector<std::string>{""});
+}
+
 TEST_F(XmlSignature, OneChangedCharacterBreaksIt) {
   const std::string enveloping =
       signed_with(sig::signature_template(enveloping_xades()), sig::rsa_signer());

@@ -1,17 +1,23 @@
 // The GTK shell in a real view, under tests/support/gui-session: the test
 // pages (pages/) run their scenarios and report what they saw.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/file.hpp"
 #include "tests/support/run.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace kalvex::shell {
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 struct HarnessRun {
@@ -19,10 +25,13 @@ struct HarnessRun {
   Json reports = Json::object();  // the page's reports by name
 };
 
-HarnessRun run_page(const std::string& page, std::vector<std::string> options = {}) {
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+HarnessRun run_page(const std::string& page, std::vector<std::string> options = {}, Env env = {}) {
   options.insert(options.begin(), page);
-  auto result = testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", options,
-                             {.env = {}, .input = {}, .timeout = std::chrono::seconds(60)});
+  auto result =
+      testing::run(std::string(KALVEX_BIN_DIR) + "/shell-gtk-harness", options,
+                   {.env = std::move(env), .input = {}, .timeout = std::chrono::seconds(60)});
   EXPECT_TRUE(result) << (result ? "" : result.error());
   HarnessRun run{result ? std::move(*result) : testing::RunResult{}};
   std::istringstream lines(run.result.out);
@@ -98,6 +107,44 @@ TEST(GtkShellView, SendsALargeReplyByEvaluationOrServesItOnceByFetch) {
   EXPECT_EQ(seen["length"], 2097152) << fetched.result.err;
   EXPECT_EQ(seen["fetched"], true);
   EXPECT_TRUE(seen["again"].contains("err")) << seen.dump();  // served once
+}
+
+// The report's bytes land where the save dialog said; a cancelled dialog
+// writes nothing, and the page stays where it was.
+using ShellDownload = testing::TempDirTest;
+
+TEST_F(ShellDownload, SavesAnObjectAddressOfOurPagesWhereTheSaveDialogSays) {
+  const auto out = dir_ / "out";
+  fs::create_directory(out);
+  ASSERT_TRUE(
+      file::write_all(dir_ / "answers", as_bytes((out / "rapor.csv").string() + "\ncancel\n")));
+  const HarnessRun run =
+      run_page("index.html#download", {}, {{"KALVEX_DIALOG_ANSWERS", (dir_ / "answers").string()}});
+  const Json& seen = run.reports["download"];
+  EXPECT_EQ(seen["address"], "blob:kalvex://app/") << run.result.err;
+  EXPECT_EQ(seen["href"], "kalvex://app/index.html#download");
+  const auto saved = file::read_all(out / "rapor.csv");
+  ASSERT_TRUE(saved) << run.result.err;
+  EXPECT_EQ(as_text(*saved), "\xEF\xBB\xBFsira;dosya_adi\r\n1;İmza ğüşöç.pdf\r\n");
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(out)) written.push_back(entry.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{"rapor.csv"});
+  EXPECT_NE(run.result.err.find("download cancelled"), std::string::npos) << run.result.err;
+}
+
+TEST(GtkShellView, AnswersThePageFileInputFromTheDialogHook) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kalvex-file-input-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path picture = dir / "kaşe.png";
+  std::ofstream(picture) << "görsel";
+  std::ofstream(dir / "answers") << picture.string() << "\ncancel\n";
+  const HarnessRun run =
+      run_page("index.html#fileInput", {}, {{"KALVEX_DIALOG_ANSWERS", (dir / "answers").string()}});
+  const Json& seen = run.reports["fileInput"];
+  EXPECT_EQ(seen["first"], Json::parse(R"({"name":"kaşe.png","text":"görsel"})")) << run.result.err;
+  EXPECT_EQ(seen["second"], nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

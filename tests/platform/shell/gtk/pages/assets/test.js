@@ -109,6 +109,50 @@ const scenarios = {
     await report("navigate", { href: location.href, opened: opened !== null });
   },
 
+  // The page's report offered twice as a download: the first dialog answer
+  // saves it, the second cancels.
+  async download() {
+    const text = new TextEncoder().encode("\uFEFFsira;dosya_adi\r\n1;İmza ğüşöç.pdf\r\n");
+    const offer = (name) => {
+      const address = URL.createObjectURL(new Blob([text], { type: "text/csv;charset=utf-8" }));
+      const link = document.createElement("a");
+      link.href = address;
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      return address;
+    };
+    const first = offer("toplu-imza-raporu-20260304-0907.csv");
+    await sleep(1500);
+    offer("vazgecilen.csv");
+    await sleep(1500);
+    await report("download", { address: first.slice(0, first.lastIndexOf("/") + 1), href: location.href });
+  },
+
+  // A file input opened from a script the shell runs, as a click of the user
+  // opens it; the test's dialog answers give a file, then a cancel.
+  async fileInput() {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = "image/png,image/jpeg";
+    document.body.append(input);
+    await invoke("plugin:event|listen", { event: "pick" });
+    listeners.set("pick", () => input.click());
+    const pick = async () => {
+      const chosen = new Promise((resolve) => {
+        input.addEventListener("change", () => resolve(input.files[0]), { once: true });
+        input.addEventListener("cancel", () => resolve(null), { once: true });
+      });
+      await invoke("emit", { event: "pick" });
+      const file = await Promise.race([chosen, sleep(5000).then(() => "no chooser")]);
+      return file instanceof File ? { name: file.name, text: await file.text() } : file;
+    };
+    const first = await pick();
+    input.value = "";
+    await report("fileInput", { first, second: await pick() });
+  },
+
   async big() {
     const value = await invoke("big", { size: 2 * 1024 * 1024 });
     const again = await settle(fetch(`/__ipc/${lastBlob}`).then((r) => r.text()));
