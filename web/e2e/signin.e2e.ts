@@ -29,7 +29,7 @@ describe("token panel", () => {
     await panel.getByText("Kartınıza uygun bir e-imza sürücüsü (PKCS#11) bulunamadı.", { exact: false }).waitFor();
     await app.screenshot("token-no-driver");
     await panel.getByRole("button", { name: "Kurulum Sihirbazı'nı aç" }).click();
-    await app.page.getByRole("dialog", { name: "Sürücü Kurulumu" }).waitFor();
+    await app.page.getByRole("dialog", { name: "Sürücü Kurulum Sihirbazı" }).waitFor();
     await app.page.getByRole("button", { name: "Kapat" }).click();
 
     await app.addRules([{ cmd: "token_status", answer: { ok: true, v: { middleware_found: true, middleware: "AKİS (TÜBİTAK)", token_present: false, cert_count: 0 } } }]);

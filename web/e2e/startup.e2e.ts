@@ -54,7 +54,7 @@ describe("start-up", () => {
       ...kNeverAsked,
       { cmd: "driver_status", answer: { ok: true, v: { modules: [], anyFound: false, bitnessMismatch: false, readerServiceDown: false } } },
     ]);
-    await app.page.getByRole("dialog", { name: "Sürücü Kurulumu" }).waitFor();
+    await app.page.getByRole("dialog", { name: "Sürücü Kurulum Sihirbazı" }).waitFor();
     await expect.poll(() => app.commands()).toContain("telemetry_consent_status");
     await app.page.waitForTimeout(100);
     expect(await app.page.getByRole("dialog", { name: "Hata Raporlama Tercihi" }).count()).toBe(0);

@@ -11,14 +11,18 @@ import { StatusBar } from "./chrome/StatusBar";
 import { TabBar } from "./chrome/TabBar";
 import { Toolbar } from "./chrome/Toolbar";
 import { DialogHost } from "./dialogs/DialogHost";
-import { DriverSetupPending } from "./dialogs/DriverSetupPending";
+import { DeviceView } from "./device/DeviceView";
 import { useStore } from "./lib/store";
 import { navigationStore, tabKey, tabTitle, type View } from "./nav/navigation";
 import { setupWizardStore } from "./nav/setupWizard";
 import { SettingsView } from "./settings/SettingsView";
+import { DriverSetupWizard } from "./setup/DriverSetupWizard";
+import { OnboardingTour } from "./onboarding/OnboardingTour";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
+import { useOnboarding } from "./startup/useOnboarding";
 import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
+import { useStoredTheme } from "./startup/useStoredTheme";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
 import { SignatureDetailDialog } from "./verification/SignatureDetailDialog";
 import { VerifyView } from "./verification/VerifyView";
@@ -31,6 +35,7 @@ function Screen({ view }: { view: View }) {
   if (view.kind === "bulk") return <BulkWizard />;
   if (view.kind === "verify") return <VerifyView canvas={<DocumentCanvas mode="view" />} />;
   if (view.kind === "settings") return <SettingsView page={view.page} />;
+  if (view.kind === "device-test") return <DeviceView />;
   if (view.kind === "templates") return <TemplateEditorPage />;
   if (view.kind === "persons") return <PersonsPage />;
   if (view.kind === "profile") return <ProfileView />;
@@ -66,6 +71,8 @@ function sidePanelKind(view: View): "bulk" | "verify" | "templates" | "other" {
 export function AppRoot() {
   const { view } = useStore(navigationStore);
   const wizard = useStore(setupWizardStore);
+  useStoredTheme();
+  const onboarding = useOnboarding();
   useOverlayDiagnostics();
   useStartupSubscriptions();
   useWorkspaceFollowsTabs();
@@ -86,7 +93,8 @@ export function AppRoot() {
       <StatusBar />
       <DialogHost />
       <SignatureDetailDialog />
-      {wizard.visible && <DriverSetupPending />}
+      {wizard.visible && <DriverSetupWizard />}
+      {onboarding && <OnboardingTour />}
     </div>
   );
 }

@@ -20,3 +20,7 @@ export const kLegalNotice = {
 export const kAccountWebUrl = "https://hesap.kalvex.com.tr";
 // The service's web panel, where organisations are created and joined.
 export const kWebPanelUrl = "https://panel.kalvex.com.tr";
+
+// Example addresses the timestamp settings show as placeholders.
+export const kExampleTsaUrl = "https://tsa.ornek-sirket.com.tr/rfc3161";
+export const kExampleArchiveTsaUrl = "https://arsiv-tsa.ornek-sirket.com.tr/rfc3161";

@@ -71,9 +71,15 @@ export async function openApp(
     viewport?: { width: number; height: number };
     storage?: Record<string, string>;
     clock?: number; // the page's fake clock starts here and runs until a test pauses it
+    colorScheme?: "light" | "dark"; // the system appearance the page sees
+    firstStart?: boolean; // the introduction tour not yet seen on this computer
   } = {},
 ): Promise<AppPage> {
-  const context = await harness.browser.newContext({ viewport: options.viewport ?? { width: 1280, height: 800 }, locale: "tr-TR" });
+  const context = await harness.browser.newContext({
+    viewport: options.viewport ?? { width: 1280, height: 800 },
+    locale: "tr-TR",
+    colorScheme: options.colorScheme ?? "light",
+  });
   if (options.clock !== undefined) await context.clock.install({ time: options.clock });
   const page = await context.newPage();
   const consoleErrors: string[] = [];
@@ -83,13 +89,12 @@ export async function openApp(
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   page.on("pageerror", (error) => consoleErrors.push(`pageerror: ${error.message}`));
-  if (options.storage) {
-    await page.addInitScript((entries) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    }, options.storage);
-  }
+  const storage = { ...(options.firstStart ? {} : { "vivu-vevar.onboarding-seen.v1": "1" }), ...options.storage };
+  await page.addInitScript((entries) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  }, storage);
   await page.addInitScript(installMockBackend, [...rules, ...kQuietStart]);
   await page.goto(`${harness.server.origin}/index.html`);
   return {

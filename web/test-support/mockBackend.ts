@@ -23,6 +23,7 @@ export interface MockCall {
 
 export interface MockBackend {
   calls: MockCall[];
+  callTimes: number[]; // performance.now() of each call, in the order of calls
   rules: MockRule[];
   postMessage(text: string): void;
   emit(name: string, payload?: unknown): boolean;
@@ -63,11 +64,13 @@ export function installMockBackend(rules: MockRule[]): void {
 
   const backend: MockBackend = {
     calls: [],
+    callTimes: [],
     rules,
     postMessage(text: string) {
       const { id, cmd, args } = JSON.parse(text) as { id: number; cmd: string; args: Record<string, unknown> };
       const call = { cmd, args };
       backend.calls.push(call);
+      backend.callTimes.push(performance.now());
       if (cmd === "plugin:event|listen") {
         const listener = nextListener++;
         listeners.set(listener, String(args.event));

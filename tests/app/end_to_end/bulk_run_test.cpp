@@ -9,6 +9,7 @@
 
 #include "base/file.hpp"
 #include "tests/app/end_to_end/driven_app.hpp"
+#include "tests/app/end_to_end/page_steps.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/tools/kalvex-ipc/bulk_session.hpp"
 #include "tests/tools/kalvex-ipc/signed_pdf_checks.hpp"
@@ -74,7 +75,7 @@ TEST_F(BulkRunInTheWindow, SignsAFolderAtBtThenSavesThePagesReportAndOpensOnlyTh
   app_.emplace(app_env());
   app_->wait_until_ready();
   WebDriver& page = app_->page();
-  click("Şimdilik Kapalı Kalsın");  // a new user's error-report question
+  steps::close_start_overlays(page);  // the tour and notices of a first start
   page.click(page.find(By::css(R"([aria-label="Toplu imza"])"), 10s));
   click("Klasör Seç");
   wait_for_text("3 belge bulundu, 3 tanesi seçili.");

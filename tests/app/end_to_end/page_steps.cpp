@@ -55,15 +55,13 @@ void fill(WebDriver& page, const By& by, std::string_view text) {
   }
 }
 
-void decline_error_reports(WebDriver& page) {
-  click(page, button("Şimdilik Kapalı Kalsın"), kLong);
-  page.wait_until("return !document.querySelector('.dialog');", kShort, "the question to close");
-}
-
-// Clicks the "not now" of a start dialog when one is shown; says whether it did.
+// Clicks the "not now" of a start overlay when one is shown (the tour's
+// "Atla", the driver set-up's close button named "Kapat", the error-report
+// question's "Şimdilik Kapalı Kalsın"); says whether it did.
 constexpr char kAnswerStartDialog[] = R"(
-  const answer = [...document.querySelectorAll(".dialog button")].find((b) =>
-      ["Şimdilik Kapalı Kalsın", "Kapat"].includes(b.textContent.trim()));
+  const answer = [...document.querySelectorAll(".dialog button, .onboarding button")].find((b) =>
+      ["Şimdilik Kapalı Kalsın", "Kapat", "Atla"].includes(b.textContent.trim()) ||
+      b.getAttribute("aria-label") === "Kapat");
   if (answer) answer.click();
   return !!answer;)";
 

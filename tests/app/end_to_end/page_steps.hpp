@@ -21,11 +21,9 @@ void click(WebDriver& page, const By& by,
            std::chrono::milliseconds within = std::chrono::seconds(10));
 void fill(WebDriver& page, const By& by, std::string_view text);
 
-// Answers the error-report question of a first start with "not now".
-void decline_error_reports(WebDriver& page);
-// A first start asks about error reports, and shows the driver set-up when
-// it finds no card software; either may come first and one may replace the
-// other. Each is answered "not now" until none has shown for two seconds.
+// A first start shows the introduction tour, then the driver set-up when it
+// finds no card software; a later start may ask about error reports. Each is
+// answered "not now" until none has shown for two seconds.
 void close_start_overlays(WebDriver& page);
 // Opens the login dialog from the PIN panel and types the credentials.
 void fill_sign_in(WebDriver& page, std::string_view email, std::string_view password);

@@ -21,7 +21,7 @@ TEST_F(SignInOnThePage, ASecondFactorSignInComesBackFromTheKeychainAfterARestart
   {
     DrivenApp app(app_env());
     app.wait_until_ready();
-    steps::decline_error_reports(app.page());
+    steps::close_start_overlays(app.page());
     steps::fill_sign_in(app.page(), email, kPassword);
     EXPECT_TRUE(steps::remember_me_ticked(app.page()));
     steps::submit_sign_in(app.page());
@@ -35,6 +35,8 @@ TEST_F(SignInOnThePage, ASecondFactorSignInComesBackFromTheKeychainAfterARestart
 
   DrivenApp restarted(app_env());
   restarted.wait_until_ready();
+  // The error-report question a first start left for this one.
+  steps::close_start_overlays(restarted.page());
   steps::wait_until_signed_in(restarted.page());
   restarted.screenshot("restored");
   // Neither a second sign-in nor a code: the kept session was renewed.

@@ -129,7 +129,7 @@ TEST_F(SignOnThePage, SignsWithTimestampsAtTheLevelChosenOnThePage) {
       " kind: 'direct', url: arguments[0], useStoredCredential: false}));"
       "localStorage.setItem('vivu-vevar.archive-tsa-url', arguments[0]);",
       WebDriver::Json::array({peers().tsa_url()}));
-  steps::decline_error_reports(page);
+  steps::close_start_overlays(page);
   steps::sign_in(page, kEmail, kPassword);
 
   const signed_pdf::Pki pki{peers().pki_dir()};

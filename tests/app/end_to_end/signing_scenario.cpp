@@ -32,7 +32,7 @@ void SigningScenario::open_and_place(DrivenApp& app, const fs::path& source,
   answer_dialogs({source.string(), output.string()});
   app.wait_until_ready();
   WebDriver& page = app.page();
-  steps::decline_error_reports(page);
+  steps::close_start_overlays(page);
   steps::sign_in(page, kEmail, kPassword);
   steps::open_document_from_menu(page, 3);
   steps::draw_field(page, 1);

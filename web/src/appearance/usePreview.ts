@@ -27,11 +27,13 @@ export function usePreview(policy: AppearancePolicy, size: PreviewSize, onPrevie
     setFailed(false);
     const { policy: p, size: s, onPreviewPng: deliver } = latest.current;
     try {
-      const png = await callCommand<string>("preview_appearance", {
+      const png = await callCommand<unknown>("preview_appearance", {
         policy: withoutEmailLines(p),
         widthPt: s.widthPt,
         heightPt: s.heightPt,
       });
+      // Only a base64 text becomes a picture; any other answer is a failed preview.
+      if (typeof png !== "string" || !/^[A-Za-z0-9+/]+=*$/.test(png)) throw new Error("not a PNG in base64");
       if (counter.current === mine) deliver(`data:image/png;base64,${png}`);
     } catch {
       if (counter.current === mine) setFailed(true);

@@ -2,9 +2,10 @@ import { beforeEach, describe, expect, test } from "vitest";
 import { recordCalls, Rejection } from "../../test-support/wire";
 import { bulkStore, initialBulkState, resetBulk, type BulkState } from "./bulkState";
 import { estimateText, remainingEstimateMs, signBlockReason, signTimeAt, startBulkRun, withBatchEvent, withRunAnswer } from "./bulkRun";
+import type { CertDto } from "../signing/tokenState";
 
 const running: BulkState = { ...initialBulkState, signing: true, step: 3, pinModalOpen: true, bulkStep: "cert_check", level: "B-LT" };
-const cert = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Test ESHS", valid_to: "" };
+const cert: CertDto = { thumbprint: "ab12", subject_cn: "AYŞE YILMAZ", issuer_cn: "Test ESHS", subject: "CN=AYŞE YILMAZ", issuer: "CN=Test ESHS", valid_from: "", valid_to: "", ckaid_hex: "01" };
 const ready: BulkState = {
   ...initialBulkState,
   step: 3,

@@ -1,21 +1,11 @@
 // "Hakkında": product, version, contact rows and the legal notice.
-import { useEffect, useState } from "react";
-import { appVersion, ignoreFailure, openExternal } from "../ipc/commands";
+import { ignoreFailure, openExternal } from "../ipc/commands";
+import { useAppVersion } from "../lib/useAppVersion";
 import { kContact, kLegalNotice } from "../settings";
 import { PlainDialog } from "./PlainDialog";
 
 export function AboutDialog() {
-  const [version, setVersion] = useState("…");
-  useEffect(() => {
-    let shown = true;
-    appVersion().then(
-      (v) => shown && typeof v === "string" && setVersion(v),
-      () => undefined,
-    );
-    return () => {
-      shown = false;
-    };
-  }, []);
+  const version = useAppVersion();
 
   return (
     <PlainDialog title="Hakkında">

@@ -3,7 +3,7 @@ import { useStore } from "../lib/store";
 import { LoginDialog } from "../session/LoginDialog";
 import { navigationStore } from "../nav/navigation";
 import { AboutDialog } from "./AboutDialog";
-import { PlainDialog } from "./PlainDialog";
+import { UpdateDialog } from "../update/UpdateDialog";
 import { TelemetryConsentDialog } from "./TelemetryConsentDialog";
 
 export function DialogHost() {
@@ -13,9 +13,8 @@ export function DialogHost() {
       return <AboutDialog />;
     case "telemetry-consent":
       return <TelemetryConsentDialog />;
-    // The update dialog takes this slot with its own screen.
     case "update":
-      return <PlainDialog title="Güncelleme">{null}</PlainDialog>;
+      return <UpdateDialog />;
     case "login":
       return <LoginDialog />;
     case "none":

@@ -3,6 +3,7 @@
 import { exitApp, ignoreFailure, openExternal, openLogDir } from "../ipc/commands";
 import { kHelpPageUrl } from "../settings";
 import { openPinDialog } from "../signing/signingStore";
+import { manualUpdateCheck } from "../update/updateStore";
 import { openDocument } from "../viewer/openDocument";
 import { isOpening } from "../viewer/openings";
 import { nav, navigationStore } from "./navigation";
@@ -27,8 +28,7 @@ export function dispatchMenuCommand(id: string): void {
       setupWizard.show();
       return;
     case "yardim.guncelle":
-      // The update check's dialog takes the slot; it does its own checking.
-      nav.openDialog("update");
+      void manualUpdateCheck();
       return;
     case "yardim.gunluk":
       void openLogDir();

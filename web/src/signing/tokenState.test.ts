@@ -2,7 +2,16 @@ import { afterEach, beforeEach, describe, expect, test } from "vitest";
 import { recordCalls, Rejection } from "../../test-support/wire";
 import { formatCertDate, initialTokenState, refreshToken, tokenStateStore, type TokenState } from "./tokenState";
 
-const cert = (thumbprint: string) => ({ thumbprint, subject_cn: "AYŞE YILMAZ", issuer_cn: "Kök", valid_to: "2027-05-04T12:00:00Z" });
+const cert = (thumbprint: string) => ({
+  thumbprint,
+  subject_cn: "AYŞE YILMAZ",
+  issuer_cn: "Kök",
+  subject: "CN=AYŞE YILMAZ",
+  issuer: "CN=Kök",
+  valid_from: "2025-05-04T12:00:00Z",
+  valid_to: "2027-05-04T12:00:00Z",
+  ckaid_hex: "01",
+});
 const kPresent = { middleware_found: true, middleware: "AKİS", token_present: true, cert_count: 2 };
 const kAbsent = { ...kPresent, token_present: false, cert_count: 0 };
 

@@ -14,7 +14,11 @@ export interface CertDto {
   thumbprint: string;
   subject_cn: string;
   issuer_cn: string;
+  subject: string;
+  issuer: string;
+  valid_from: string;
   valid_to: string;
+  ckaid_hex: string;
 }
 
 export interface TokenState {

@@ -2,11 +2,11 @@
 import { callCommand } from "../ipc/bridge";
 import { navigationStore, nav } from "../nav/navigation";
 import { setupWizard, setupWizardStore } from "../nav/setupWizard";
+import { onboardingStore } from "../onboarding/onboardingStore";
+import { silentUpdateCheck } from "../update/updateStore";
 import { overlayPriority } from "./overlayPriority";
 
-// The introduction tour joins the priority with its own screen; until then it
-// is never shown.
-const onboardingVisible = () => false;
+const onboardingVisible = () => onboardingStore.get().visible;
 const consentOpen = () => navigationStore.get().dialog.kind === "telemetry-consent";
 
 interface DriverStatus {
@@ -37,4 +37,11 @@ export async function runConsentCheck(): Promise<void> {
   if (status !== "never_asked") return;
   if (overlayPriority(onboardingVisible(), setupWizardStore.get().visible, true, false) !== "telemetry") return;
   if (navigationStore.get().dialog.kind === "none") nav.openDialog("telemetry-consent");
+}
+
+// The quiet look for a new version, when no other overlay claims the user.
+export function runSilentUpdateCheck(): void {
+  const dialogOpen = navigationStore.get().dialog.kind !== "none";
+  if (overlayPriority(onboardingVisible(), setupWizardStore.get().visible, dialogOpen, true) !== "update") return;
+  void silentUpdateCheck();
 }
