@@ -20,7 +20,6 @@ import { DriverSetupWizard } from "./setup/DriverSetupWizard";
 import { OnboardingTour } from "./onboarding/OnboardingTour";
 import { useCloseTabShortcut } from "./startup/useCloseTabShortcut";
 import { useOnboarding } from "./startup/useOnboarding";
-import { useOverlayDiagnostics } from "./startup/useOverlayDiagnostics";
 import { useStartupSubscriptions } from "./startup/useStartupSubscriptions";
 import { useStoredTheme } from "./startup/useStoredTheme";
 import { useWorkspaceFollowsTabs } from "./startup/useWorkspaceFollowsTabs";
@@ -73,7 +72,6 @@ export function AppRoot() {
   const wizard = useStore(setupWizardStore);
   useStoredTheme();
   const onboarding = useOnboarding();
-  useOverlayDiagnostics();
   useStartupSubscriptions();
   useWorkspaceFollowsTabs();
   useCloseTabShortcut();
