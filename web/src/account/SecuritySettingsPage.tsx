@@ -6,6 +6,15 @@ import { useEffect, useRef, useState } from "react";
 import { callCommand } from "../ipc/bridge";
 import { TwoFactorForm } from "../session/TwoFactorForm";
 import { longTurkishDate } from "./accountFormat";
+import {
+  checked,
+  deviceStatusOf,
+  prefsOf,
+  stepUpStartOf,
+  stepUpTokenOf,
+  type DeviceStatus,
+  type Prefs,
+} from "./securityAnswers";
 
 export const sessionDayOptions = [
   { days: 7, label: "7 gün" },
@@ -17,17 +26,10 @@ export const sessionDayOptions = [
 export const kStepUpRequiredText = "Süreyi uzatmak için doğrulama kodu gerekir.";
 const kMethod = "phone_otp";
 
-interface Prefs {
-  desktop_session_days: number;
-}
 interface StepUp {
   method: string;
   masked_phone: string | null;
   target: number;
-}
-interface DeviceStatus {
-  trusted: boolean;
-  expires_at: string | null;
 }
 type Device = { kind: "loading" } | { kind: "failed" } | { kind: "loaded"; status: DeviceStatus };
 type Forget = "idle" | "confirm" | "forgetting" | "done" | "failed";
@@ -70,14 +72,14 @@ export function SecuritySettingsPage() {
 
   const loadDevice = () => {
     setDevice({ kind: "loading" });
-    callCommand<DeviceStatus>("security_device_status").then(
+    checked(callCommand("security_device_status"), deviceStatusOf).then(
       (status) => mounted.current && setDevice({ kind: "loaded", status }),
       () => mounted.current && setDevice({ kind: "failed" }),
     );
   };
 
   useEffect(() => {
-    callCommand<Prefs>("security_prefs_get").then(
+    checked(callCommand("security_prefs_get"), prefsOf).then(
       (prefs) => mounted.current && confirmed(prefs),
       (e) => mounted.current && setLoadError(textOr(e, "Oturum süresi ayarı alınamadı.")),
     );
@@ -87,9 +89,7 @@ export function SecuritySettingsPage() {
 
   const startStepUp = async (target: number) => {
     try {
-      const init = await callCommand<{ method: string; masked_phone: string | null }>("security_step_up_init", {
-        method: kMethod,
-      });
+      const init = await checked(callCommand("security_step_up_init", { method: kMethod }), stepUpStartOf);
       if (mounted.current) setStepUp({ method: init.method, masked_phone: init.masked_phone, target });
     } catch (e) {
       if (!mounted.current) return;
@@ -104,7 +104,7 @@ export function SecuritySettingsPage() {
     setDays(value);
     setSaving(true);
     try {
-      confirmed(await callCommand<Prefs>("security_prefs_set", { days: value }));
+      confirmed(await checked(callCommand("security_prefs_set", { days: value }), prefsOf));
     } catch (e) {
       if (e === kStepUpRequiredText) {
         await startStepUp(value);
@@ -120,15 +120,15 @@ export function SecuritySettingsPage() {
   // A rejection goes back to the form, which shows it; the step-up stays open.
   const verify = async (method: string, code: string) => {
     if (stepUp === null) return;
-    const { step_up_token } = await callCommand<{ step_up_token: string }>("security_step_up_verify", { method, code });
-    const prefs = await callCommand<Prefs>("security_prefs_set", { days: stepUp.target, stepUpToken: step_up_token });
+    const stepUpToken = await checked(callCommand("security_step_up_verify", { method, code }), stepUpTokenOf);
+    const prefs = await checked(callCommand("security_prefs_set", { days: stepUp.target, stepUpToken }), prefsOf);
     if (!mounted.current) return;
     confirmed(prefs);
     setStepUp(null);
   };
 
   const resend = async (method: string) => {
-    const init = await callCommand<{ masked_phone: string | null }>("security_step_up_init", { method });
+    const init = await checked(callCommand("security_step_up_init", { method }), stepUpStartOf);
     return { masked_phone: init.masked_phone, retry_after_seconds: null };
   };
 

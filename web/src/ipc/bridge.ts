@@ -111,7 +111,7 @@ export async function listenEvent(event: string, handler: EventHandler): Promise
   };
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
+export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
