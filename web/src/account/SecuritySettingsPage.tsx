@@ -4,6 +4,7 @@
 // call below; nothing of this page is stored.
 import { useEffect, useRef, useState } from "react";
 import { callCommand } from "../ipc/bridge";
+import { failureText } from "../lib/failureText";
 import { TwoFactorForm } from "../session/TwoFactorForm";
 import { longTurkishDate } from "./accountFormat";
 import {
@@ -33,9 +34,6 @@ interface StepUp {
 }
 type Device = { kind: "loading" } | { kind: "failed" } | { kind: "loaded"; status: DeviceStatus };
 type Forget = "idle" | "confirm" | "forgetting" | "done" | "failed";
-
-const textOr = (error: unknown, fallback: string) =>
-  typeof error === "string" && error !== "" ? error : fallback;
 
 function useMounted() {
   const mounted = useRef(true);
@@ -81,7 +79,7 @@ export function SecuritySettingsPage() {
   useEffect(() => {
     checked(callCommand("security_prefs_get"), prefsOf).then(
       (prefs) => mounted.current && confirmed(prefs),
-      (e) => mounted.current && setLoadError(textOr(e, "Oturum süresi ayarı alınamadı.")),
+      (e) => mounted.current && setLoadError(failureText(e, "Oturum süresi ayarı alınamadı.")),
     );
     loadDevice();
     // Loaded once per showing.
@@ -94,7 +92,7 @@ export function SecuritySettingsPage() {
     } catch (e) {
       if (!mounted.current) return;
       setDays(savedDays);
-      setSaveError(textOr(e, "Doğrulama başlatılamadı."));
+      setSaveError(failureText(e, "Doğrulama başlatılamadı."));
     }
   };
 
@@ -110,7 +108,7 @@ export function SecuritySettingsPage() {
         await startStepUp(value);
       } else if (mounted.current) {
         setDays(savedDays);
-        setSaveError(textOr(e, "Oturum süresi güncellenemedi."));
+        setSaveError(failureText(e, "Oturum süresi güncellenemedi."));
       }
     } finally {
       if (mounted.current) setSaving(false);
