@@ -52,15 +52,27 @@ afterEach(() => {
 });
 
 describe("RegistrationForm", () => {
-  test("form, code, a corrected number with its own code, a pending set-up retried, then signed in", async () => {
-    const setupAnswers = [{ kind: "complete_pending", message: "Sunucu meşgul." }, { kind: "complete_pending", message: "Yine meşgul." }, { kind: "authenticated", ...kSignedIn }];
-    const sent = backend({
-      auth_register: { kind: "otp_required", ...challenge("r-1", "+90 5** *** ** 67") },
-      auth_change_register_phone: challenge("r-2", "+49 1** *** *** 89"),
-      auth_verify_setup_otp: () => setupAnswers.shift(),
-      auth_complete_setup: () => setupAnswers.shift(),
-    });
-    const { success } = show();
+  const phoneStep = async () => {
+    await register();
+    click("Telefon numarası yanlış mı? Düzelt");
+    change("Telefon numarası (+90)", "555 123 45 68");
+  };
+  const pendingStep = async () => {
+    await register();
+    change("Doğrulama kodu", "123456");
+    click("Doğrula");
+    await settle();
+  };
+  const press = (name: string) => async () => {
+    click(name);
+    await settle();
+  };
+  // The flow's three stages, each reached through the ones before it: one
+  // long test walking them all ran past the time limit on a loaded machine.
+  const kFirstCode = challenge("r-1", "+90 5** *** ** 67");
+  test("the form sends the trimmed fields and both choices, then asks for the code", async () => {
+    const sent = backend({ auth_register: { kind: "otp_required", ...kFirstCode } });
+    show();
     expect(document.activeElement).toBe(screen.getByLabelText("Ad"));
     fillForm();
     expect(screen.getByLabelText("Telefon numarası (+90)")).toHaveProperty("value", "555 123 45 67");
@@ -76,7 +88,17 @@ describe("RegistrationForm", () => {
       rememberMe: true,
     });
     expect(screen.getByText("Doğrulama kodu +90 5** *** ** 67 numarasına gönderildi.")).toBeTruthy();
+  });
 
+  test("a corrected number gets its own code, and the code is checked against it", async () => {
+    const sent = backend({
+      auth_register: { kind: "otp_required", ...kFirstCode },
+      auth_change_register_phone: challenge("r-2", "+49 1** *** *** 89"),
+      auth_verify_setup_otp: { kind: "complete_pending", message: "Sunucu meşgul." },
+    });
+    show();
+    fillForm();
+    await register();
     click("Telefon numarası yanlış mı? Düzelt");
     expect(screen.getByRole("form", { name: "Telefon numarasını düzelt" })).toBeTruthy();
     const sendCode = screen.getByRole("button", { name: "Kodu gönder" });
@@ -94,6 +116,18 @@ describe("RegistrationForm", () => {
     click("Doğrula");
     await settle();
     expect(sent.find((c) => c.cmd === "auth_verify_setup_otp")?.args).toEqual({ challengeToken: "r-2", code: "123456" });
+  });
+
+  test("a pending set-up is retried without a new code until it signs in", async () => {
+    const setupAnswers = [{ kind: "complete_pending", message: "Sunucu meşgul." }, { kind: "complete_pending", message: "Yine meşgul." }, { kind: "authenticated", ...kSignedIn }];
+    const sent = backend({
+      auth_register: { kind: "otp_required", ...kFirstCode },
+      auth_verify_setup_otp: () => setupAnswers.shift(),
+      auth_complete_setup: () => setupAnswers.shift(),
+    });
+    const { success } = show();
+    fillForm();
+    await pendingStep();
     const pending = "Telefon numaranız doğrulandı, ancak hesap kurulumu tamamlanamadı: {} Tekrar deneyin, kodu yeniden girmeniz gerekmez.";
     expect(screen.getByText(pending.replace("{}", "Sunucu meşgul."))).toBeTruthy();
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Tekrar dene" }));
@@ -119,21 +153,6 @@ describe("RegistrationForm", () => {
     expect(screen.getByLabelText("Doğrulama kodu")).toHaveProperty("value", "");
   });
 
-  const phoneStep = async () => {
-    await register();
-    click("Telefon numarası yanlış mı? Düzelt");
-    change("Telefon numarası (+90)", "555 123 45 68");
-  };
-  const pendingStep = async () => {
-    await register();
-    change("Doğrulama kodu", "123456");
-    click("Doğrula");
-    await settle();
-  };
-  const press = (name: string) => async () => {
-    click(name);
-    await settle();
-  };
   // Each row: the failing command, its fallback, how to get there, and the press that calls it.
   test.each([
     ["auth_register", "Kayıt tamamlanamadı.", async () => undefined, () => register()],
