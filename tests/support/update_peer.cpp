@@ -1,0 +1,83 @@
+#include "tests/support/update_peer.hpp"
+
+#include <fmt/format.h>
+
+#include "base/base64.hpp"
+#include "base/file.hpp"
+#include "tests/support/pki.hpp"
+#include "tests/support/run.hpp"
+
+namespace kalvex::testing {
+namespace {
+
+const std::filesystem::path kMinisign = "/usr/bin/minisign";
+
+std::expected<void, std::string> minisign(std::vector<std::string> args) {
+  const auto result = run(kMinisign, std::move(args));
+  if (!result) return std::unexpected(result.error());
+  if (!result->status.success()) return std::unexpected("minisign: " + result->out + result->err);
+  return {};
+}
+
+}  // namespace
+
+std::expected<UpdatePeer, std::string> UpdatePeer::start() {
+  TempDir root("update-peer");
+  std::filesystem::create_directories(root / "served");
+  std::filesystem::create_directories(root / "keys");
+  if (auto made = make_pki(root / "pki"); !made) return std::unexpected(made.error());
+  for (const char* key : {"key", "other"}) {
+    const auto base = (root / "keys" / key).string();
+    if (auto made = minisign({"-G", "-W", "-p", base + ".pub", "-s", base + ".key"}); !made) {
+      return std::unexpected(made.error());
+    }
+  }
+  const auto pki = root / "pki";
+  auto server = Peer::start({.script = "update_server.py",
+                             .args = {"--dir", (root / "served").string()},
+                             .log_file = root / "server.log",
+                             .tls = TlsIdentity{pki / "server-chain.pem", pki / "server.key",
+                                                pki / "root.pem"}});
+  if (!server) return std::unexpected(server.error());
+  return UpdatePeer(std::move(root), std::move(*server));
+}
+
+std::filesystem::path UpdatePeer::public_key(std::string_view key) const {
+  return root_ / "keys" / (std::string(key) + ".pub");
+}
+
+void UpdatePeer::put(std::string_view name, ByteView bytes) const {
+  ASSERT_TRUE(file::write_all(served(name), bytes));
+}
+
+void UpdatePeer::put_manifest(std::string_view name, const Json& manifest) const {
+  put(name, as_bytes(manifest.dump()));
+}
+
+std::string UpdatePeer::sign(std::string_view name, std::string_view trusted_comment,
+                             std::string_view key, bool legacy) const {
+  const auto signature = root_ / "keys/last.minisig";
+  std::vector<std::string> args = {"-S",
+                                   "-s",
+                                   (root_ / "keys" / (std::string(key) + ".key")).string(),
+                                   "-m",
+                                   served(name).string(),
+                                   "-x",
+                                   signature.string(),
+                                   "-t",
+                                   std::string(trusted_comment)};
+  if (legacy) args.push_back("-l");
+  const auto signed_ = minisign(std::move(args));
+  EXPECT_TRUE(signed_) << signed_.error();
+  const auto text = file::read_all(signature);
+  EXPECT_TRUE(text);
+  return text ? std::string(as_text(*text)) : "";
+}
+
+UpdatePeer::Json UpdatePeer::package_entry(std::string_view name,
+                                           std::string_view signature) const {
+  return {{"url", url(fmt::format("/files/{}", name))},
+          {"signature", base64::encode(as_bytes(signature))}};
+}
+
+}  // namespace kalvex::testing
