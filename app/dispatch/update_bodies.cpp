@@ -11,8 +11,7 @@ Outcome check_for_update(Invocation& in) {
 
 Outcome install_update(Invocation& in) {
   return answer(commands::update::install_update(
-      in.app.updater,
-      [&shell = in.app.shell](std::string_view name, const Json& payload) {
+      in.app.updater, [&shell = in.app.shell](std::string_view name, const Json& payload) {
         shell.emit(name, payload);
       }));
 }

@@ -13,8 +13,8 @@ namespace kalvex::update {
 inline constexpr std::uint64_t kProgressStep = 64 * 1024;
 
 struct ProgressReport {
-  std::uint64_t downloaded = 0;         // bytes so far, stopping at the largest value
-  std::optional<std::uint64_t> total;   // the announced size, when there was one
+  std::uint64_t downloaded = 0;        // bytes so far, stopping at the largest value
+  std::optional<std::uint64_t> total;  // the announced size, when there was one
 };
 
 class DownloadProgress {

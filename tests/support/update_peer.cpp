@@ -33,11 +33,11 @@ std::expected<UpdatePeer, std::string> UpdatePeer::start() {
     }
   }
   const auto pki = root / "pki";
-  auto server = Peer::start({.script = "update_server.py",
-                             .args = {"--dir", (root / "served").string()},
-                             .log_file = root / "server.log",
-                             .tls = TlsIdentity{pki / "server-chain.pem", pki / "server.key",
-                                                pki / "root.pem"}});
+  auto server = Peer::start(
+      {.script = "update_server.py",
+       .args = {"--dir", (root / "served").string()},
+       .log_file = root / "server.log",
+       .tls = TlsIdentity{pki / "server-chain.pem", pki / "server.key", pki / "root.pem"}});
   if (!server) return std::unexpected(server.error());
   return UpdatePeer(std::move(root), std::move(*server));
 }

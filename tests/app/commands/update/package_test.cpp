@@ -127,7 +127,10 @@ TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   std::string deb = "!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n";
   deb += std::string(70000, 'd');
   peer_->put("app.deb", as_bytes(deb));
-  peer_->put("app.AppImage", as_bytes(std::string("\x7f" "ELF\x02\x01\x01\x00" "AI\x02 x", 13)));
+  peer_->put("app.AppImage", as_bytes(std::string("\x7f"
+                                                  "ELF\x02\x01\x01\x00"
+                                                  "AI\x02 x",
+                                                  13)));
   const auto updates = dir_ / "updates";
   std::filesystem::create_directories(updates);
   ASSERT_TRUE(file::write_all(updates / "kalvex-vivu-vevar_0.3.1_amd64.deb", as_bytes("old")));
@@ -150,8 +153,8 @@ TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   const auto wrong_kind = install("app.AppImage", "version:0.3.10");
   ASSERT_FALSE(wrong_kind);
   EXPECT_EQ(wrong_kind.error(), "paket bu kurulum türüne uymuyor");
-  EXPECT_EQ(names_in(updates), (std::vector<std::string>{"kalvex-vivu-vevar_0.3.1_amd64.deb",
-                                                         "notes.txt"}));
+  EXPECT_EQ(names_in(updates),
+            (std::vector<std::string>{"kalvex-vivu-vevar_0.3.1_amd64.deb", "notes.txt"}));
   EXPECT_TRUE(opened.empty());
 
   const auto saved = install("app.deb", "timestamp:1\tversion:0.3.10");
