@@ -21,6 +21,15 @@ std::expected<void, std::string> minisign(std::vector<std::string> args) {
 
 }  // namespace
 
+std::string flip_in_base64_line(std::string text, std::size_t line, std::size_t at) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < line; ++i) begin = text.find('\n', begin) + 1;
+  const std::size_t end = text.find('\n', begin);
+  auto bytes = *base64::decode(std::string_view(text).substr(begin, end - begin));
+  bytes[at] ^= 0x01;
+  return text.replace(begin, end - begin, base64::encode(bytes));
+}
+
 std::expected<UpdatePeer, std::string> UpdatePeer::start() {
   TempDir root("update-peer");
   std::filesystem::create_directories(root / "served");

@@ -50,6 +50,10 @@ class UpdatePeer {
   Peer server_;
 };
 
+// A signature or key file `text` whose Base64 line `line` (from 0) has one
+// bit of its byte `at` flipped.
+std::string flip_in_base64_line(std::string text, std::size_t line, std::size_t at);
+
 // A test suite whose tests share one UpdatePeer, started before the first
 // test; each fails with the reason when it could not start.
 class UpdatePeerTest : public ::testing::Test {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/base64.hpp"
 #include "base/file.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/update_peer.hpp"
@@ -46,16 +45,6 @@ Json manifest(std::string_view version, Json packages, Json notes = nullptr,
           {"notes", std::move(notes)},
           {"pub_date", std::move(pub_date)},
           {"packages", std::move(packages)}};
-}
-
-// The Base64 line `line` of a signature file with one bit of byte `at` flipped.
-std::string flip_in_line(std::string text, std::size_t line, std::size_t at) {
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < line; ++i) begin = text.find('\n', begin) + 1;
-  const std::size_t end = text.find('\n', begin);
-  auto bytes = *base64::decode(std::string_view(text).substr(begin, end - begin));
-  bytes[at] ^= 0x01;
-  return text.replace(begin, end - begin, base64::encode(bytes));
 }
 
 std::string text_of(const std::filesystem::path& file) {
@@ -271,13 +260,13 @@ TEST_F(KalvexIpcUpdates, RefusedUpdatesLeaveTheAppImageAsItWas) {
        {{"appimage", entry("flipped.AppImage", good)}},
        std::string(kNotVerified)},
       {"a flipped signature byte",
-       {{"appimage", entry("new.AppImage", flip_in_line(good, 1, 30))}},
+       {{"appimage", entry("new.AppImage", flip_in_base64_line(good, 1, 30))}},
        std::string(kNotVerified)},
       {"a flipped trusted comment",
        {{"appimage", entry("new.AppImage", trusted_flipped)}},
        std::string(kNotVerified)},
       {"a flipped global signature",
-       {{"appimage", entry("new.AppImage", flip_in_line(good, 3, 7))}},
+       {{"appimage", entry("new.AppImage", flip_in_base64_line(good, 3, 7))}},
        std::string(kNotVerified)},
       {"a package of the other kind",
        {{"appimage", entry("app.deb", peer_->sign("app.deb", "version:0.3.10"))}},
