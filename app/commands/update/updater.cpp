@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <exception>
+#include "platform/runtime/tasks.hpp"
 
 namespace kalvex::commands::update {
 namespace {
@@ -11,12 +11,11 @@ std::unexpected<std::string> not_installed(std::string_view why) {
   return std::unexpected(fmt::format("Güncelleme yüklenemedi ({}).", why));
 }
 
+// Network work runs on the blocking pool; a task that throws is a failed check.
 CheckResult checked(const UpdaterConfig& config) {
-  try {
-    return check_for_newer(config);
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
+  auto result = runtime::run_blocking([&config] { return check_for_newer(config); });
+  if (!result) return std::unexpected(std::move(result.error()));
+  return std::move(*result);
 }
 
 }  // namespace
@@ -74,7 +73,9 @@ std::expected<Installed, std::string> Updater::install(const ProgressSink& on_pr
                                        (*offer)->version_text));
     }
   }
-  return install_offer(**offer, on_progress);
+  auto installed = runtime::run_blocking([&] { return install_offer(**offer, on_progress); });
+  if (!installed) return not_installed(installed.error());
+  return std::move(*installed);
 }
 
 const std::filesystem::path& Updater::restart_program() const {
