@@ -8,6 +8,8 @@
 #include "app/commands/update/package_install.hpp"
 #include "base/file.hpp"
 #include "platform/crypto/digest.hpp"
+#include "platform/shell/system_opener.hpp"
+#include "tests/support/env_overrides.hpp"
 #include "tests/support/update_peer.hpp"
 
 namespace kalvex::commands::update {
@@ -121,8 +123,9 @@ TEST_F(UpdatePackageTest, RefusesARedirectToHttpAndAFailedStatus) {
 }
 
 // A verified .deb lands in the updates folder under its version's name, the
-// older ones there go, and the opener is given its path; an unverified one
-// or one that is not a .deb leaves the folder as it was.
+// older ones there go, and the desktop's opener is given its path (its test
+// hook writes it down); an unverified one or one that is not a .deb leaves
+// the folder as it was and is handed to no one.
 TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   std::string deb = "!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n";
   deb += std::string(70000, 'd');
@@ -136,11 +139,9 @@ TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   ASSERT_TRUE(file::write_all(updates / "kalvex-vivu-vevar_0.3.1_amd64.deb", as_bytes("old")));
   ASSERT_TRUE(file::write_all(updates / "notes.txt", as_bytes("kept")));
 
-  std::vector<std::string> opened;
-  const Opener opener = [&](std::string_view path) -> std::expected<void, std::string> {
-    opened.emplace_back(path);
-    return std::unexpected("no desktop");  // an opener failure is no failure
-  };
+  const auto opener_log = dir_ / "opened";
+  testing::EnvOverrides hook("KALVEX_OPENER_LOG", opener_log.string());
+  const Opener opener = shell::run_system_opener;
   const auto install = [&](std::string_view file, std::string_view comment) {
     const kalvex::update::PackageOffer offer{peer_->url("/files/" + std::string(file)),
                                              peer_->sign(file, comment)};
@@ -155,7 +156,7 @@ TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   EXPECT_EQ(wrong_kind.error(), "paket bu kurulum türüne uymuyor");
   EXPECT_EQ(names_in(updates),
             (std::vector<std::string>{"kalvex-vivu-vevar_0.3.1_amd64.deb", "notes.txt"}));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(std::filesystem::exists(opener_log));
 
   const auto saved = install("app.deb", "timestamp:1\tversion:0.3.10");
   ASSERT_TRUE(saved) << saved.error();
@@ -163,7 +164,7 @@ TEST_F(UpdatePackageTest, SavesAVerifiedDebNamedByItsVersionAndHandsItOn) {
   EXPECT_EQ(names_in(updates),
             (std::vector<std::string>{"kalvex-vivu-vevar_0.3.10_amd64.deb", "notes.txt"}));
   EXPECT_EQ(as_text(file::read_all(*saved).value()), deb);
-  EXPECT_EQ(opened, std::vector<std::string>{saved->string()});
+  EXPECT_EQ(as_text(file::read_all(opener_log).value()), saved->string() + "\n");
 }
 
 }  // namespace
