@@ -99,6 +99,20 @@ const scenarios = {
     await report("read", localStorage.getItem("kept"));
   },
 
+  // With the application's commands: restart_app starts the program again
+  // with the same arguments and never answers; the page of the new process
+  // finds the mark the first one left and stops there.
+  async restart() {
+    if (localStorage.getItem("restart-mark") === "set") {
+      localStorage.removeItem("restart-mark");
+      await report("restarted", true);
+      return;
+    }
+    localStorage.setItem("restart-mark", "set");
+    await report("restarting", true);
+    await invoke("restart_app");
+  },
+
   async navigate() {
     const opened = window.open("https://example.invalid/popup");
     document.getElementById("blank").click();
