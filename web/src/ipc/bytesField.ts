@@ -2,6 +2,8 @@
 // streams in, so neither the body nor the field's text is ever held whole:
 // the rest of the reply (small) is parsed as JSON with that text cut out.
 
+import { decodeBase64 } from "../lib/base64";
+
 const kQuote = 0x22;
 const kPad = 0x3d;
 const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -160,4 +162,10 @@ export async function readWithBytesField(
   if (record[field] !== "") throw new Error("field not at the top");
   record[field] = decoder.finish();
   return record;
+}
+
+// A field read with `bytesField`: bytes already when the reply was fetched,
+// its Base64 text when it came inline. Throws when the text is not Base64.
+export function fieldBytes(value: string | Uint8Array): Uint8Array {
+  return value instanceof Uint8Array ? value : decodeBase64(value);
 }
