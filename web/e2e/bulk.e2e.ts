@@ -168,6 +168,30 @@ describe("step 2, the template and role", () => {
     await app.screenshot("bulk-step2");
     expect(app.consoleErrors).toEqual([]);
   });
+
+  test("the template opened in the editor arrives chosen through '← Toplu imzaya dön'", async () => {
+    const app = await start(bulkRules({ templates: [] }));
+    await scan(app);
+    await button(app, "İleri").click();
+    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
+    await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+    await app.addRules([
+      { cmd: "template_list", answer: { ok: true, v: [kTemplate] } },
+      { cmd: "template_get", answer: { ok: true, v: kTemplate } },
+      { cmd: "template_doc_link_get", answer: { ok: true, v: null } },
+    ]);
+    const editor = app.page.getByTestId("central").locator(".template-page");
+    const back = editor.getByRole("button", { name: "← Toplu imzaya dön" });
+
+    await button(app, "Şablon Oluştur").click();
+    await editor.getByLabel("Kayıtlı şablonlar").selectOption(kTemplate.id);
+    await expect.poll(() => editor.getByLabel("Şablon adı").inputValue()).toBe(kTemplate.name);
+    await back.click();
+    await expect.poll(() => wizard(app).getByLabel("Şablon").inputValue()).toBe(kTemplate.id);
+    expect(await currentStep(app)).toContain("Şablon ve Rol");
+    await wizard(app).getByRole("radio", { name: "Kiracı" }).waitFor();
+    expect(app.consoleErrors).toEqual([]);
+  });
 });
 
 describe("the run", () => {
