@@ -114,16 +114,17 @@ TEST_F(SettingsInTheWindow, DarkThemeAndATimestampCredentialOutliveARestart) {
             "Koyu");
   restarted.settled_screenshot("general-dark-after-restart");
   // The preset comes back chosen, with its user name and the stored password
-  // only named.
+  // only named, once the preset list has arrived.
   steps::choose_menu_item(page, "Ayarlar", "TSA");
-  const std::string password = page.find(steps::input("Parola (opsiyonel)"), 10s);
-  EXPECT_EQ(page.execute("return [arguments[0].value, arguments[0].placeholder];",
-                         WebDriver::Json::array({WebDriver::reference(password)})),
-            WebDriver::Json::array({"", "Kayıtlı (değiştirmek için yeniden girin)"}));
-  const std::string user = page.find(steps::input("Kullanıcı adı (opsiyonel)"), 5s);
-  EXPECT_EQ(page.execute("return arguments[0].value;",
-                         WebDriver::Json::array({WebDriver::reference(user)})),
-            kTsaUser);
+  const std::string user = page.find(steps::input("Kullanıcı adı (opsiyonel)"), 10s);
+  const std::string password = page.find(steps::input("Parola (opsiyonel)"), 5s);
+  EXPECT_EQ(page.wait_until("const [user, password] = arguments;"
+                            "return password.placeholder === '' ? null :"
+                            " [user.value, password.value, password.placeholder];",
+                            10s, "the stored credential on the TSA page",
+                            WebDriver::Json::array(
+                                {WebDriver::reference(user), WebDriver::reference(password)})),
+            WebDriver::Json::array({kTsaUser, "", "Kayıtlı (değiştirmek için yeniden girin)"}));
 }
 
 TEST_F(SettingsInTheWindow, TheCardSoftwareChosenByHandIsVerifiedAndItsCertificatesListed) {
