@@ -46,6 +46,16 @@ async function enterSignStep(app: AppPage) {
   await button(app, "İleri").click();
 }
 
+// Step 2 with no saved template yet.
+async function toEmptyTemplateStep(): Promise<AppPage> {
+  const app = await start(bulkRules({ templates: [] }));
+  await scan(app);
+  await button(app, "İleri").click();
+  await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
+  await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+  return app;
+}
+
 // Step 3 with the run ready to start.
 async function toSignStep(app: AppPage, level?: string) {
   await enterSignStep(app);
@@ -142,11 +152,7 @@ describe("step 1, the documents", () => {
 
 describe("step 2, the template and role", () => {
   test("the empty list, the way to the template editor and back, then a role preview without the e-mail line", async () => {
-    const app = await start(bulkRules({ templates: [] }));
-    await scan(app);
-    await button(app, "İleri").click();
-    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
-    await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+    const app = await toEmptyTemplateStep();
     expect(await wizard(app).getByText("Şablonu kaydedince buraya dönebilir", { exact: false }).count()).toBe(1);
     expect(await button(app, "İleri").getAttribute("title")).toBe("Bir şablon seçin.");
 
@@ -170,11 +176,7 @@ describe("step 2, the template and role", () => {
   });
 
   test("the template opened in the editor arrives chosen through '← Toplu imzaya dön'", async () => {
-    const app = await start(bulkRules({ templates: [] }));
-    await scan(app);
-    await button(app, "İleri").click();
-    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
-    await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+    const app = await toEmptyTemplateStep();
     await app.addRules([
       { cmd: "template_list", answer: { ok: true, v: [kTemplate] } },
       { cmd: "template_get", answer: { ok: true, v: kTemplate } },
