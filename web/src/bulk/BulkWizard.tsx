@@ -14,8 +14,8 @@ import { BulkTemplateStep } from "./BulkTemplateStep";
 import { DocsConfirmDialog } from "./DocsConfirmDialog";
 import { FinalTryDialog } from "./FinalTryDialog";
 import { FreezeGate } from "./FreezeGate";
-import { watchTemplateHandOver } from "./templateHandOver";
 import { watchReverification } from "./reverification";
+import { watchTemplateHandOver } from "./templateHandOver";
 import "./bulk.css";
 
 const kSteps = ["Belgeler", "Şablon ve Rol", "İmzala", "Sonuç"] as const;
