@@ -52,7 +52,7 @@ class ExclusiveWriter {
         rendered_below().insert_or_assign(bound->first, bound->second);
       } else if (prefix.empty() && shown != rendered.end()) {
         declarations.push_back({"", ""});
-        rendered_below().erase(std::string());
+        rendered_below().erase(std::string_view());
       }
     }
 
@@ -82,7 +82,7 @@ std::string canonicalize_exclusive_document(const Document& document, const Elem
     append_pi(out, pi);
     out += '\n';
   }
-  if (document.root.get() != omit) ExclusiveWriter(out, omit).element(*document.root, {}, {});
+  if (document.root != omit) ExclusiveWriter(out, omit).element(*document.root, {}, {});
   for (const auto& pi : document.after_root) {
     out += '\n';
     append_pi(out, pi);

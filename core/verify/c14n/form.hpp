@@ -32,7 +32,7 @@ void append_end_tag(std::string& out, const Element& element);
 template <class ChildWriter>
 void append_content_and_end_tag(std::string& out, const Element& element, ChildWriter&& child) {
   for (const auto& node : element.children) {
-    if (const auto* nested = std::get_if<std::unique_ptr<Element>>(&node)) {
+    if (const auto* nested = std::get_if<const Element*>(&node)) {
       child(**nested);
     } else if (const auto* text = std::get_if<Text>(&node)) {
       append_escaped_text(out, text->content);

@@ -1,4 +1,4 @@
-#include "platform/xml/reader.hpp"
+#include "platform/xml/tokenizer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,63 +10,71 @@
 namespace kalvex::xml {
 namespace {
 
-// The events of a whole document in a compact form, or "error <kind>: text".
-std::string events_of(std::string_view document) {
-  Reader reader(as_bytes(document));
-  std::string out;
-  while (true) {
-    const auto event = reader.next();
-    if (!event) {
-      out +=
-          fmt::format("error {}: {}", static_cast<int>(event.error().kind), display(event.error()));
-      return out;
+// The events of a whole document in a compact form, then "error <kind>: text"
+// when it fails.
+class Recorder final : public Handler {
+ public:
+  void start_tag(QName name, std::span<const NamespaceDeclaration> namespaces,
+                 std::span<const Attribute> attributes) override {
+    out += fmt::format("<{}", qualified(name));
+    for (const auto& n : namespaces) {
+      out += fmt::format(" xmlns{}{}=[{}]", n.prefix.empty() ? "" : ":", n.prefix, n.uri);
     }
-    if (!*event) return out;
-    const Event& e = **event;
-    switch (e.kind) {
-      case EventKind::StartTag:
-      case EventKind::EmptyTag:
-        out += fmt::format("{}{}", e.kind == EventKind::StartTag ? "<" : "<<", e.name);
-        for (const auto& a : e.attributes) out += fmt::format(" {}=[{}]", a.name, a.value);
-        out += fmt::format("@{} ", e.depth);
-        break;
-      case EventKind::EndTag:
-        out += fmt::format("</{} ", e.name);
-        break;
-      case EventKind::Text:
-        out += fmt::format("T[{}] ", e.text);
-        break;
-      case EventKind::CData:
-        out += fmt::format("C[{}] ", e.text);
-        break;
-      case EventKind::Pi:
-        out += fmt::format("P[{}|{}] ", e.name, e.text);
-        break;
-      case EventKind::Comment:
-        out += "!- ";
-        break;
-    }
+    for (const auto& a : attributes) out += fmt::format(" {}=[{}]", qualified(a.name), a.value);
+    out += fmt::format("@{} ", depth++);
   }
+  void end_tag() override { out += fmt::format("</{} ", --depth); }
+  void text(std::string_view content) override { out += fmt::format("T[{}] ", content); }
+  void cdata(std::string_view content) override { out += fmt::format("C[{}] ", content); }
+  void processing_instruction(std::string_view target, std::string_view data) override {
+    out += fmt::format("P[{}|{}] ", target, data);
+  }
+
+  std::string out;
+
+ private:
+  static std::string qualified(QName name) {
+    return name.prefix.empty() ? std::string(name.local)
+                               : fmt::format("{}:{}", name.prefix, name.local);
+  }
+  std::size_t depth = 0;
+};
+
+std::string events_of(std::string_view document) {
+  Recorder recorder;
+  const auto read = tokenize(as_bytes(document), recorder);
+  if (!read) {
+    recorder.out +=
+        fmt::format("error {}: {}", static_cast<int>(read.error().kind), display(read.error()));
+  }
+  return recorder.out;
 }
 
-TEST(Reader, DeliversTheEventsOfAWellFormedDocument) {
+TEST(Tokenizer, DeliversTheEventsOfAWellFormedDocument) {
   struct Case {
     std::string_view document, events;
   };
   const Case cases[] = {
       {"<?xml version='1.0'?><?pi a b?><a x='1' xmlns:p='u' p:y=\"2\"><b/>t<!--c--></a><?z?>",
-       "P[pi|a b] <a xmlns:p=[u] x=[1] p:y=[2]@0 <<b@1 T[t] !- </a P[z|] "},
-      {"<a>&lt;&#x41;&amp;<![CDATA[<&amp;]]>z</a>", "<a@0 T[<A&] C[<&amp;] T[z] </a "},
+       "P[pi|a b] <a xmlns:p=[u] x=[1] p:y=[2]@0 <b@1 </1 T[t] </0 P[z|] "},
+      {"<a>&lt;&#x41;&amp;<![CDATA[<&amp;]]>z</a>", "<a@0 T[<A&] C[<&amp;] T[z] </0 "},
+      // A comment or processing instruction ends a text; adjacent CDATA
+      // sections are one.
+      {"<a>x<!--c-->y<?p?>z<![CDATA[1]]><![CDATA[2]]></a>", "<a@0 T[x] T[y] P[p|] T[z] C[12] </0 "},
       // Literal white space in a value becomes a space; a character
       // reference to it stays.
-      {"<a v='1\t2\n3\r\n4&#9;5&#10;6&#13;'/>", "<<a v=[1 2 3 4\t5\n6\r]@0 "},
-      {"\xEF\xBB\xBF<a>\r\nx\ry</a>", "<a@0 T[\nx\ny] </a "},
-      {"<a>\xC5\x9F</a>", "<a@0 T[\xC5\x9F] </a "},
+      {"<a v='1\t2\n3\r\n4&#9;5&#10;6&#13;'/>", "<a v=[1 2 3 4\t5\n6\r]@0 </0 "},
+      {"<a v='&amp;&#38;#38;&lt;'/>", "<a v=[&&#38;<]@0 </0 "},
+      {"\xEF\xBB\xBF<a>\r\nx\ry</a>", "<a@0 T[\nx\ny] </0 "},
+      {"<a>\xC5\x9F</a>", "<a@0 T[\xC5\x9F] </0 "},
+      // Names as written, split at their first colon.
+      {"<a xmlns='' xmlns:p='u'><:b/><p:c:d q:e='1'/></a>",
+       "<a xmlns=[] xmlns:p=[u]@0 <b@1 </1 <p:c:d q:e=[1]@1 </1 </0 "},
   };
   for (const auto& c : cases) EXPECT_EQ(events_of(c.document), c.events) << c.document;
 }
 
-TEST(Reader, RefusesWhatIsNotAWellFormedUtf8Document) {
+TEST(Tokenizer, RefusesWhatIsNotAWellFormedUtf8Document) {
   struct Case {
     std::string_view document;
     ErrorKind kind;
@@ -98,7 +106,7 @@ TEST(Reader, RefusesWhatIsNotAWellFormedUtf8Document) {
   }
 }
 
-TEST(Reader, AllowsTwoHundredFiftySixLevelsAndNoMore) {
+TEST(Tokenizer, AllowsTwoHundredFiftySixLevelsAndNoMore) {
   const auto nested = [](std::size_t levels) {
     std::string document;
     for (std::size_t i = 0; i < levels; ++i) document += "<e>";
@@ -111,7 +119,7 @@ TEST(Reader, AllowsTwoHundredFiftySixLevelsAndNoMore) {
 }
 
 // Errors belong to the reader: nothing reaches standard error.
-TEST(Reader, WritesNothingToStandardError) {
+TEST(Tokenizer, WritesNothingToStandardError) {
   std::fflush(stderr);
   const int saved = dup(2);
   FILE* capture = std::tmpfile();
