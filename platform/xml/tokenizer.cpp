@@ -1,6 +1,7 @@
 #include "platform/xml/tokenizer.hpp"
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -41,6 +42,17 @@ Error error(ErrorKind kind, std::string_view text, int line) {
 bool may_declare_entities(ByteView bytes) {
   constexpr std::string_view kDeclaration = "<!ENTITY";
   return as_text(bytes).find(kDeclaration) != std::string_view::npos;
+}
+
+// The library would switch to another encoding that the first bytes suggest
+// (UTF-16, UCS-4, EBCDIC). Read as UTF-8, none of them starts a well-formed
+// document, so they are refused here and the rest is read in place, without
+// a decoder copying it.
+bool starts_in_another_encoding(ByteView bytes) {
+  if (bytes.size() < 4) return false;
+  const xmlCharEncoding detected =
+      xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), 4);
+  return detected != XML_CHAR_ENCODING_NONE && detected != XML_CHAR_ENCODING_UTF8;
 }
 
 bool is_undeclared_entity(int code) {
@@ -95,7 +107,7 @@ class Session {
     if (!limited_) options |= XML_PARSE_HUGE;
     xmlDocPtr declarations =
         xmlCtxtReadMemory(parser_, reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<int>(bytes.size()), nullptr, "UTF-8", options);
+                          static_cast<int>(bytes.size()), nullptr, nullptr, options);
     const bool well_formed = parser_->wellFormed != 0;
     if (declarations != nullptr) xmlFreeDoc(declarations);
     xmlFreeParserCtxt(parser_);
@@ -292,6 +304,9 @@ Result<void> tokenize(ByteView bytes, Handler& handler) {
     return std::unexpected(Error{ErrorKind::Malformed, "document larger than 2 GiB"});
   }
   if (bytes.empty()) return std::unexpected(Error{ErrorKind::Malformed, "the document is empty"});
+  if (starts_in_another_encoding(bytes)) {
+    return std::unexpected(Error{ErrorKind::Malformed, "the document is not in UTF-8"});
+  }
   Session session(handler, may_declare_entities(bytes));
   return session.run(bytes);
 }

@@ -4,23 +4,24 @@ namespace kalvex::verify::c14n {
 
 namespace {
 
-// Appends `text` with each character that `reference` names replaced.
+// Appends `text` with each character that `reference` names replaced;
+// `specials` are those characters. The runs between them go in whole.
 template <class Reference>
-void append_escaped(std::string& out, std::string_view text, Reference reference) {
-  for (const char c : text) {
-    const std::string_view replaced = reference(c);
-    if (replaced.empty()) {
-      out += c;
-    } else {
-      out += replaced;
-    }
+void append_escaped(std::string& out, std::string_view text, std::string_view specials,
+                    Reference reference) {
+  while (!text.empty()) {
+    const auto at = text.find_first_of(specials);
+    out += text.substr(0, at);
+    if (at == std::string_view::npos) return;
+    out += reference(text[at]);
+    text.remove_prefix(at + 1);
   }
 }
 
 }  // namespace
 
 void append_escaped_text(std::string& out, std::string_view text) {
-  append_escaped(out, text, [](char c) -> std::string_view {
+  append_escaped(out, text, "&<>\r", [](char c) -> std::string_view {
     switch (c) {
       case '&':
         return "&amp;";
@@ -37,7 +38,7 @@ void append_escaped_text(std::string& out, std::string_view text) {
 }
 
 void append_escaped_attr(std::string& out, std::string_view text) {
-  append_escaped(out, text, [](char c) -> std::string_view {
+  append_escaped(out, text, "&<\"\t\n\r", [](char c) -> std::string_view {
     switch (c) {
       case '&':
         return "&amp;";

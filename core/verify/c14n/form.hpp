@@ -16,14 +16,17 @@ void append_declarations(std::string& out, std::vector<Namespace> declarations);
 
 // Writes the attributes sorted by (namespace URI, local name), their URIs
 // taken from `scope`; an unbound prefix sorts with the unqualified ones.
-void append_attributes(std::string& out, const std::vector<const Attribute*>& attributes,
+void append_attributes(std::string& out, std::vector<const Attribute*> attributes,
                        const NamespaceScope& scope);
 
 std::vector<const Attribute*> attributes_of(const Element& element);
 
 // "<", the name, the declarations and attributes as above, ">".
 void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
-                      const std::vector<const Attribute*>& attributes, const NamespaceScope& scope);
+                      std::vector<const Attribute*> attributes, const NamespaceScope& scope);
+// The same with the element's own attributes.
+void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
+                      const NamespaceScope& scope);
 
 void append_end_tag(std::string& out, const Element& element);
 
