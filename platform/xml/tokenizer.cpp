@@ -41,7 +41,7 @@ Error error(ErrorKind kind, std::string_view text, int line) {
 // document that could declare an entity keeps them.
 bool may_declare_entities(ByteView bytes) {
   constexpr std::string_view kDeclaration = "<!ENTITY";
-  return as_text(bytes).find(kDeclaration) != std::string_view::npos;
+  return ::memmem(bytes.data(), bytes.size(), kDeclaration.data(), kDeclaration.size()) != nullptr;
 }
 
 // The library would switch to another encoding that the first bytes suggest
@@ -70,7 +70,8 @@ QName qname(const xmlChar* prefix, const xmlChar* local) {
 }
 
 // Within a document that keeps the size limits, a text longer than this is
-// refused, as the library's own tree builder does.
+// refused, as the library's own tree builder does (it counts the pieces the
+// parser hands over, which may be the whole text at once).
 constexpr std::size_t kMaxLimitedText = XML_MAX_TEXT_LENGTH;
 
 // One document being read: the library's SAX callbacks land here and go on to
@@ -153,8 +154,7 @@ class Session {
   void add_pending(Pending kind, const xmlChar* content, int length) {
     if (pending_ != kind) flush();
     const auto size = static_cast<std::size_t>(length);
-    if (kind == Pending::Text && limited_ && pending_ == kind &&
-        pending_text_.size() + size > kMaxLimitedText) {
+    if (kind == Pending::Text && limited_ && pending_text_.size() + size > kMaxLimitedText) {
       fail(ErrorKind::Malformed, "huge text node");
       return;
     }

@@ -82,6 +82,8 @@ struct Document {
   const Element* root = nullptr;
   std::vector<Pi> after_root;
   std::unique_ptr<std::pmr::monotonic_buffer_resource> storage;
+  // Of the bytes it was read from; its canonical form is about as large.
+  std::size_t source_size = 0;
 };
 
 }  // namespace kalvex::verify::c14n

@@ -4,24 +4,25 @@ namespace kalvex::verify::c14n {
 
 namespace {
 
-// Appends `text` with each character that `reference` names replaced;
-// `specials` are those characters. The runs between them go in whole.
+// Appends `text` with each character that `reference` names replaced; the
+// runs between such characters go in whole.
 template <class Reference>
-void append_escaped(std::string& out, std::string_view text, std::string_view specials,
-                    Reference reference) {
-  while (!text.empty()) {
-    const auto at = text.find_first_of(specials);
-    out += text.substr(0, at);
-    if (at == std::string_view::npos) return;
-    out += reference(text[at]);
-    text.remove_prefix(at + 1);
+void append_escaped(std::string& out, std::string_view text, Reference reference) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view replaced = reference(text[i]);
+    if (replaced.empty()) continue;
+    out.append(text.data() + run, i - run);
+    out += replaced;
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
 }
 
 }  // namespace
 
 void append_escaped_text(std::string& out, std::string_view text) {
-  append_escaped(out, text, "&<>\r", [](char c) -> std::string_view {
+  append_escaped(out, text, [](char c) -> std::string_view {
     switch (c) {
       case '&':
         return "&amp;";
@@ -38,7 +39,7 @@ void append_escaped_text(std::string& out, std::string_view text) {
 }
 
 void append_escaped_attr(std::string& out, std::string_view text) {
-  append_escaped(out, text, "&<\"\t\n\r", [](char c) -> std::string_view {
+  append_escaped(out, text, [](char c) -> std::string_view {
     switch (c) {
       case '&':
         return "&amp;";

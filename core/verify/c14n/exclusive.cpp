@@ -82,6 +82,8 @@ std::string canonicalize_exclusive_subtree(const Element& apex, const Ancestors&
 
 std::string canonicalize_exclusive_document(const Document& document, const Element* omit) {
   std::string out;
+  // Sized once: a large document's form is not copied as it grows.
+  out.reserve(document.source_size + document.source_size / 8);
   for (const auto& pi : document.before_root) {
     append_pi(out, pi);
     out += '\n';

@@ -32,6 +32,7 @@ std::size_t first_block_size(ByteView bytes) { return 4 * bytes.size() + 4096; }
 class TreeBuilder final : public xml::Handler {
  public:
   explicit TreeBuilder(ByteView bytes) {
+    document_.source_size = bytes.size();
     document_.storage =
         std::make_unique<std::pmr::monotonic_buffer_resource>(first_block_size(bytes));
   }

@@ -90,6 +90,7 @@ TEST(Tokenizer, RefusesWhatIsNotAWellFormedUtf8Document) {
       {std::string_view("\xFF\xFE<\0a\0/\0>\0", 10), ErrorKind::Malformed},
       {std::string_view("<\0?\0x\0m\0l\0 \0v\0=\0'\0001\0'\0?\0>\0<\0a\0/\0>\0", 34),
        ErrorKind::Malformed},
+      {std::string_view("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16), ErrorKind::Malformed},
       {"<a>&unknown;</a>", ErrorKind::EntityInText},
       {"<a v='&unknown;'/>", ErrorKind::EntityInAttribute},
       {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", ErrorKind::EntityInText},
@@ -116,6 +117,28 @@ TEST(Tokenizer, AllowsTwoHundredFiftySixLevelsAndNoMore) {
   EXPECT_EQ(events_of(nested(256)).find("error"), std::string::npos);
   EXPECT_NE(events_of(nested(257)).find("error 0: more than 256 nested elements"),
             std::string::npos);
+}
+
+// A document that could declare entities keeps the library's size limits,
+// its texts included; one that cannot is read whatever its size.
+TEST(Tokenizer, LimitsTheTextsOfADocumentThatDeclaresEntities) {
+  struct Case {
+    std::string_view prolog;
+    std::size_t length;
+    bool refused;
+  };
+  constexpr std::string_view kEntity = "<!DOCTYPE a [<!ENTITY e 'x'>]>";
+  const Case cases[] = {
+      {kEntity, 10'000'000, false},
+      {kEntity, 10'000'001, true},
+      {"", 10'000'001, false},
+  };
+  for (const auto& c : cases) {
+    const std::string document = fmt::format("{}<a>{}</a>", c.prolog, std::string(c.length, 'A'));
+    const std::string events = events_of(document);
+    EXPECT_EQ(events.find("error 0:") != std::string::npos, c.refused)
+        << c.prolog << " " << c.length << " -> " << events.substr(events.size() - 60);
+  }
 }
 
 // Errors belong to the reader: nothing reaches standard error.
