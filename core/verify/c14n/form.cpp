@@ -22,6 +22,14 @@ void append_attribute(std::string& out, const Attribute& attribute) {
   out += '"';
 }
 
+// "<", the name and the declarations.
+void append_tag_opening(std::string& out, const Element& element,
+                        std::vector<Namespace> declarations) {
+  out += '<';
+  append_qname(out, element.prefix, element.local);
+  append_declarations(out, std::move(declarations));
+}
+
 }  // namespace
 
 void append_declarations(std::string& out, std::vector<Namespace> declarations) {
@@ -60,9 +68,7 @@ std::vector<const Attribute*> attributes_of(const Element& element) {
 
 void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
                       std::vector<const Attribute*> attributes, const NamespaceScope& scope) {
-  out += '<';
-  append_qname(out, element.prefix, element.local);
-  append_declarations(out, std::move(declarations));
+  append_tag_opening(out, element, std::move(declarations));
   append_attributes(out, std::move(attributes), scope);
   out += '>';
 }
@@ -74,9 +80,7 @@ void append_start_tag(std::string& out, const Element& element, std::vector<Name
     append_start_tag(out, element, std::move(declarations), attributes_of(element), scope);
     return;
   }
-  out += '<';
-  append_qname(out, element.prefix, element.local);
-  append_declarations(out, std::move(declarations));
+  append_tag_opening(out, element, std::move(declarations));
   for (const auto& attribute : element.attributes) append_attribute(out, attribute);
   out += '>';
 }
