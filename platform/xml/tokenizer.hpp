@@ -27,8 +27,9 @@ struct NamespaceDeclaration {
 
 struct Attribute {
   QName name;
-  std::string_view
-      value;  // references replaced, white space normalised (a literal TAB, LF or CR is a space)
+  // References replaced, white space normalised: a literal TAB, LF or CR is a
+  // space.
+  std::string_view value;
 };
 
 // What a document holds, handed over in document order. The views last only
@@ -41,7 +42,8 @@ class Handler {
                          std::span<const Attribute> attributes) = 0;
   virtual void end_tag() = 0;
   // Character data between two pieces of markup, references replaced; a
-  // comment or processing instruction ends it.
+  // comment or processing instruction ends it. Text outside the root element
+  // is never handed over.
   virtual void text(std::string_view content) = 0;
   // The content of adjacent CDATA sections.
   virtual void cdata(std::string_view content) = 0;
