@@ -13,13 +13,11 @@
 #include "app/presign_gate/verdict_message.hpp"
 #include "app/telemetry/client.hpp"
 #include "core/appearance/cert_view.hpp"
-#include "core/appearance/raster/emblem_pixels.hpp"
 #include "core/override_stats/recent_overrides.hpp"
 #include "core/presign/tr_qualified_nes.hpp"
 #include "core/templates/clock.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/log/log.hpp"
-#include "platform/runtime/tasks.hpp"
 
 namespace kalvex::commands::sign {
 namespace {
@@ -177,13 +175,6 @@ Result refused_pin(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
                       (flags & kPinCountLow) != 0};
 }
 
-// Decoding the built-in emblem, a large picture, is most of the drawing's
-// time; it is started while the token lists its certificates.
-void decode_emblem_ahead(const appearance::AppearancePolicy& requested) {
-  if (requested.show_emblem)
-    runtime::spawn_blocking([] { (void)appearance::raster::emblem_pixels(); });
-}
-
 Result run(Attempt& a) {
   a.progress(SignStep::DocumentCheck);
   if (auto in = ensure_logged_in(a.services.logged_in()); !in) {
@@ -197,7 +188,6 @@ Result run(Attempt& a) {
   auto token = a.services.token_worker.handle();
   std::optional<TokenAnswerAhead<std::vector<pkcs11::CertInfo>>> listing;
   if (token) listing.emplace([token = *token] { return token.list_certs(); });
-  decode_emblem_ahead(a.request.appearance);
   // One pass over the source, hashed as it is read: its hash state both
   // answers the document check and starts the byte-range digest.
   crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
