@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -32,6 +33,19 @@ struct RevisionChanges {
   bool trailer_kept = false;
 };
 
+// Which objects of the whole file are cross-reference or object streams:
+// the structure of a section, not part of the document. Each is looked at
+// once, however many signed revisions are compared with the file.
+class SectionStreams {
+ public:
+  explicit SectionStreams(const kalvex::pdf::Document& whole) : whole_(whole) {}
+  bool contains(kalvex::pdf::Ref ref);
+
+ private:
+  const kalvex::pdf::Document& whole_;
+  std::map<std::pair<std::uint32_t, std::uint16_t>, bool> known_;
+};
+
 // The entries for one object number among a document's cross-reference
 // entries (which are ordered by number).
 std::span<const kalvex::pdf::XrefEntry> entries_of(
@@ -42,6 +56,7 @@ std::span<const kalvex::pdf::XrefEntry> entries_of(
 std::optional<kalvex::pdf::Ref> ref_in(const kalvex::pdf::Document& doc, std::uint32_t number);
 
 RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
-                                 const kalvex::pdf::Document& whole);
+                                 const kalvex::pdf::Document& whole,
+                                 SectionStreams& section_streams);
 
 }  // namespace kalvex::verify::pdf
