@@ -55,7 +55,10 @@ class CoverageOf {
         signatures_(signatures),
         store_usable_(store_usable),
         revisions_(pdf, whole) {
-    if (whole) section_streams_.emplace(*whole);
+    if (whole) {
+      section_streams_.emplace(*whole);
+      references_.emplace(*whole);
+    }
   }
 
   Coverage of(std::uint64_t end) {
@@ -90,7 +93,8 @@ class CoverageOf {
     }
     later.validation_data = &later_validation_data();
     later.signed_end = end;
-    const RevisionChanges changes = revision_changes(*signed_revision, *whole_, *section_streams_);
+    const RevisionChanges changes =
+        revision_changes(*signed_revision, end, *whole_, *section_streams_, *references_);
     if (changes.fills_signed_reference) return Coverage::UnmanagedChange;
     switch (judge_changes(*signed_revision, *whole_, changes, later)) {
       case ChangeVerdict::SignaturesAdded:
@@ -120,6 +124,7 @@ class CoverageOf {
   bool store_usable_;
   Revisions revisions_;
   std::optional<SectionStreams> section_streams_;
+  std::optional<WholeReferences> references_;
   std::optional<LaterValidationData> later_validation_data_;
   std::map<std::uint64_t, Coverage> known_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, bool> store_changes_;

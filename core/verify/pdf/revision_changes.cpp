@@ -61,8 +61,9 @@ std::optional<doc::Ref> ref_in(const doc::Document& doc, std::uint32_t number) {
   return entries.back().ref;
 }
 
-RevisionChanges revision_changes(const doc::Document& signed_revision, const doc::Document& whole,
-                                 SectionStreams& section_streams) {
+RevisionChanges revision_changes(const doc::Document& signed_revision, std::uint64_t signed_end,
+                                 const doc::Document& whole, SectionStreams& section_streams,
+                                 WholeReferences& references) {
   RevisionChanges changes;
   const std::vector<doc::XrefEntry>& before = signed_revision.xref();
   const std::vector<doc::XrefEntry>& after = whole.xref();
@@ -89,7 +90,7 @@ RevisionChanges revision_changes(const doc::Document& signed_revision, const doc
   changes.trailer_kept = trailer_kept(signed_revision, whole);
   std::set<std::uint32_t> filled = changes.added;
   filled.insert(changes.section_streams.begin(), changes.section_streams.end());
-  changes.fills_signed_reference = refers_to_any(signed_revision, filled);
+  changes.fills_signed_reference = refers_to_any(signed_revision, signed_end, filled, references);
   return changes;
 }
 

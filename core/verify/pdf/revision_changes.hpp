@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/verify/pdf/signed_references.hpp"
 #include "platform/pdf/document.hpp"
 
 namespace kalvex::verify::pdf {
@@ -55,8 +56,10 @@ std::span<const kalvex::pdf::XrefEntry> entries_of(
 // the number is not in use.
 std::optional<kalvex::pdf::Ref> ref_in(const kalvex::pdf::Document& doc, std::uint32_t number);
 
+// `signed_revision` is the file's first `signed_end` bytes; `section_streams`
+// and `references` read the whole file once for every signed revision.
 RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
-                                 const kalvex::pdf::Document& whole,
-                                 SectionStreams& section_streams);
+                                 std::uint64_t signed_end, const kalvex::pdf::Document& whole,
+                                 SectionStreams& section_streams, WholeReferences& references);
 
 }  // namespace kalvex::verify::pdf
