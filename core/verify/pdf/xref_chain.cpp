@@ -1,7 +1,6 @@
 #include "core/verify/pdf/xref_chain.hpp"
 
 #include <algorithm>
-#include <set>
 
 namespace kalvex::verify::pdf {
 namespace {
