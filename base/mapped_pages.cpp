@@ -53,10 +53,8 @@ Range read_range(const Slot& slot) {
   }
 }
 
-std::uintptr_t page_size() {
-  static const std::uintptr_t size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  return size;
-}
+// Known before any handler runs: a local static's first use takes a lock.
+const std::uintptr_t g_page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
 
 // Maps zeros over the page at `address` when a watched range holds it. Only
 // atomics and system calls, as a signal handler may use; mmap is a plain
@@ -65,8 +63,8 @@ bool zero_fill(std::uintptr_t address) {
   for (Slot& slot : g_slots) {
     const Range range = read_range(slot);
     if (address < range.begin || address >= range.end) continue;
-    void* page = reinterpret_cast<void*>(address & ~(page_size() - 1));
-    if (::mmap(page, page_size(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+    void* page = reinterpret_cast<void*>(address & ~(g_page_size - 1));
+    if (::mmap(page, g_page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
         MAP_FAILED) {
       return false;
     }
@@ -102,11 +100,13 @@ void on_bus_error(int signal, siginfo_t* info, void* context) {
 }
 
 void install_handler() {
+  // The previous disposition is known before ours can run.
+  ::sigaction(SIGBUS, nullptr, &g_previous);
   struct sigaction action {};
   action.sa_sigaction = on_bus_error;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGBUS, &action, &g_previous);
+  ::sigaction(SIGBUS, &action, nullptr);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ bool WatchedPages::lost() const {
 }
 
 void release_pages(ByteView range) {
-  if (range.size() < page_size()) return;
+  if (range.size() < g_page_size) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(range.data());
   const std::uintptr_t end = begin + range.size();
   const std::lock_guard lock(g_writers);
@@ -165,8 +165,8 @@ void release_pages(ByteView range) {
     const Range watched = read_range(slot);
     if (begin < watched.begin || end > watched.end) continue;
     // Whole pages of the range only.
-    const std::uintptr_t first = (begin + page_size() - 1) & ~(page_size() - 1);
-    const std::uintptr_t last = end & ~(page_size() - 1);
+    const std::uintptr_t first = (begin + g_page_size - 1) & ~(g_page_size - 1);
+    const std::uintptr_t last = end & ~(g_page_size - 1);
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
     return;
   }
