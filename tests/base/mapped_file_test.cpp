@@ -126,17 +126,20 @@ void watch_something() {
 }
 
 // A bus error outside every watched range, or one a process sends, still
-// gets what it got before the first watch.
+// gets what it got before the first watch. The default is set first: a
+// sanitizer runtime may have put a handler of its own there.
 TEST(MappedFileDeathTest, OtherBusErrorsKeepTheirDisposition) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        ::signal(SIGBUS, SIG_DFL);
         watch_something();
         fault_outside_any_watch();
       },
       ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(
       {
+        ::signal(SIGBUS, SIG_DFL);
         watch_something();
         ::raise(SIGBUS);
       },
