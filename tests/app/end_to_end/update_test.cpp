@@ -2,14 +2,14 @@
 // Denetle" from the Help menu against the loopback update server, the
 // offered version with its date and notes, the download's progress and the
 // installed text, with the program taking a stand-in file for the AppImage it
-// runs from, which the signed package then replaces.
+// runs from, which the signed package then replaces; a package that fails
+// its signature check is reported once and leaves the stand-in as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <iostream>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "base/file.hpp"
 #include "tests/app/end_to_end/driven_app.hpp"
@@ -55,8 +55,39 @@ class UpdateInTheWindow : public UpdatePeerTest {
     return e;
   }
 
-  std::string dialog_text(WebDriver& page) const {
+  // Offers 0.3.10 with its date and notes; its AppImage is the served
+  // `file` with the signature minisign made for `signed_file`, fetched
+  // through `knobs`.
+  void offer(std::string_view file, std::string_view signed_file, std::string_view knobs) const {
+    Json entry = peer_->package_entry(file, peer_->sign(signed_file, "version:0.3.10"));
+    entry["url"] = peer_->url(std::string(knobs) + "/files/" + std::string(file));
+    peer_->put_manifest("offer", {{"version", "0.3.10"},
+                                  {"notes", "İmza paneli hızlandı.\nÇökme giderildi."},
+                                  {"pub_date", "2025-03-08T10:00:00Z"},
+                                  {"packages", {{"appimage", entry}}}});
+    ASSERT_TRUE(peer_->server().clear_requests());
+  }
+
+  // Waits for the program, closes what a first start shows and asks for
+  // updates from the Help menu; gives the offer's dialog text.
+  static std::string check_from_help_menu(DrivenApp& app) {
+    app.wait_until_ready();
+    WebDriver& page = app.page();
+    steps::close_start_overlays(page);
+    steps::click(page, By::xpath("//button[contains(@class,'menubar__title') and "
+                                 "normalize-space()='Yardım']"));
+    steps::click(page, By::xpath("//button[@role='menuitem' and "
+                                 "normalize-space()='Güncellemeleri Denetle']"));
+    page.find(steps::button("İndir ve Kur"), 30s);
     return page.execute(kDialogText).get<std::string>();
+  }
+
+  std::size_t package_requests() const {
+    const auto seen = peer_->server().requests();
+    EXPECT_TRUE(seen);
+    if (!seen) return 0;
+    return static_cast<std::size_t>(std::ranges::count_if(
+        *seen, [](const auto& r) { return r.path.find("/files/") != std::string::npos; }));
   }
 
   TempDir root_{"update-e2e"};
@@ -65,32 +96,17 @@ class UpdateInTheWindow : public UpdatePeerTest {
 
 TEST_F(UpdateInTheWindow, AHelpMenuCheckInstallsTheOfferedVersionWithItsProgress) {
   peer_->put("new.AppImage", as_bytes(kNewAppImage));
-  Json entry = peer_->package_entry("new.AppImage", peer_->sign("new.AppImage", "version:0.3.10"));
   // Eight pieces, 400 ms apart: long enough to see the download go on.
-  entry["url"] = peer_->url("/pace-400/files/new.AppImage");
-  peer_->put_manifest("offer", {{"version", "0.3.10"},
-                                {"notes", "İmza paneli hızlandı.\nÇökme giderildi."},
-                                {"pub_date", "2025-03-08T10:00:00Z"},
-                                {"packages", {{"appimage", entry}}}});
-  ASSERT_TRUE(peer_->server().clear_requests());
-
+  offer("new.AppImage", "new.AppImage", "/pace-400");
   DrivenApp app(env("/manifest/offer"));
-  app.wait_until_ready();
+  const std::string offered = check_from_help_menu(app);
+  EXPECT_NE(offered.find("Yeni sürüm mevcut: 0.3.10"), std::string::npos) << offered;
+  EXPECT_NE(offered.find("Yüklü sürüm: 0.3.2 · Yayın tarihi: 08.03.2025"), std::string::npos)
+      << offered;
+  EXPECT_NE(offered.find("İmza paneli hızlandı.\nÇökme giderildi."), std::string::npos) << offered;
+  app.settled_screenshot("offered");
+
   WebDriver& page = app.page();
-  steps::close_start_overlays(page);
-
-  steps::click(page, By::xpath("//button[contains(@class,'menubar__title') and "
-                               "normalize-space()='Yardım']"));
-  steps::click(page, By::xpath("//button[@role='menuitem' and "
-                               "normalize-space()='Güncellemeleri Denetle']"));
-  page.find(steps::button("İndir ve Kur"), 30s);
-  const std::string offer = dialog_text(page);
-  EXPECT_NE(offer.find("Yeni sürüm mevcut: 0.3.10"), std::string::npos) << offer;
-  EXPECT_NE(offer.find("Yüklü sürüm: 0.3.2 · Yayın tarihi: 08.03.2025"), std::string::npos)
-      << offer;
-  EXPECT_NE(offer.find("İmza paneli hızlandı.\nÇökme giderildi."), std::string::npos) << offer;
-  app.screenshot("offered");
-
   steps::click(page, steps::button("İndir ve Kur"));
   // A step between the first piece and the last: "%<n> · <x> MB / 2,0 MB"
   // with the bar at the same percentage.
@@ -101,16 +117,14 @@ TEST_F(UpdateInTheWindow, AHelpMenuCheckInstallsTheOfferedVersionWithItsProgress
   EXPECT_EQ(progress.at(1).get<std::string>(), step[1].str());
   EXPECT_LT(std::stoi(step[1].str()), 100) << shown;
   std::cout << "progress shown: " << shown << "\n";
-  // The window's picture lags the page by a frame or two.
-  std::this_thread::sleep_for(300ms);
-  app.screenshot("downloading");
+  app.settled_screenshot("downloading");
 
   page.wait_until(
       "return document.body.innerText.includes('Güncelleme kuruldu (0.3.10). Yeni sürümü "
       "kullanmak için uygulama yeniden başlatılmalı.');",
       60s, "the installed text");
   EXPECT_TRUE(page.exists(steps::button("Şimdi Yeniden Başlat")));
-  app.screenshot("installed");
+  app.settled_screenshot("installed");
 
   const auto installed = file::read_all(appimage_);
   ASSERT_TRUE(installed);
@@ -118,11 +132,31 @@ TEST_F(UpdateInTheWindow, AHelpMenuCheckInstallsTheOfferedVersionWithItsProgress
   struct stat st {};
   ASSERT_EQ(::stat(appimage_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
-  const auto seen = peer_->server().requests();
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(std::ranges::count_if(
-                *seen, [](const auto& r) { return r.path.find("/files/") != std::string::npos; }),
-            1);
+  EXPECT_EQ(package_requests(), 1u);
+}
+
+TEST_F(UpdateInTheWindow, APackageFailingItsSignatureIsReportedOnceAndInstallsNothing) {
+  peer_->put("new.AppImage", as_bytes(kNewAppImage));
+  std::string flipped = kNewAppImage;
+  flipped[5000] ^= 0x01;
+  peer_->put("flipped.AppImage", as_bytes(flipped));
+  offer("flipped.AppImage", "new.AppImage", "");
+  DrivenApp app(env("/manifest/offer"));
+  check_from_help_menu(app);
+  WebDriver& page = app.page();
+
+  steps::click(page, steps::button("İndir ve Kur"));
+  const auto alert = page.find(By::css("[role='dialog'] [role='alert']"), 60s);
+  EXPECT_EQ(page.text(alert), "Güncelleme yüklenemedi (paket imzası doğrulanamadı).");
+  EXPECT_TRUE(page.exists(steps::button("Kapat")));
+  app.settled_screenshot("refused");
+
+  const auto kept = file::read_all(appimage_);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(std::string(as_text(*kept)) == kOldAppImage) << "the stand-in was changed";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appimage_.parent_path()), {}), 1)
+      << "a staged file was left beside the stand-in";
+  EXPECT_EQ(package_requests(), 1u);
 }
 
 }  // namespace
