@@ -21,6 +21,21 @@ std::expected<void, std::string> minisign(std::vector<std::string> args) {
 
 }  // namespace
 
+std::string stand_in_appimage(std::size_t filler, char fill) {
+  return std::string(
+             "\x7f"
+             "ELF\x02\x01\x01\x00"
+             "AI\x02",
+             11) +
+         std::string(filler, fill);
+}
+
+UpdatePeer::Env appimage_env(const std::optional<std::filesystem::path>& appimage,
+                             const std::filesystem::path& appdir) {
+  if (!appimage) return {{"APPIMAGE", std::nullopt}, {"APPDIR", std::nullopt}};
+  return {{"APPIMAGE", appimage->string()}, {"APPDIR", appdir.string()}};
+}
+
 std::string flip_in_base64_line(std::string text, std::size_t line, std::size_t at) {
   std::size_t begin = 0;
   for (std::size_t i = 0; i < line; ++i) begin = text.find('\n', begin) + 1;
@@ -53,6 +68,12 @@ std::expected<UpdatePeer, std::string> UpdatePeer::start() {
 
 std::filesystem::path UpdatePeer::public_key(std::string_view key) const {
   return root_ / "keys" / (std::string(key) + ".pub");
+}
+
+UpdatePeer::Env UpdatePeer::updater_env(std::string_view route) const {
+  return {{"KALVEX_UPDATE_ENDPOINT", url(route) + "/{{target}}/{{arch}}/{{current_version}}"},
+          {"KALVEX_UPDATE_CA_FILE", root_ca().string()},
+          {"KALVEX_UPDATE_PUBKEY_FILE", public_key().string()}};
 }
 
 void UpdatePeer::put(std::string_view name, ByteView bytes) const {

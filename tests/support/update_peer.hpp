@@ -3,8 +3,11 @@
 #include <expected>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/bytes.hpp"
 #include "tests/support/peer.hpp"
@@ -19,6 +22,8 @@ namespace kalvex::testing {
 class UpdatePeer {
  public:
   using Json = nlohmann::ordered_json;
+  // Variables set (value) or removed (none) for a program.
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
   static std::expected<UpdatePeer, std::string> start();
 
@@ -31,6 +36,11 @@ class UpdatePeer {
   std::filesystem::path public_key(std::string_view key = "key") const;
   // A file of the served folder (/files/<name>, /manifest/<name>).
   std::filesystem::path served(std::string_view name) const { return root_ / "served" / name; }
+
+  // The test hooks that point a program's updater at `route` of this server
+  // ("/manifest/<name>", "/no-update", knobs first) with the placeholders
+  // after it, trusting the server's root and the key pair "key".
+  Env updater_env(std::string_view route) const;
 
   void put(std::string_view name, ByteView bytes) const;
   void put_manifest(std::string_view name, const Json& manifest) const;
@@ -49,6 +59,16 @@ class UpdatePeer {
   TempDir root_;
   Peer server_;
 };
+
+// The bytes of a stand-in type-2 AppImage: the head the install checks read
+// (ELF magic, "AI\x02" at 8), then `filler` bytes of `fill`.
+std::string stand_in_appimage(std::size_t filler, char fill);
+
+// APPIMAGE and APPDIR as the AppImage runtime sets them, under which a program
+// whose executable lies in `appdir` takes `appimage` for the file it runs
+// from; without `appimage` both are removed.
+UpdatePeer::Env appimage_env(const std::optional<std::filesystem::path>& appimage,
+                             const std::filesystem::path& appdir);
 
 // A signature or key file `text` whose Base64 line `line` (from 0) has one
 // bit of its byte `at` flipped.

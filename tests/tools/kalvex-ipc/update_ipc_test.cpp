@@ -22,22 +22,13 @@ namespace {
 
 using ipc::call;
 using Json = nlohmann::ordered_json;
-using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using Env = UpdatePeer::Env;
 
 constexpr std::string_view kUpToDate = "Zaten güncel sürümü kullanıyorsunuz.";
 constexpr std::string_view kNotVerified = "Güncelleme yüklenemedi (paket imzası doğrulanamadı).";
 
-std::string type2(std::size_t filler, char fill) {
-  return std::string(
-             "\x7f"
-             "ELF\x02\x01\x01\x00"
-             "AI\x02",
-             11) +
-         std::string(filler, fill);
-}
-
-const std::string kOldAppImage = type2(100 * 1024, 'o');
-const std::string kNewAppImage = type2(300 * 1024, 'n');
+const std::string kOldAppImage = stand_in_appimage(100 * 1024, 'o');
+const std::string kNewAppImage = stand_in_appimage(300 * 1024, 'n');
 
 Json manifest(std::string_view version, Json packages, Json notes = nullptr,
               Json pub_date = nullptr) {
@@ -79,21 +70,17 @@ class KalvexIpcUpdates : public UpdatePeerTest {
     peer_->put("app.deb", as_bytes("!<arch>\ndebian-binary   0           0     0     100644  4  "));
   }
 
-  // The endpoint hook for a manifest route ("/manifest/m.json", "/no-update").
-  std::string endpoint(std::string_view route) const {
-    return peer_->url(route) + "/{{target}}/{{arch}}/{{current_version}}";
-  }
-
-  // The environment of a run: this test's home, the update hooks, and the
-  // stand-in AppImage when `appimage` (APPDIR the tool's folder, where the
-  // running executable lies).
+  // The environment of a run: this test's home, the update hooks for a
+  // manifest route ("/manifest/m.json", "/no-update"), and the stand-in
+  // AppImage when `appimage` (APPDIR the tool's folder, where the running
+  // executable lies).
   Env env(std::string_view route, bool appimage = true) const {
-    return {{"HOME", home_.path().string()},
-            {"KALVEX_UPDATE_ENDPOINT", endpoint(route)},
-            {"KALVEX_UPDATE_CA_FILE", peer_->root_ca().string()},
-            {"KALVEX_UPDATE_PUBKEY_FILE", peer_->public_key().string()},
-            {"APPIMAGE", appimage ? std::optional(appimage_.string()) : std::nullopt},
-            {"APPDIR", appimage ? std::optional<std::string>(KALVEX_BIN_DIR) : std::nullopt}};
+    Env e = peer_->updater_env(route);
+    e.emplace_back("HOME", home_.path().string());
+    const auto stand_in =
+        appimage_env(appimage ? std::optional(appimage_) : std::nullopt, KALVEX_BIN_DIR);
+    e.insert(e.end(), stand_in.begin(), stand_in.end());
+    return e;
   }
 
   std::vector<Json> replies(const std::vector<Json>& calls, const Env& env) const {
