@@ -11,14 +11,6 @@
 namespace kalvex::file {
 namespace {
 
-// Closes a descriptor at scope end.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Reads until the end, or until `limit` bytes are in, whatever the file's
 // size says: a procfs file states none, and a file may grow while read.
 IoResult<Bytes> read_to_end(int fd, std::size_t limit = SIZE_MAX) {
@@ -66,32 +58,56 @@ IoResult<void> write_fd(int fd, ByteView bytes) {
   return {};
 }
 
-IoResult<Bytes> read_all(const std::filesystem::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
-  return read_to_end(f.fd);
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
 }
 
-IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size) {
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<Bytes> read_all(const std::filesystem::path& path) {
+  const UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.get() < 0) return std::unexpected(IoError::from_errno(errno));
+  return read_to_end(f.get());
+}
+
+IoResult<OpenRegular> open_regular(const std::filesystem::path& path, std::size_t max_size) {
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return std::unexpected(IoError::from_errno(errno));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::invalid_input("not a regular file"));
-  if (static_cast<std::uint64_t>(st.st_size) > max_size)
+  OpenRegular f{UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))};
+  if (f.fd.get() < 0) return std::unexpected(IoError::from_errno(errno));
+  if (::fstat(f.fd.get(), &f.status) != 0) return std::unexpected(IoError::from_errno(errno));
+  if (!S_ISREG(f.status.st_mode)) {
+    return std::unexpected(IoError::invalid_input("not a regular file"));
+  }
+  if (static_cast<std::uint64_t>(f.status.st_size) > max_size) {
     return std::unexpected(too_large(max_size));
+  }
+  return f;
+}
+
+IoResult<Bytes> read_capped(int fd, std::size_t max_size) {
   // One byte past the cap tells a larger file from one of exactly the cap.
-  auto bytes = read_to_end(f.fd, max_size == SIZE_MAX ? max_size : max_size + 1);
+  auto bytes = read_to_end(fd, max_size == SIZE_MAX ? max_size : max_size + 1);
   if (bytes && bytes->size() > max_size) return std::unexpected(too_large(max_size));
   return bytes;
 }
 
+IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size) {
+  auto f = open_regular(path, max_size);
+  if (!f) return std::unexpected(std::move(f.error()));
+  return read_capped(f->fd.get(), max_size);
+}
+
 IoResult<void> write_all(const std::filesystem::path& path, ByteView bytes, unsigned mode) {
-  Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
-  if (f.fd < 0) return std::unexpected(IoError::from_errno(errno));
-  if (::fchmod(f.fd, mode) != 0) return std::unexpected(IoError::from_errno(errno));
-  return write_fd(f.fd, bytes);
+  const UniqueFd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (f.get() < 0) return std::unexpected(IoError::from_errno(errno));
+  if (::fchmod(f.get(), mode) != 0) return std::unexpected(IoError::from_errno(errno));
+  return write_fd(f.get(), bytes);
 }
 
 IoResult<void> create_dirs(const std::filesystem::path& dir, unsigned mode) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
 
 #include "base/bytes.hpp"
 #include "base/io_error.hpp"
@@ -14,6 +17,33 @@ IoResult<Bytes> read_all(const std::filesystem::path& path);
 // else (a directory, a FIFO, a device, a larger file) is an error without
 // waiting on it; a larger file's error code is EFBIG.
 IoResult<Bytes> read_regular(const std::filesystem::path& path, std::size_t max_size);
+
+// A descriptor that closes itself.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A regular file open for reading, with its status when it was opened.
+struct OpenRegular {
+  UniqueFd fd;
+  struct stat status {};
+};
+
+// Opens what read_regular reads, refusing what it refuses.
+IoResult<OpenRegular> open_regular(const std::filesystem::path& path, std::size_t max_size);
+
+// Reads an open descriptor to its end, as read_regular reads its file.
+IoResult<Bytes> read_capped(int fd, std::size_t max_size);
 
 // Writes the whole file in place (created with `mode` when missing, truncated
 // when present); the mode of an existing file is set to `mode` too.

@@ -56,11 +56,13 @@ function(kalvex_tool target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# kalvex_embed_file(<target> <file> <symbol>): compiles the bytes of <file>
-# into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
-# <symbol>_size, regenerated whenever the file changes.
+# kalvex_embed_file(<target> <file> <symbol> [GENERATED]): compiles the bytes
+# of <file> into <target> as kalvex::embedded::<symbol> (unsigned char[]) and
+# <symbol>_size, regenerated whenever the file changes. GENERATED: <file> is
+# the output of a custom command of the same folder, made during the build.
 function(kalvex_embed_file target file symbol)
-  if(NOT EXISTS ${file})
+  cmake_parse_arguments(ARG "GENERATED" "" "" ${ARGN})
+  if(NOT ARG_GENERATED AND NOT EXISTS ${file})
     message(FATAL_ERROR "${file} is missing: it is compiled into ${target} (see scripts/packages.txt)")
   endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)

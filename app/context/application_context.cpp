@@ -14,10 +14,6 @@ namespace kalvex::context {
 
 namespace {
 
-constexpr std::string_view kUpdateEndpoint =
-    "https://kalvex.com.tr/indir/updates/kalvex-masaustu-eimza-uygulamasi/{{target}}/{{arch}}/"
-    "{{current_version}}";
-
 std::vector<shell::WindowDef> window_definitions() {
   return {
       {.label = "splash",
@@ -64,7 +60,7 @@ ApplicationContext build(web_assets::AssetTable assets) {
            .package_name = "kalvex-vivu-vevar"},
       .windows = window_definitions(),
       .content_security_policy = std::string(kContentSecurityPolicy),
-      .updater = {.endpoints = {std::string(kUpdateEndpoint)},
+      .updater = {.endpoints = {std::string(build_settings::kUpdaterEndpoint)},
                   .public_key = std::string(build_settings::kUpdaterPublicKey),
                   .windows_install_mode = "passive"},
       .assets = assets,

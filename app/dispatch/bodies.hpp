@@ -16,6 +16,11 @@ Outcome open_driver_url(Invocation& in);
 Outcome open_log_dir(Invocation& in);
 Outcome log_client_error(Invocation& in);
 
+// Update commands: check, install, restart.
+Outcome check_for_update(Invocation& in);
+Outcome install_update(Invocation& in);
+Outcome restart_app(Invocation& in);
+
 // Error-report consent.
 Outcome telemetry_consent_status(Invocation& in);
 Outcome telemetry_set_consent(Invocation& in);

@@ -36,9 +36,13 @@ struct JsonText {
   std::string text;
 };
 
+// What a command that never answers gives (restart_app: the process ends
+// before any reply could reach the page).
+struct NoAnswer {};
+
 // The call's answer: the success value, or the rejection value (a text for
 // every command but the organisation ones).
-using Outcome = std::expected<std::variant<Json, JsonText>, Json>;
+using Outcome = std::expected<std::variant<Json, JsonText, NoAnswer>, Json>;
 
 struct Invocation {
   std::string_view command;

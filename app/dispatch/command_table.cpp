@@ -158,16 +158,16 @@ const Command kCommands[] = {
     {"session_status", A, kNone, bodies::session_status},
     {"app_ready", S, kNone, bodies::app_ready},
     {"app_version", S, kNone, bodies::app_version},
-    {"check_for_update", A, kNone},
+    {"check_for_update", A, kNone, bodies::check_for_update},
     {"close_splash", S, kNone, bodies::close_splash},
     {"exit_app", S, kNone, bodies::exit_app},
     {"force_show", S, kNone, bodies::app_ready},
-    {"install_update", A, kNone},
+    {"install_update", A, kNone, bodies::install_update},
     {"log_client_error", S, kClientError, bodies::log_client_error},
     {"open_driver_url", S, kUrl, bodies::open_driver_url},
     {"open_external", S, kUrl, bodies::open_external},
     {"open_log_dir", S, kNone, bodies::open_log_dir},
-    {"restart_app", S, kNone},
+    {"restart_app", S, kNone, bodies::restart_app},
 };
 
 // The rows sorted by name, for a lookup by binary search.

@@ -91,6 +91,7 @@ void run_and_answer(const Command& row, App& app, shell::Call& call) {
                                   {"mode", row.mode == Mode::Sync ? "sync" : "async"},
                                   {"ok", outcome.has_value()},
                                   {"took_ms", took.count()}});
+  if (outcome && std::holds_alternative<NoAnswer>(*outcome)) return;  // the reply is dropped
   if (auto* text = outcome ? std::get_if<JsonText>(&*outcome) : nullptr) {
     std::move(call.reply).resolve_text(std::move(text->text));
   } else if (outcome) {

@@ -13,6 +13,10 @@
 #include "core/worker/worker_handle.hpp"
 #include "platform/shell/shell.hpp"
 
+namespace kalvex::commands::update {
+class Updater;
+}
+
 namespace kalvex::dispatch {
 
 // The module paths the module dialog answered in this process: the only
@@ -52,6 +56,9 @@ struct App {
   shell::Shell& shell;
   ManagedState& state;
   std::string version;  // the package version, what app_version answers
+  // The shell's updater; none in a process that takes no updates (a test
+  // harness), where the update commands answer that there is none.
+  commands::update::Updater* updater = nullptr;
 };
 
 }  // namespace kalvex::dispatch

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   settings.automation = startup::automation_requested(argc, argv, *app_context);
   // Never destroyed: tasks may still use the shell while the process ends.
   static shell::Shell* const desktop = shell::make_gtk_shell(std::move(settings)).release();
-  return startup::run_shell(*desktop, std::move(telemetry), app_context->package.version);
+  return startup::run_shell(*desktop, std::move(telemetry), app_context->package.version,
+                            app_context->updater);
 }

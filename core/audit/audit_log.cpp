@@ -37,12 +37,12 @@ std::string errno_text(int error) { return IoError::from_errno(error).text; }
 
 // The first line of the file, read up to its line feed.
 std::optional<std::string> first_line(const std::filesystem::path& path) {
-  FileHandle f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd() < 0) return std::nullopt;
+  file::UniqueFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.get() < 0) return std::nullopt;
   std::string line;
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::read(f.fd(), chunk, sizeof chunk);
+    const ssize_t n = ::read(f.get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return line;
@@ -81,27 +81,15 @@ AuditResult<void> rename_or_fail(const std::filesystem::path& from,
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::filesystem::path archive_path(const std::filesystem::path& log_path, std::uint32_t n) {
   std::filesystem::path archive = log_path;
   archive += '.' + std::to_string(n);
   return archive;
 }
 
-AuditResult<FileHandle> open_append(const std::filesystem::path& path) {
-  FileHandle f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
-  if (f.fd() < 0 || ::fchmod(f.fd(), 0600) != 0) {
+AuditResult<file::UniqueFd> open_append(const std::filesystem::path& path) {
+  file::UniqueFd f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
+  if (f.get() < 0 || ::fchmod(f.get(), 0600) != 0) {
     return std::unexpected(AuditError::io(path.string(), errno_text(errno)));
   }
   return f;
@@ -109,7 +97,7 @@ AuditResult<FileHandle> open_append(const std::filesystem::path& path) {
 
 std::string now_utc_rfc3339() { return time::rfc3339_utc(time::system_now()); }
 
-AuditLog::AuditLog(std::filesystem::path path, FileHandle file)
+AuditLog::AuditLog(std::filesystem::path path, file::UniqueFd file)
     : path_(std::move(path)), lock_(std::make_unique<std::mutex>()), file_(std::move(file)) {}
 
 AuditResult<AuditLog> AuditLog::open(const std::filesystem::path& dir, const time::Clock& clock) {
@@ -135,7 +123,7 @@ AuditResult<void> AuditLog::write(const AuditEntry& entry) {
   if (!line) return std::unexpected(line.error());
   {
     std::lock_guard lock(*lock_);
-    if (auto written = file::write_fd(file_.fd(), as_bytes(*line)); !written) {
+    if (auto written = file::write_fd(file_.get(), as_bytes(*line)); !written) {
       return std::unexpected(AuditError::io(path_.string(), written.error().text));
     }
   }

@@ -8,26 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "base/file.hpp"
 #include "base/time.hpp"
 #include "core/audit/entry.hpp"
 #include "core/audit/error.hpp"
 
 namespace kalvex::audit {
-
-// An open file descriptor, closed when dropped.
-class FileHandle {
- public:
-  explicit FileHandle(int fd = -1) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept;
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle();
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 inline constexpr std::string_view kAuditFileName = "audit.log";
 
@@ -57,19 +43,19 @@ class AuditLog {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  AuditLog(std::filesystem::path path, FileHandle file);
+  AuditLog(std::filesystem::path path, file::UniqueFd file);
   AuditResult<void> rotate_locked();
 
   std::filesystem::path path_;
   std::unique_ptr<std::mutex> lock_;
-  FileHandle file_;
+  file::UniqueFd file_;
 };
 
 // "<log path>.<n>".
 std::filesystem::path archive_path(const std::filesystem::path& log_path, std::uint32_t n);
 
 // Opens for appending, creating the file, and sets its mode to 0600.
-AuditResult<FileHandle> open_append(const std::filesystem::path& path);
+AuditResult<file::UniqueFd> open_append(const std::filesystem::path& path);
 
 // The current UTC time as RFC 3339 text, a fraction only when there is one.
 std::string now_utc_rfc3339();

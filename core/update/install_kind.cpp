@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace kalvex::update {
 namespace {
@@ -50,6 +51,14 @@ bool is_type2_appimage(const std::filesystem::path& file) {
                      "ELF",
                      4) == 0 &&
          std::memcmp(head.data() + 8, "AI\x02", 3) == 0;
+}
+
+bool is_deb_package(const std::filesystem::path& file) {
+  constexpr std::string_view kHead = "!<arch>\ndebian-binary";
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, kHead.size()> head{};
+  if (!in.read(head.data(), head.size())) return false;
+  return std::string_view(head.data(), head.size()) == kHead;
 }
 
 Installation installation(const InstallProbe& probe) {

@@ -36,4 +36,7 @@ Installation installation(const InstallProbe& probe);
 // Whether the file begins as a type-2 AppImage: ELF magic, "AI\x02" at 8.
 bool is_type2_appimage(const std::filesystem::path& file);
 
+// Whether the file begins as a Debian package: "!<arch>\ndebian-binary".
+bool is_deb_package(const std::filesystem::path& file);
+
 }  // namespace kalvex::update

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <thread>
+#include <algorithm>
 
 #include "platform/log/log.hpp"
 #include "platform/process/pipe_reader.hpp"
@@ -67,8 +67,11 @@ ChildWait wait_child_collecting(process::Child& child, std::chrono::seconds limi
       if (const auto overflow = streams.overflow()) return overflowed(name, *overflow);
       return ChildExited{**exited, std::move(out), std::move(err)};
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(kPollInterval);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    // The streams' caps are checked at least this often; the exit wakes it.
+    child.await_exit(
+        std::min(kPollInterval, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
   }
   kLog.warn(
       "subprocess {} exceeded {}s without exiting — killing it (likely blocked in a native "

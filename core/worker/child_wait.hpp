@@ -47,10 +47,10 @@ inline constexpr std::size_t kKeptOutputCap = 1024 * 1024;
 // middleware that forked a daemon) is cut off after it.
 inline constexpr std::chrono::milliseconds kReaderGrace{500};
 
-// Closes the child's stdin, drains stdout and stderr on two threads, polls
-// for the exit every 50 ms until `limit`, then kills the child's process
-// group; a stream past kKeptOutputCap gets the child killed at once. `name`
-// is how the log shows the child.
+// Closes the child's stdin, drains stdout and stderr on two threads, waits
+// for the exit until `limit`, then kills the child's process group; a stream
+// past kKeptOutputCap gets the child killed within 50 ms. `name` is how the
+// log shows the child.
 ChildWait wait_child_collecting(process::Child& child, std::chrono::seconds limit,
                                 std::string_view name);
 

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/hex.hpp"
 #include "base/text.hpp"
@@ -23,7 +22,6 @@ namespace kalvex::worker {
 namespace {
 
 constexpr log::Logger kLog{"kalvex_qes_core::worker"};
-constexpr std::chrono::milliseconds kPollInterval{50};
 // A signature line is a few hundred characters; much more is a child gone wrong.
 constexpr std::size_t kMaxAnswerLine = 64 * 1024;
 
@@ -95,9 +93,9 @@ struct HeldSession::Child {
   std::optional<process::ExitStatus> reap(std::chrono::seconds within) {
     alive = false;
     const auto deadline = Clock::now() + within;
-    while (Clock::now() < deadline) {
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
       if (auto status = process.try_wait()) return status;
-      std::this_thread::sleep_for(kPollInterval);
+      process.await_exit(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     }
     process.kill();
     process.wait();

@@ -54,6 +54,24 @@ Result<Value> Document::object(Ref ref) const {
   return value;
 }
 
+Result<PlacedValue> Document::object_at(std::uint64_t offset, std::uint64_t limit) const {
+  PlacedValue object;
+  std::string error;
+  if (!reader_->object_at(offset, limit, object.ref, object.value, object.end, error)) {
+    return std::unexpected(Error{ErrorKind::Object, std::move(error)});
+  }
+  return object;
+}
+
+Result<PlacedValue> Document::value_at(std::uint64_t offset, std::uint64_t limit) const {
+  PlacedValue value;
+  std::string error;
+  if (!reader_->value_at(offset, limit, value.value, value.end, error)) {
+    return std::unexpected(Error{ErrorKind::Object, std::move(error)});
+  }
+  return value;
+}
+
 Result<Bytes> Document::stream_data(Ref ref, std::size_t max_size) const {
   Bytes data;
   std::string error;

@@ -28,6 +28,14 @@ inline const std::string& display(const Error& e) { return e.text; }
 template <class T>
 using Result = std::expected<T, Error>;
 
+// A value as read at an offset, with where it ends: after the "endobj" (or
+// a stream's "endstream") of an indirect object, after the value otherwise.
+struct PlacedValue {
+  Ref ref;  // of an indirect object
+  Value value;
+  std::uint64_t end = 0;
+};
+
 namespace detail {
 class QpdfReader;
 }
@@ -58,6 +66,13 @@ class Document {
   // The page objects in page order.
   Result<std::vector<Ref>> pages() const;
   Result<Value> object(Ref ref) const;
+  // The object written at `offset` as the document's first `limit` bytes
+  // hold it, whatever the cross-reference says: for the objects an older
+  // section places. A stream gives its dictionary.
+  Result<PlacedValue> object_at(std::uint64_t offset, std::uint64_t limit) const;
+  // The direct value (a trailer dictionary) written at `offset` within the
+  // first `limit` bytes.
+  Result<PlacedValue> value_at(std::uint64_t offset, std::uint64_t limit) const;
   // A stream's data, decoded where its filters allow, else as stored; a
   // TooLarge error, found without decoding further, when it would pass
   // `max_size` bytes.

@@ -1,7 +1,12 @@
 #include "platform/pdf/qpdf_reader.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -100,7 +105,9 @@ bool pipe_decoded(QPDFObjectHandle& stream, CappedSink& sink) {
 }  // namespace
 
 struct QpdfReader::Impl {
-  std::string bytes;  // the copy read, unless borrowed
+  std::string bytes;           // the copy read, unless borrowed
+  const char* data = nullptr;  // the bytes read, copied or borrowed
+  std::size_t size = 0;
   std::unique_ptr<QPDF> qpdf;
   bool repaired = false;
   std::vector<XrefEntry> xref;
@@ -147,6 +154,57 @@ std::unique_ptr<QPDF> load(const char* bytes, std::size_t size, bool repair_obje
   }
 }
 
+// The first `limit` bytes as an input source placed at `offset`, without a copy.
+class PrefixSource {
+ public:
+  PrefixSource(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t limit)
+      : buffer_(reinterpret_cast<unsigned char*>(const_cast<char*>(data)),
+                static_cast<std::size_t>(std::min<std::uint64_t>(limit, size))),
+        input_(std::make_shared<BufferInputSource>("revision", &buffer_)) {
+    if (offset >= buffer_.getSize()) throw std::runtime_error("offset past the bytes");
+    input_->seek(static_cast<qpdf_offset_t>(offset), SEEK_SET);
+  }
+  // The buffer only views the bytes; the source must not outlive it.
+  PrefixSource(const PrefixSource&) = delete;
+  PrefixSource& operator=(const PrefixSource&) = delete;
+
+  const std::shared_ptr<InputSource>& input() const { return input_; }
+
+ private:
+  Buffer buffer_;
+  std::shared_ptr<InputSource> input_;
+};
+
+QPDFObjectHandle parse_value(QPDF& qpdf, PrefixSource& source, QPDFTokenizer& tokenizer) {
+  bool empty = false;
+  QPDFObjectHandle value =
+      QPDFObjectHandle::parse(source.input(), "revision", tokenizer, empty, nullptr, &qpdf);
+  if (empty) throw std::runtime_error("no value");
+  return value;
+}
+
+std::int64_t read_integer(PrefixSource& source, QPDFTokenizer& tokenizer) {
+  const QPDFTokenizer::Token token = tokenizer.readToken(source.input(), "revision");
+  if (!token.isInteger()) throw std::runtime_error("expected an integer");
+  return QUtil::string_to_ll(token.getValue().c_str());
+}
+
+// Moves past a stream's data and its "endstream", as its /Length places
+// them; throws when they are not there.
+void skip_stream_data(PrefixSource& source, QPDFTokenizer& tokenizer, QPDFObjectHandle dict) {
+  const std::shared_ptr<InputSource>& input = source.input();
+  char eol = 0;
+  input->read(&eol, 1);
+  if (eol == '\r') input->read(&eol, 1);
+  if (eol != '\n') throw std::runtime_error("no end of line after stream");
+  QPDFObjectHandle length = dict.getKey("/Length");
+  if (!length.isInteger() || length.getIntValue() < 0) throw std::runtime_error("bad /Length");
+  input->seek(input->tell() + length.getIntValue(), SEEK_SET);
+  if (!tokenizer.readToken(input, "revision").isWord("endstream")) {
+    throw std::runtime_error("no endstream after the data");
+  }
+}
+
 }  // namespace
 
 QpdfReader::QpdfReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -161,6 +219,8 @@ std::unique_ptr<QpdfReader> QpdfReader::open(const std::uint8_t* data, std::size
       impl->bytes.assign(bytes, size);
       bytes = impl->bytes.data();
     }
+    impl->data = bytes;
+    impl->size = size;
     impl->qpdf = load(bytes, size, repair_objects, impl->repaired);
     impl->xref = xref_entries(*impl->qpdf);
     return std::unique_ptr<QpdfReader>(new QpdfReader(std::move(impl)));
@@ -215,6 +275,50 @@ bool QpdfReader::pages(std::vector<Ref>& out, std::string& error) const {
       out.push_back(Ref{static_cast<std::uint32_t>(page.getObjectID()),
                         static_cast<std::uint16_t>(page.getGeneration())});
     }
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool QpdfReader::object_at(std::uint64_t offset, std::uint64_t limit, Ref& ref, Value& out,
+                           std::uint64_t& end, std::string& error) const {
+  try {
+    PrefixSource source(impl_->data, impl_->size, offset, limit);
+    QPDFTokenizer tokenizer;
+    const std::int64_t number = read_integer(source, tokenizer);
+    const std::int64_t generation = read_integer(source, tokenizer);
+    if (number <= 0 || number > UINT32_MAX || generation < 0 || generation > UINT16_MAX ||
+        !tokenizer.readToken(source.input(), "revision").isWord("obj")) {
+      error = "no object header";
+      return false;
+    }
+    QPDFObjectHandle value = parse_value(*impl_->qpdf, source, tokenizer);
+    const QPDFTokenizer::Token close = tokenizer.readToken(source.input(), "revision");
+    const bool stream = close.isWord("stream");
+    if ((!stream && !close.isWord("endobj")) || (stream && !value.isDictionary())) {
+      error = "object not closed";
+      return false;
+    }
+    if (stream) skip_stream_data(source, tokenizer, value);
+    end = static_cast<std::uint64_t>(source.input()->tell());
+    ref = Ref{static_cast<std::uint32_t>(number), static_cast<std::uint16_t>(generation)};
+    out = stream ? Value{Stream{convert_dict(value, 0)}} : convert(value, 0);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool QpdfReader::value_at(std::uint64_t offset, std::uint64_t limit, Value& out, std::uint64_t& end,
+                          std::string& error) const {
+  try {
+    PrefixSource source(impl_->data, impl_->size, offset, limit);
+    QPDFTokenizer tokenizer;
+    out = convert(parse_value(*impl_->qpdf, source, tokenizer), 0);
+    end = static_cast<std::uint64_t>(source.input()->tell());
     return true;
   } catch (const std::exception& e) {
     error = e.what();

@@ -33,6 +33,17 @@ class QpdfReader {
   // The object as stored; references inside it stay references.
   bool object(Ref ref, Value& out, std::string& error) const;
   bool pages(std::vector<Ref>& out, std::string& error) const;
+  // The indirect object "N G obj ... endobj" written at `offset`, read from
+  // the first `limit` bytes only, whatever the cross-reference says; a
+  // stream gives its dictionary. For objects an older section places.
+  // `end` is where the object's "endobj", or a stream's "endstream" as its
+  // /Length places it, ends.
+  bool object_at(std::uint64_t offset, std::uint64_t limit, Ref& ref, Value& out,
+                 std::uint64_t& end, std::string& error) const;
+  // The direct value written at `offset` (a trailer dictionary), within the
+  // first `limit` bytes; `end` is where it ends.
+  bool value_at(std::uint64_t offset, std::uint64_t limit, Value& out, std::uint64_t& end,
+                std::string& error) const;
   enum class StreamRead { Read, TooLarge, Failed };
   // The data of a stream object, decoded where the filters allow, else raw,
   // written straight into `out`. Decoding stops as soon as the data would

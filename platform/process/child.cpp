@@ -2,13 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "base/file.hpp"
 
@@ -210,6 +213,27 @@ ExitStatus Child::wait() {
     }
   }
   return status_.value_or(ExitStatus{});
+}
+
+void Child::await_exit(std::chrono::milliseconds most) {
+  if (status_ || pid_ <= 0) return;
+  // The child is ours and not yet reaped, so its pid still names it. (The C
+  // library's own wrapper is declared without C linkage in this release.)
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) {
+    std::this_thread::sleep_for(most);
+    return;
+  }
+  pollfd ended{pidfd, POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const int ready = ::poll(&ended, 1, static_cast<int>(left.count()));
+    if (ready >= 0 || errno != EINTR) break;
+  }
+  ::close(pidfd);
 }
 
 void Child::kill() {

@@ -63,6 +63,10 @@ class Child {
   // child that still runs.
   IoResult<std::optional<ExitStatus>> query_exit();
   ExitStatus wait();
+  // Blocks until the child has ended or `most` has passed, whichever comes
+  // first; the exit itself is then read by try_wait or query_exit. Wakes at
+  // the exit rather than at the next tick of a poll.
+  void await_exit(std::chrono::milliseconds most);
   // SIGKILL to the child's whole process group.
   void kill();
 

@@ -53,17 +53,17 @@ std::pair<std::int64_t, std::int64_t> covered_span(double start, double extent,
 
 }  // namespace
 
-void draw_pixmap_scaled(Pixmap& target, const Pixmap& source, float x, float y, float scale) {
+void draw_pixmap_scaled(Pixmap& target, PixmapView source, float x, float y, float scale) {
   if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(x) || !std::isfinite(y)) return;
   const double k = scale;
-  const auto [x0, x1] = covered_span(x, source.width() * k, target.width());
-  const auto [y0, y1] = covered_span(y, source.height() * k, target.height());
+  const auto [x0, x1] = covered_span(x, source.width * k, target.width());
+  const auto [y0, y1] = covered_span(y, source.height * k, target.height());
   for (std::int64_t ty = y0; ty < y1; ++ty) {
     const auto sy = std::min<std::int64_t>(
-        static_cast<std::int64_t>(std::floor((ty + 0.5 - y) / k)), source.height() - 1);
+        static_cast<std::int64_t>(std::floor((ty + 0.5 - y) / k)), source.height - 1);
     for (std::int64_t tx = x0; tx < x1; ++tx) {
       const auto sx = std::min<std::int64_t>(
-          static_cast<std::int64_t>(std::floor((tx + 0.5 - x) / k)), source.width() - 1);
+          static_cast<std::int64_t>(std::floor((tx + 0.5 - x) / k)), source.width - 1);
       blend_over(target.pixel(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)),
                  source.pixel(static_cast<std::uint32_t>(std::max<std::int64_t>(sx, 0)),
                               static_cast<std::uint32_t>(std::max<std::int64_t>(sy, 0))));

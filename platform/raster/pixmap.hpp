@@ -14,6 +14,19 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// Read-only premultiplied RGBA pixels laid out as a Pixmap's, kept by
+// another owner (a Pixmap, or pixels built into the program) that outlives
+// the view.
+struct PixmapView {
+  std::uint32_t width;
+  std::uint32_t height;
+  const std::uint8_t* data;
+
+  const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const {
+    return data + (static_cast<std::size_t>(y) * width + x) * 4;
+  }
+};
+
 // Premultiplied RGBA pixels, four bytes each in the order red, green, blue,
 // alpha, rows from top to bottom without gaps.
 class Pixmap {
@@ -35,6 +48,8 @@ class Pixmap {
   // Every pixel becomes the opaque colour.
   void fill(Rgb colour);
 
+  operator PixmapView() const { return {width_, height_, data_.data()}; }
+
  private:
   Pixmap(std::uint32_t width, std::uint32_t height)
       : width_(width), height_(height), data_(static_cast<std::size_t>(width) * height * 4) {}
@@ -47,6 +62,6 @@ class Pixmap {
 // Draws `source` scaled by `scale` with its top-left corner at (x, y), sampling
 // the nearest source pixel, blended source-over without anti-aliased edges: a
 // destination pixel is painted when its centre lies inside the scaled image.
-void draw_pixmap_scaled(Pixmap& target, const Pixmap& source, float x, float y, float scale);
+void draw_pixmap_scaled(Pixmap& target, PixmapView source, float x, float y, float scale);
 
 }  // namespace kalvex::raster

@@ -106,6 +106,12 @@ class Shell {
   // application's menu; its windows do not draw it, the page draws its own.
   virtual std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) = 0;
 
+  // Starts `program` with this process's arguments, then ends the event loop
+  // with 0, as exit(0) does; called on the main thread. The error: the
+  // program could not be started, and nothing ends. The headless twin starts
+  // nothing and only ends.
+  virtual std::expected<void, std::string> restart(const std::filesystem::path& program) = 0;
+
   // Calls, replies, channels, listeners and events of the views.
   virtual ViewHub& views() = 0;
   // Sends an event to every view listening for it at this moment.

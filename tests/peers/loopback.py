@@ -19,6 +19,7 @@ running peer serves every case a test needs:
   close           close the connection without an answer
   truncate        announce the full length, send half the body, close
   chunked         send the answer with chunked transfer coding
+  pace-<ms>       send the body with its length in eight pieces, <ms> apart
 The peer itself answers the rest of the path.
 """
 
@@ -55,6 +56,7 @@ class Knobs:
         self.close = False
         self.truncate = False
         self.chunked = False
+        self.pace_ms = 0
 
 
 def split_knobs(path):
@@ -72,6 +74,8 @@ def split_knobs(path):
             knobs.redirect = int(value)
             segments.pop(0)
             break
+        elif name == "pace" and value.isdigit():
+            knobs.pace_ms = int(value)
         elif name == "bytes" and value.isdigit():
             knobs.bytes = int(value)
         elif head == "garbage":
@@ -166,7 +170,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body[: len(body) // 2] if knobs.truncate else body)
+        sent = body[: len(body) // 2] if knobs.truncate else body
+        if not knobs.pace_ms:
+            self.wfile.write(sent)
+            return
+        step = max(1, -(-len(sent) // 8))
+        for start in range(0, len(sent), step):
+            if start:
+                time.sleep(knobs.pace_ms / 1000.0)
+            self.wfile.write(sent[start:start + step])
+            self.wfile.flush()
 
     def control(self, method):
         path = self.path.split("?", 1)[0]

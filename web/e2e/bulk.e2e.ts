@@ -46,6 +46,16 @@ async function enterSignStep(app: AppPage) {
   await button(app, "İleri").click();
 }
 
+// Step 2 with no saved template yet.
+async function toEmptyTemplateStep(): Promise<AppPage> {
+  const app = await start(bulkRules({ templates: [] }));
+  await scan(app);
+  await button(app, "İleri").click();
+  await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
+  await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+  return app;
+}
+
 // Step 3 with the run ready to start.
 async function toSignStep(app: AppPage, level?: string) {
   await enterSignStep(app);
@@ -142,11 +152,7 @@ describe("step 1, the documents", () => {
 
 describe("step 2, the template and role", () => {
   test("the empty list, the way to the template editor and back, then a role preview without the e-mail line", async () => {
-    const app = await start(bulkRules({ templates: [] }));
-    await scan(app);
-    await button(app, "İleri").click();
-    await dialog(app, "Belgeleri kontrol ettiniz mi?").getByRole("button", { name: "Evet, onaylıyorum" }).click();
-    await wizard(app).getByText("Henüz kayıtlı şablon yok.", { exact: false }).waitFor();
+    const app = await toEmptyTemplateStep();
     expect(await wizard(app).getByText("Şablonu kaydedince buraya dönebilir", { exact: false }).count()).toBe(1);
     expect(await button(app, "İleri").getAttribute("title")).toBe("Bir şablon seçin.");
 
@@ -166,6 +172,26 @@ describe("step 2, the template and role", () => {
     expect(call.args.heightPt).toBe(67);
     expect((call.args.policy as { text_lines: { key: string }[] }).text_lines.map((l) => l.key)).toEqual(["name", "title"]);
     await app.screenshot("bulk-step2");
+    expect(app.consoleErrors).toEqual([]);
+  });
+
+  test("the template opened in the editor arrives chosen through '← Toplu imzaya dön'", async () => {
+    const app = await toEmptyTemplateStep();
+    await app.addRules([
+      { cmd: "template_list", answer: { ok: true, v: [kTemplate] } },
+      { cmd: "template_get", answer: { ok: true, v: kTemplate } },
+      { cmd: "template_doc_link_get", answer: { ok: true, v: null } },
+    ]);
+    const editor = app.page.getByTestId("central").locator(".template-page");
+    const back = editor.getByRole("button", { name: "← Toplu imzaya dön" });
+
+    await button(app, "Şablon Oluştur").click();
+    await editor.getByLabel("Kayıtlı şablonlar").selectOption(kTemplate.id);
+    await expect.poll(() => editor.getByLabel("Şablon adı").inputValue()).toBe(kTemplate.name);
+    await back.click();
+    await expect.poll(() => wizard(app).getByLabel("Şablon").inputValue()).toBe(kTemplate.id);
+    expect(await currentStep(app)).toContain("Şablon ve Rol");
+    await wizard(app).getByRole("radio", { name: "Kiracı" }).waitFor();
     expect(app.consoleErrors).toEqual([]);
   });
 });

@@ -8,6 +8,7 @@
 #include "app/commands/sign/pdf_file.hpp"
 #include "app/commands/sign/sign_steps.hpp"
 #include "app/commands/sign/title_scan_ahead.hpp"
+#include "app/commands/sign/token_answer_ahead.hpp"
 #include "app/commands/token/token_error_tr.hpp"
 #include "app/presign_gate/verdict_message.hpp"
 #include "app/telemetry/client.hpp"
@@ -60,9 +61,8 @@ std::string verdict_message(const presign_gate::GateResult& gate, std::string_vi
 }
 
 // Steps 6 to 8: the chosen certificate among the token's, and the pool.
-std::expected<void, std::string> find_certificate(Attempt& a,
-                                                  const worker::Pkcs11WorkerHandle& token) {
-  auto certs = token.list_certs();
+std::expected<void, std::string> find_certificate(
+    Attempt& a, pkcs11::Result<std::vector<pkcs11::CertInfo>> certs) {
   if (!certs) return std::unexpected(std::string(token::token_error_tr(certs.error())));
   for (const auto& cert : *certs) a.pool.push_back(cert.der);
   for (auto& cert : *certs) {
@@ -137,8 +137,7 @@ appearance::ResolvedAppearance resolve_appearance(const Attempt& a,
 }
 
 // Step 13: the token's PIN state before anything is signed.
-Exit pin_precheck(const Attempt& a, const worker::Pkcs11WorkerHandle& token) {
-  const auto reading = token.pin_flags(a.certificate.thumbprint);
+Exit pin_precheck(const Attempt& a, const pkcs11::Result<worker::PinFlagsReading>& reading) {
   if (!reading) {
     kLog.warn(fmt::format("PIN lockout pre-check unavailable (token flags unreadable): {}",
                           pkcs11::display(reading.error())));
@@ -184,6 +183,11 @@ Result run(Attempt& a) {
   auto level = requested_level(a.request.level);
   if (!level) return std::unexpected(level.error());
   a.level = *level;
+  // The listing (a child process per module) runs while the source is read
+  // and checked; its answer is looked at only once the document passed.
+  auto token = a.services.token_worker.handle();
+  std::optional<TokenAnswerAhead<std::vector<pkcs11::CertInfo>>> listing;
+  if (token) listing.emplace([token = *token] { return token.list_certs(); });
   // One pass over the source, hashed as it is read: its hash state both
   // answers the document check and starts the byte-range digest.
   crypto::Hasher source_hash(crypto::DigestAlgorithm::Sha256);
@@ -198,22 +202,29 @@ Result run(Attempt& a) {
 
   TitleScanAhead titles(pdf);
 
-  auto token = a.services.token_worker.handle();
   if (!token) {
     return std::unexpected(std::string(
         token::token_error_tr(pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::WorkerUnavailable))));
   }
-  if (auto found = find_certificate(a, *token); !found) return std::unexpected(found.error());
+  if (auto found = find_certificate(a, listing->get()); !found) {
+    return std::unexpected(found.error());
+  }
   a.signing_time = {
       std::chrono::time_point_cast<std::chrono::microseconds>(templates::now_offset_tr().instant),
       templates::kTrOffset};
   presign_gate::GateResult gate;
   if (Exit exit = certificate_gate(a, gate)) return std::move(*exit);
   const auto resolved = resolve_appearance(a, gate);
-  if (Exit exit = pin_precheck(a, *token)) return std::move(*exit);
+  // The PIN state is read while the revision is prepared; a check that stops
+  // the signature drops the prepared revision unlooked at.
+  TokenAnswerAhead<worker::PinFlagsReading> pin_state(
+      [token = *token, thumbprint = a.certificate.thumbprint] {
+        return token.pin_flags(thumbprint);
+      });
   auto tbs = prepare_for_sign(pdf, std::move(source_hash), titles.result(), a.request.field,
                               resolved, a.certificate.der, {}, a.signing_time, a.wants_timestamp());
-  if (!tbs) return std::unexpected(tbs.error());
+  if (Exit exit = pin_precheck(a, pin_state.get())) return std::move(*exit);
+  if (!tbs) return std::unexpected(pades_error_tr(tbs.error()));
   // The output takes the source from its file; only the long-term step
   // needs its bytes again.
   if (a.level < TargetLevel::Blt) a.source_pdf->release_bytes();

@@ -59,16 +59,16 @@ std::string pades_error_tr(const pades::PadesError& error) {
   return "Bu imza türü henüz desteklenmiyor.";
 }
 
-std::expected<pades::Tbs, std::string> prepare_for_sign(
-    ByteView pdf, crypto::Hasher pdf_hash, std::optional<incremental::RawTitleScan> raw_titles,
-    const pades::PlacementInput& field, const appearance::ResolvedAppearance& resolved,
-    ByteView signer_der, const std::vector<Bytes>& chain, const pades::SigningTime& signing_time,
-    bool want_timestamp) {
-  auto tbs = pades::prepare_appended_tbs(pdf, std::move(pdf_hash), field,
-                                         pades::appearance_drawer(resolved), signer_der, chain,
-                                         signing_time, want_timestamp, raw_titles);
-  if (!tbs) return std::unexpected(pades_error_tr(tbs.error()));
-  return std::move(*tbs);
+pades::Result<pades::Tbs> prepare_for_sign(ByteView pdf, crypto::Hasher pdf_hash,
+                                           std::optional<incremental::RawTitleScan> raw_titles,
+                                           const pades::PlacementInput& field,
+                                           const appearance::ResolvedAppearance& resolved,
+                                           ByteView signer_der, const std::vector<Bytes>& chain,
+                                           const pades::SigningTime& signing_time,
+                                           bool want_timestamp) {
+  return pades::prepare_appended_tbs(pdf, std::move(pdf_hash), field,
+                                     pades::appearance_drawer(resolved), signer_der, chain,
+                                     signing_time, want_timestamp, raw_titles);
 }
 
 std::string default_output_name(const std::filesystem::path& source) {

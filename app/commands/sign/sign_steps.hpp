@@ -29,11 +29,14 @@ std::string pades_error_tr(const pades::PadesError& error);
 
 // The revision after `pdf`, which it leaves out; `pdf_hash` is SHA-256 fed
 // with exactly `pdf`, `raw_titles` the scan of `pdf` when it was made ahead.
-std::expected<pades::Tbs, std::string> prepare_for_sign(
-    ByteView pdf, crypto::Hasher pdf_hash, std::optional<incremental::RawTitleScan> raw_titles,
-    const pades::PlacementInput& field, const appearance::ResolvedAppearance& resolved,
-    ByteView signer_der, const std::vector<Bytes>& chain, const pades::SigningTime& signing_time,
-    bool want_timestamp);
+// The engine's error is left to pades_error_tr.
+pades::Result<pades::Tbs> prepare_for_sign(ByteView pdf, crypto::Hasher pdf_hash,
+                                           std::optional<incremental::RawTitleScan> raw_titles,
+                                           const pades::PlacementInput& field,
+                                           const appearance::ResolvedAppearance& resolved,
+                                           ByteView signer_der, const std::vector<Bytes>& chain,
+                                           const pades::SigningTime& signing_time,
+                                           bool want_timestamp);
 
 // "<stem>_imzali.pdf" for the source: the stem of its file name ("belge.pdf"
 // when it has none or it is not UTF-8), "belge" for a stem that is missing,

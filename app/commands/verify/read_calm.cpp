@@ -2,15 +2,14 @@
 
 #include <errno.h>
 
-#include "base/file.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::commands::verify {
 
-std::expected<Bytes, std::string> read_calm(const std::filesystem::path& path) {
-  auto bytes = file::read_regular(path, kMaxVerifiedFileSize);
-  if (bytes) return std::move(*bytes);
-  switch (bytes.error().code.value()) {
+std::expected<file::MappedFile, std::string> read_calm(const std::filesystem::path& path) {
+  auto mapped = file::MappedFile::open(path, kMaxVerifiedFileSize);
+  if (mapped) return std::move(*mapped);
+  switch (mapped.error().code.value()) {
     case ENOENT:
       return std::unexpected("Dosya bulunamadı. Taşınmış veya silinmiş olabilir.");
     case EACCES:
@@ -19,14 +18,14 @@ std::expected<Bytes, std::string> read_calm(const std::filesystem::path& path) {
     case EFBIG:
       return std::unexpected("Dosya çok büyük. En fazla 256 MB boyutunda dosyalar doğrulanabilir.");
     default:
-      return std::unexpected("Dosya okunamadı. Lütfen tekrar deneyin.");
+      return std::unexpected(std::string(kCannotRead));
   }
 }
 
-std::optional<Bytes> read_folder_file(const std::filesystem::path& path) {
-  auto bytes = file::read_regular(path, kMaxVerifiedFileSize);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
+std::optional<file::MappedFile> read_folder_file(const std::filesystem::path& path) {
+  auto mapped = file::MappedFile::open(path, kMaxVerifiedFileSize);
+  if (!mapped) return std::nullopt;
+  return std::move(*mapped);
 }
 
 std::string display_name(const std::filesystem::path& path) {

@@ -16,7 +16,7 @@ const std::vector<std::string_view> kDocumentExtensions = {
     "XML", "asice", "asics", "ASICE", "ASICS", "scs", "sce"};
 
 // The original a detached signature signs: none when the user cancels.
-std::expected<std::optional<Bytes>, std::string> original_of(
+std::expected<std::optional<file::MappedFile>, std::string> original_of(
     const AskPath& ask, ByteView signed_file, const std::optional<std::string>& original_path) {
   if (original_path) return read_calm(*original_path);
   if (!kalvex::verify::needs_original_file(signed_file)) return std::nullopt;
@@ -41,15 +41,18 @@ std::expected<shell::Json, std::string> verify_document(const AskPath& ask,
     if (!*chosen) return shell::Json(nullptr);
     document = std::move(**chosen);
   }
-  auto bytes = read_calm(document);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  auto original = original_of(ask, *bytes, original_path);
+  auto mapped = read_calm(document);
+  if (!mapped) return std::unexpected(std::move(mapped.error()));
+  auto original = original_of(ask, mapped->bytes(), original_path);
   if (!original) return std::unexpected(std::move(original.error()));
 
   std::optional<ByteView> original_view;
-  if (*original) original_view = ByteView(**original);
+  if (*original) original_view = (*original)->bytes();
   std::string file_name = display_name(document);
-  const auto report = verify_file_with_extra_roots(file_name, *bytes, original_view);
+  const auto report = verify_file_with_extra_roots(file_name, mapped->bytes(), original_view);
+  if (!mapped->intact() || (*original && !(*original)->intact())) {
+    return std::unexpected(std::string(kCannotRead));
+  }
   shell::Json dto = shell::Json::object();
   dto["path"] = utf8::lossy(document.native());
   dto["file_name"] = std::move(file_name);

@@ -104,19 +104,21 @@ struct FileReport {
 };
 
 std::optional<FileReport> verify_path(const fs::path& path, const std::vector<Bytes>& anchors) {
-  const auto bytes = read_folder_file(path);
-  if (!bytes) return std::nullopt;
+  const auto signed_file = read_folder_file(path);
+  if (!signed_file) return std::nullopt;
   std::optional<fs::path> original_path;
-  std::optional<Bytes> original;
-  if (kalvex::verify::needs_original_file(*bytes)) {
+  std::optional<file::MappedFile> original;
+  if (kalvex::verify::needs_original_file(signed_file->bytes())) {
     const auto candidate = original_candidate(path);
     if (candidate && is_regular(*candidate)) original = read_folder_file(*candidate);
     if (original) original_path = candidate;
   }
   std::optional<ByteView> original_view;
-  if (original) original_view = ByteView(*original);
-  return FileReport{verify_now(display_name(path), *bytes, original_view, anchors),
-                    std::move(original_path)};
+  if (original) original_view = original->bytes();
+  FileReport verified{verify_now(display_name(path), signed_file->bytes(), original_view, anchors),
+                      std::move(original_path)};
+  if (!signed_file->intact() || (original && !original->intact())) return std::nullopt;
+  return verified;
 }
 
 shell::Json verified_entry(const fs::path& path, const std::optional<FileReport>& verified) {

@@ -5,27 +5,45 @@
 #include <cstdlib>
 
 #include "core/appearance/emblem.hpp"
-#include "platform/raster/png.hpp"
+
+namespace kalvex::embedded {
+extern const unsigned char kEmblemPixels[];
+extern const std::size_t kEmblemPixels_size;
+}  // namespace kalvex::embedded
 
 namespace kalvex::appearance::raster {
 namespace {
 
-// The emblem is fixed data built into the program; one that does not decode
-// is a broken build, not a condition any caller could handle.
-::kalvex::raster::Pixmap decode_emblem() {
-  auto pixels = ::kalvex::raster::decode_png(emblem_png_view());
-  if (!pixels) {
-    std::fprintf(stderr, "embedded emblem does not decode: %s\n",
-                 ::kalvex::raster::display(pixels.error()).c_str());
+constexpr std::size_t kHeaderSize = 8;
+
+std::uint32_t u32_at(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// write-emblem-pixels wrote them at build time: width and height, then the
+// rows. Data that does not fit its own header is a broken build, not a
+// condition any caller could handle.
+::kalvex::raster::PixmapView embedded_emblem() {
+  const unsigned char* bytes = embedded::kEmblemPixels;
+  const std::size_t size = embedded::kEmblemPixels_size;
+  const std::uint32_t width = size < kHeaderSize ? 0 : u32_at(bytes);
+  const std::uint32_t height = size < kHeaderSize ? 0 : u32_at(bytes + 4);
+  // Divided rather than multiplied: a garbled header cannot overflow.
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  const bool fits = width != 0 && height != 0 && (size - kHeaderSize) % row_bytes == 0 &&
+                    (size - kHeaderSize) / row_bytes == height;
+  if (!fits) {
+    std::fprintf(stderr, "embedded emblem pixels do not match their header\n");
     std::abort();
   }
-  return std::move(*pixels);
+  return {width, height, bytes + kHeaderSize};
 }
 
 }  // namespace
 
-const ::kalvex::raster::Pixmap& emblem_pixels() {
-  static const ::kalvex::raster::Pixmap pixels = decode_emblem();
+::kalvex::raster::PixmapView emblem_pixels() {
+  static const ::kalvex::raster::PixmapView pixels = embedded_emblem();
   return pixels;
 }
 

@@ -5,10 +5,10 @@
 
 namespace kalvex::appearance::raster {
 
-// The built-in emblem decoded on first use and kept, read-only, for the rest
-// of the process: every signature picture after the first draws it without
-// decoding its PNG again. Safe to call from any thread.
-const ::kalvex::raster::Pixmap& emblem_pixels();
+// The built-in emblem's pixels, exactly as decoding its PNG gives them: they
+// were decoded when the program was built and are read where they lie, so
+// drawing the emblem decodes and copies nothing.
+::kalvex::raster::PixmapView emblem_pixels();
 
 // Whether `png` is the built-in emblem's file, byte for byte.
 bool is_emblem_png(ByteView png);

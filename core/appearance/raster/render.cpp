@@ -77,15 +77,15 @@ void draw_border(Pixmap& canvas, const AppearanceLayout& l) {
   (void)gfx::stroke_path(canvas, path, layout::kBlue, bw);
 }
 
-void draw_picture(Pixmap& canvas, const Pixmap& image, const layout::Box& band) {
-  const float iw = static_cast<float>(image.width()), ih = static_cast<float>(image.height());
+void draw_picture(Pixmap& canvas, gfx::PixmapView image, const layout::Box& band) {
+  const float iw = static_cast<float>(image.width), ih = static_cast<float>(image.height);
   const float k = std::min(band.width / iw, band.height / ih);
   gfx::draw_pixmap_scaled(canvas, image, band.x + (band.width - iw * k) / 2,
                           band.y + (band.height - ih * k) / 2, k);
 }
 
-// The built-in emblem comes from its once-decoded pixels; any other picture
-// (a user's logo) is decoded here.
+// The built-in emblem comes from the pixels built into the program; any
+// other picture (a user's logo) is decoded here.
 void draw_image(Pixmap& canvas, ByteView png, const layout::Box& band) {
   if (is_emblem_png(png)) {
     draw_picture(canvas, emblem_pixels(), band);

@@ -6,8 +6,8 @@ namespace kalvex::verify::c14n {
 
 const Element* Element::child(std::string_view local_name) const {
   for (const auto& node : children) {
-    const auto* element = std::get_if<std::unique_ptr<Element>>(&node);
-    if (element != nullptr && (*element)->local == local_name) return element->get();
+    const auto* element = std::get_if<const Element*>(&node);
+    if (element != nullptr && (*element)->local == local_name) return *element;
   }
   return nullptr;
 }
@@ -15,8 +15,8 @@ const Element* Element::child(std::string_view local_name) const {
 std::vector<const Element*> Element::child_elements() const {
   std::vector<const Element*> out;
   for (const auto& node : children) {
-    if (const auto* element = std::get_if<std::unique_ptr<Element>>(&node)) {
-      out.push_back(element->get());
+    if (const auto* element = std::get_if<const Element*>(&node)) {
+      out.push_back(*element);
     }
   }
   return out;
@@ -48,14 +48,14 @@ std::optional<Ancestors> ancestors_of(const Element& root, const Element& target
       stack.pop_back();
       continue;
     }
-    const auto* child = std::get_if<std::unique_ptr<Element>>(&element->children[next++]);
+    const auto* child = std::get_if<const Element*>(&element->children[next++]);
     if (child == nullptr) continue;
-    if (child->get() == &target) {
+    if (*child == &target) {
       Ancestors path;
       for (const auto& entry : stack) path.push_back(entry.first);
       return path;
     }
-    stack.emplace_back(child->get(), 0);
+    stack.emplace_back(*child, 0);
   }
   return std::nullopt;
 }

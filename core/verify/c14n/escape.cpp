@@ -4,17 +4,19 @@ namespace kalvex::verify::c14n {
 
 namespace {
 
-// Appends `text` with each character that `reference` names replaced.
+// Appends `text` with each character that `reference` names replaced; the
+// runs between such characters go in whole.
 template <class Reference>
 void append_escaped(std::string& out, std::string_view text, Reference reference) {
-  for (const char c : text) {
-    const std::string_view replaced = reference(c);
-    if (replaced.empty()) {
-      out += c;
-    } else {
-      out += replaced;
-    }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view replaced = reference(text[i]);
+    if (replaced.empty()) continue;
+    out.append(text.data() + run, i - run);
+    out += replaced;
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
 }
 
 }  // namespace

@@ -10,16 +10,20 @@
 namespace kalvex::verify::c14n {
 namespace {
 
-// The prefixes an element uses itself: its own (empty included) and those of
-// its prefixed attributes, in byte order.
-std::vector<std::string_view> visibly_used(const Element& element) {
-  std::vector<std::string_view> used{element.prefix};
-  for (const auto& attribute : element.attributes) {
-    if (!attribute.prefix.empty()) used.push_back(attribute.prefix);
+// Calls `visit` once for each prefix an element uses itself: its own (empty
+// included) and those of its prefixed attributes. The declarations they give
+// are sorted when written, so the order here does not matter.
+template <class Visit>
+void for_each_visibly_used(const Element& element, Visit&& visit) {
+  visit(element.prefix);
+  const auto& attributes = element.attributes;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    const std::string_view prefix = attributes[i].prefix;
+    if (prefix.empty() || prefix == element.prefix) continue;
+    const auto seen = std::any_of(attributes.begin(), attributes.begin() + i,
+                                  [&](const Attribute& a) { return a.prefix == prefix; });
+    if (!seen) visit(prefix);
   }
-  std::sort(used.begin(), used.end());
-  used.erase(std::unique(used.begin(), used.end()), used.end());
-  return used;
 }
 
 class ExclusiveWriter {
@@ -42,21 +46,21 @@ class ExclusiveWriter {
       if (!own_rendered) own_rendered.emplace(rendered);
       return *own_rendered;
     };
-    for (const std::string_view prefix : visibly_used(e)) {
-      if (prefix == "xml") continue;
+    for_each_visibly_used(e, [&](std::string_view prefix) {
+      if (prefix == "xml") return;
       const auto bound = scope.find(prefix);
       const auto shown = rendered.find(prefix);
       if (bound != scope.end()) {
-        if (shown != rendered.end() && shown->second == bound->second) continue;
+        if (shown != rendered.end() && shown->second == bound->second) return;
         declarations.push_back({bound->first, bound->second});
         rendered_below().insert_or_assign(bound->first, bound->second);
       } else if (prefix.empty() && shown != rendered.end()) {
         declarations.push_back({"", ""});
-        rendered_below().erase(std::string());
+        rendered_below().erase(std::string_view());
       }
-    }
+    });
 
-    append_start_tag(out_, e, std::move(declarations), attributes_of(e), scope);
+    append_start_tag(out_, e, std::move(declarations), scope);
     const NamespaceScope& rendered_for_children = own_rendered ? *own_rendered : rendered;
     append_content_and_end_tag(out_, e, [&](const Element& child) {
       if (&child != omit_) element(child, scope, rendered_for_children);
@@ -78,11 +82,13 @@ std::string canonicalize_exclusive_subtree(const Element& apex, const Ancestors&
 
 std::string canonicalize_exclusive_document(const Document& document, const Element* omit) {
   std::string out;
+  // Sized once: a large document's form is not copied as it grows.
+  out.reserve(document.source_size + document.source_size / 8);
   for (const auto& pi : document.before_root) {
     append_pi(out, pi);
     out += '\n';
   }
-  if (document.root.get() != omit) ExclusiveWriter(out, omit).element(*document.root, {}, {});
+  if (document.root != omit) ExclusiveWriter(out, omit).element(*document.root, {}, {});
   for (const auto& pi : document.after_root) {
     out += '\n';
     append_pi(out, pi);

@@ -14,6 +14,22 @@ std::string_view namespace_of(const Attribute& attribute, const NamespaceScope& 
   return found == scope.end() ? std::string_view{} : std::string_view(found->second);
 }
 
+void append_attribute(std::string& out, const Attribute& attribute) {
+  out += ' ';
+  append_qname(out, attribute.prefix, attribute.local);
+  out += "=\"";
+  append_escaped_attr(out, attribute.value);
+  out += '"';
+}
+
+// "<", the name and the declarations.
+void append_tag_opening(std::string& out, const Element& element,
+                        std::vector<Namespace> declarations) {
+  out += '<';
+  append_qname(out, element.prefix, element.local);
+  append_declarations(out, std::move(declarations));
+}
+
 }  // namespace
 
 void append_declarations(std::string& out, std::vector<Namespace> declarations) {
@@ -31,22 +47,16 @@ void append_declarations(std::string& out, std::vector<Namespace> declarations) 
   }
 }
 
-void append_attributes(std::string& out, const std::vector<const Attribute*>& attributes,
+void append_attributes(std::string& out, std::vector<const Attribute*> attributes,
                        const NamespaceScope& scope) {
-  std::vector<const Attribute*> sorted = attributes;
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const Attribute* a, const Attribute* b) {
-    const auto a_uri = namespace_of(*a, scope);
-    const auto b_uri = namespace_of(*b, scope);
-    if (a_uri != b_uri) return a_uri < b_uri;
-    return a->local < b->local;
-  });
-  for (const Attribute* attribute : sorted) {
-    out += ' ';
-    append_qname(out, attribute->prefix, attribute->local);
-    out += "=\"";
-    append_escaped_attr(out, attribute->value);
-    out += '"';
-  }
+  std::stable_sort(attributes.begin(), attributes.end(),
+                   [&](const Attribute* a, const Attribute* b) {
+                     const auto a_uri = namespace_of(*a, scope);
+                     const auto b_uri = namespace_of(*b, scope);
+                     if (a_uri != b_uri) return a_uri < b_uri;
+                     return a->local < b->local;
+                   });
+  for (const Attribute* attribute : attributes) append_attribute(out, *attribute);
 }
 
 std::vector<const Attribute*> attributes_of(const Element& element) {
@@ -57,12 +67,21 @@ std::vector<const Attribute*> attributes_of(const Element& element) {
 }
 
 void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
-                      const std::vector<const Attribute*>& attributes,
+                      std::vector<const Attribute*> attributes, const NamespaceScope& scope) {
+  append_tag_opening(out, element, std::move(declarations));
+  append_attributes(out, std::move(attributes), scope);
+  out += '>';
+}
+
+void append_start_tag(std::string& out, const Element& element, std::vector<Namespace> declarations,
                       const NamespaceScope& scope) {
-  out += '<';
-  append_qname(out, element.prefix, element.local);
-  append_declarations(out, std::move(declarations));
-  append_attributes(out, attributes, scope);
+  // A lone attribute needs no sorting, nor a list to sort.
+  if (element.attributes.size() > 1) {
+    append_start_tag(out, element, std::move(declarations), attributes_of(element), scope);
+    return;
+  }
+  append_tag_opening(out, element, std::move(declarations));
+  for (const auto& attribute : element.attributes) append_attribute(out, attribute);
   out += '>';
 }
 

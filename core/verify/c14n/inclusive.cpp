@@ -22,7 +22,7 @@ class InclusiveWriter {
   void below_apex(const Element& e, const NamespaceScope& inherited,
                   const NamespaceScope& rendered) {
     if (e.namespaces.empty()) {
-      append_start_tag(out_, e, {}, attributes_of(e), inherited);
+      append_start_tag(out_, e, {}, inherited);
       content_and_end(e, inherited, rendered);
       return;
     }
@@ -41,7 +41,7 @@ class InclusiveWriter {
         rendered_below.erase(declaration.prefix);
       }
     }
-    append_start_tag(out_, e, std::move(declarations), attributes_of(e), scope);
+    append_start_tag(out_, e, std::move(declarations), scope);
     content_and_end(e, scope, rendered_below);
   }
 

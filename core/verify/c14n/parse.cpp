@@ -1,11 +1,15 @@
 #include "core/verify/c14n/parse.hpp"
 
-#include "platform/xml/reader.hpp"
+#include <cstring>
+#include <memory>
+#include <memory_resource>
+
+#include "platform/xml/tokenizer.hpp"
 
 namespace kalvex::verify::c14n {
 namespace {
 
-ParseError from_reader(const xml::Error& e) {
+ParseError from_tokenizer(const xml::Error& e) {
   switch (e.kind) {
     case xml::ErrorKind::EntityInText:
       return {ParseErrorKind::TextEntity, e.text};
@@ -17,109 +21,129 @@ ParseError from_reader(const xml::Error& e) {
   return {ParseErrorKind::Malformed, e.text};
 }
 
-std::unique_ptr<Element> element_from_start(xml::Event& tag) {
-  auto element = std::make_unique<Element>();
-  const auto [prefix, local] = split_qname(tag.name);
-  element->prefix = prefix;
-  element->local = local;
-  constexpr std::string_view kXmlns = "xmlns";
-  for (auto& attribute : tag.attributes) {
-    const std::string_view name = attribute.name;
-    if (name == kXmlns) {
-      element->namespaces.push_back({"", std::move(attribute.value)});
-    } else if (name.starts_with(kXmlns) && name.size() > kXmlns.size() &&
-               name[kXmlns.size()] == ':') {
-      element->namespaces.push_back(
-          {std::string(name.substr(kXmlns.size() + 1)), std::move(attribute.value)});
-    } else {
-      const auto [attribute_prefix, attribute_local] = split_qname(name);
-      element->attributes.push_back({std::string(attribute_prefix), std::string(attribute_local),
-                                     std::move(attribute.value)});
-    }
-  }
-  return element;
-}
+// The storage's first block: the tree of a document takes a few times its
+// size, and pages of the block that are never written cost nothing.
+std::size_t first_block_size(ByteView bytes) { return 4 * bytes.size() + 4096; }
 
-// Builds the tree from the tokenizer's events; the tokenizer has already
-// refused what is not well-formed, the checks here keep the tree sound on
-// their own.
-class TreeBuilder {
+// Builds the tree from the tokenizer's events into the document's storage:
+// one block after another, each several times the last, so that a large
+// document is a few allocations. The tokenizer has already refused what is
+// not well-formed; the checks here keep the tree sound on their own.
+class TreeBuilder final : public xml::Handler {
  public:
-  std::optional<ParseError> add(xml::Event& event) {
-    switch (event.kind) {
-      case xml::EventKind::StartTag:
-        open_.push_back(element_from_start(event));
-        return std::nullopt;
-      case xml::EventKind::EmptyTag:
-        return attach(element_from_start(event));
-      case xml::EventKind::EndTag: {
-        if (open_.empty()) return ParseError{ParseErrorKind::UnbalancedEnd, {}};
-        auto element = std::move(open_.back());
-        open_.pop_back();
-        return attach(std::move(element));
-      }
-      case xml::EventKind::Text:
-      case xml::EventKind::CData:
-        if (!open_.empty()) open_.back()->children.emplace_back(Text{std::move(event.text)});
-        return std::nullopt;
-      case xml::EventKind::Pi:
-        add_pi(Pi{std::move(event.name), std::move(event.text)});
-        return std::nullopt;
-      case xml::EventKind::Comment:
-        return std::nullopt;
-    }
-    return std::nullopt;
+  explicit TreeBuilder(ByteView bytes) {
+    document_.source_size = bytes.size();
+    document_.storage =
+        std::make_unique<std::pmr::monotonic_buffer_resource>(first_block_size(bytes));
   }
 
-  ParseResult<Document> finish() {
-    if (!open_.empty())
+  void start_tag(xml::QName name, std::span<const xml::NamespaceDeclaration> namespaces,
+                 std::span<const xml::Attribute> attributes) override {
+    if (failure_) return;
+    auto* element = new (allocate<Element>(1)) Element{};
+    element->prefix = keep(name.prefix);
+    element->local = keep(name.local);
+    auto* declared = allocate<Namespace>(namespaces.size());
+    for (std::size_t i = 0; i < namespaces.size(); ++i) {
+      new (declared + i) Namespace{keep(namespaces[i].prefix), keep(namespaces[i].uri)};
+    }
+    element->namespaces = {declared, namespaces.size()};
+    auto* own = allocate<Attribute>(attributes.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+      const auto& attribute = attributes[i];
+      new (own + i)
+          Attribute{keep(attribute.name.prefix), keep(attribute.name.local), keep(attribute.value)};
+    }
+    element->attributes = {own, attributes.size()};
+    if (open_.size() == children_.size()) children_.emplace_back();
+    children_[open_.size()].clear();
+    open_.push_back(element);
+  }
+
+  void end_tag() override {
+    if (failure_) return;
+    if (open_.empty()) {
+      failure_ = ParseError{ParseErrorKind::UnbalancedEnd, {}};
+      return;
+    }
+    Element* element = open_.back();
+    const auto& nodes = children_[open_.size() - 1];
+    auto* kept = allocate<Node>(nodes.size());
+    std::uninitialized_copy(nodes.begin(), nodes.end(), kept);
+    element->children = {kept, nodes.size()};
+    open_.pop_back();
+    attach(element);
+  }
+
+  void text(std::string_view content) override { add_text(content); }
+  void cdata(std::string_view content) override { add_text(content); }
+
+  void processing_instruction(std::string_view target, std::string_view data) override {
+    if (failure_) return;
+    const Pi pi{keep(target), keep(data)};
+    if (!open_.empty()) {
+      children_[open_.size() - 1].emplace_back(pi);
+    } else if (document_.root != nullptr) {
+      document_.after_root.push_back(pi);
+    } else {
+      document_.before_root.push_back(pi);
+    }
+  }
+
+  ParseResult<Document> finish(const xml::Result<void>& read) {
+    if (failure_) return std::unexpected(*failure_);
+    if (!read) return std::unexpected(from_tokenizer(read.error()));
+    if (!open_.empty()) {
       return std::unexpected(ParseError{ParseErrorKind::Malformed, "element left open"});
-    if (!document_.root) return std::unexpected(ParseError{ParseErrorKind::NoRoot, {}});
+    }
+    if (document_.root == nullptr) return std::unexpected(ParseError{ParseErrorKind::NoRoot, {}});
     return std::move(document_);
   }
 
  private:
-  std::optional<ParseError> attach(std::unique_ptr<Element> element) {
-    if (!open_.empty()) {
-      open_.back()->children.emplace_back(std::move(element));
-      return std::nullopt;
-    }
-    if (document_.root) return ParseError{ParseErrorKind::MultipleRoots, {}};
-    document_.root = std::move(element);
-    return std::nullopt;
+  template <class T>
+  T* allocate(std::size_t count) {
+    if (count == 0) return nullptr;
+    return static_cast<T*>(document_.storage->allocate(count * sizeof(T), alignof(T)));
   }
 
-  void add_pi(Pi pi) {
+  std::string_view keep(std::string_view text) {
+    if (text.empty()) return {};
+    char* copy = allocate<char>(text.size());
+    std::memcpy(copy, text.data(), text.size());
+    return {copy, text.size()};
+  }
+
+  // Text outside the root is not kept (the tokenizer hands over none).
+  void add_text(std::string_view content) {
+    if (failure_ || open_.empty()) return;
+    children_[open_.size() - 1].emplace_back(Text{keep(content)});
+  }
+
+  void attach(const Element* element) {
     if (!open_.empty()) {
-      open_.back()->children.emplace_back(std::move(pi));
-    } else if (document_.root) {
-      document_.after_root.push_back(std::move(pi));
+      children_[open_.size() - 1].emplace_back(element);
+    } else if (document_.root != nullptr) {
+      failure_ = ParseError{ParseErrorKind::MultipleRoots, {}};
     } else {
-      document_.before_root.push_back(std::move(pi));
+      document_.root = element;
     }
   }
 
-  std::vector<std::unique_ptr<Element>> open_;
   Document document_;
+  std::vector<Element*> open_;
+  // The children gathered so far for each open element, by depth; reused
+  // from one element to the next.
+  std::vector<std::vector<Node>> children_;
+  std::optional<ParseError> failure_;
 };
 
 }  // namespace
 
-std::pair<std::string_view, std::string_view> split_qname(std::string_view name) {
-  const auto colon = name.find(':');
-  if (colon == std::string_view::npos) return {{}, name};
-  return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
 ParseResult<Document> parse(ByteView bytes) {
-  xml::Reader reader(bytes);
-  TreeBuilder builder;
-  while (true) {
-    auto event = reader.next();
-    if (!event) return std::unexpected(from_reader(event.error()));
-    if (!*event) return builder.finish();
-    if (auto failed = builder.add(**event)) return std::unexpected(*failed);
-  }
+  TreeBuilder builder(bytes);
+  const auto read = xml::tokenize(bytes, builder);
+  return builder.finish(read);
 }
 
 }  // namespace kalvex::verify::c14n

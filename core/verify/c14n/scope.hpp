@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
 #include <map>
-#include <string>
+#include <string_view>
 
 #include "core/verify/c14n/element.hpp"
 
 namespace kalvex::verify::c14n {
 
 // Prefix to namespace URI, in byte order of the prefix; the empty prefix is
-// the default namespace. "xml" is bound implicitly and never stored.
-using NamespaceScope = std::map<std::string, std::string, std::less<>>;
+// the default namespace. "xml" is bound implicitly and never stored. The
+// texts are views into the document.
+using NamespaceScope = std::map<std::string_view, std::string_view>;
 
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 

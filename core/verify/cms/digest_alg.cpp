@@ -1,5 +1,6 @@
 #include "core/verify/cms/digest_alg.hpp"
 
+#include "base/mapped_pages.hpp"
 #include "platform/asn1/der.hpp"
 #include "platform/asn1/oid_match.hpp"
 #include "platform/asn1/oids.hpp"
@@ -43,7 +44,10 @@ Bytes hash(DigestAlg alg, ByteView data) { return crypto::digest(primitive(alg),
 
 Bytes hash(DigestAlg alg, std::span<const ByteView> pieces) {
   crypto::Hasher hasher(primitive(alg));
-  for (const ByteView piece : pieces) hasher.update(piece);
+  // The pieces may be most of a mapped file: only a window of it stays resident.
+  for (const ByteView piece : pieces) {
+    file::for_each_window(piece, [&](ByteView window) { hasher.update(window); });
+  }
   return hasher.finish();
 }
 

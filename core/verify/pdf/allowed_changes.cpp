@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/verify/pdf/metadata_update.hpp"
+#include "core/verify/pdf/validation_data.hpp"
 #include "core/verify/pdf/value_compare.hpp"
 
 namespace kalvex::verify::pdf {
@@ -47,40 +48,6 @@ Numbers with_new_reachable(const doc::Document& whole, const Numbers& roots, con
   return out;
 }
 
-// The streams a store list names, and the list itself when it is an object.
-void add_list(const doc::Document& document, const doc::Dict* dict, std::string_view key,
-              Numbers& out) {
-  if (auto ref = ref_at(dict, key)) out.insert(ref->number);
-  const doc::Value list = value_at(document, dict, key);
-  const doc::Array* items = list.get<doc::Array>();
-  if (!items) return;
-  for (const doc::Value& item : *items) {
-    const doc::Ref* ref = item.get<doc::Ref>();
-    if (ref && fetch(document, item).get<doc::Stream>()) out.insert(ref->number);
-  }
-}
-
-// The validation data of a document: its /DSS dictionary, the lists and
-// streams of /Certs, /CRLs and /OCSPs, its /VRI dictionary and entries with
-// their lists and timestamp streams.
-Numbers validation_data(const doc::Document& document) {
-  Numbers out;
-  const doc::Value catalog = catalog_of(document);
-  if (auto ref = ref_at(catalog.dict(), "DSS")) out.insert(ref->number);
-  const doc::Value dss = value_at(document, catalog.dict(), "DSS");
-  for (std::string_view key : {"Certs", "CRLs", "OCSPs"}) add_list(document, dss.dict(), key, out);
-  if (auto ref = ref_at(dss.dict(), "VRI")) out.insert(ref->number);
-  const doc::Value vri = value_at(document, dss.dict(), "VRI");
-  if (!vri.dict()) return out;
-  for (const doc::DictEntry& entry : vri.dict()->entries()) {
-    if (const doc::Ref* ref = entry.value.get<doc::Ref>()) out.insert(ref->number);
-    const doc::Value item = fetch(document, entry.value);
-    for (std::string_view key : {"Cert", "CRL", "OCSP"}) add_list(document, item.dict(), key, out);
-    if (auto ts = ref_at(item.dict(), "TS")) out.insert(ts->number);
-  }
-  return out;
-}
-
 // A rule for one key of a dictionary: its verdict, or none for "compare the
 // values". Either side may be missing.
 using KeyRule = std::function<std::optional<bool>(std::string_view key, const doc::Value* before,
@@ -94,7 +61,7 @@ class Judge {
         after_(whole),
         changes_(changes),
         compare_(signed_revision, whole, ValueComparer::SameNumber::Equal) {
-    collect_validation_data(later.revisions);
+    collect_validation_data(later);
     collect_later(later.fields);
     collect_metadata();
     later_doc_timestamp_ = std::ranges::any_of(
@@ -160,7 +127,7 @@ class Judge {
 
   // New objects that are validation data of the whole file, or of a later
   // signed revision and unmoved since; and the signed revision's own.
-  void collect_validation_data(const std::vector<const doc::Document*>& revisions) {
+  void collect_validation_data(const LaterSignatures& later) {
     const Numbers before_data = validation_data(before_);
     for (std::uint32_t number :
          with_new_reachable(after_, validation_data(after_), changes_.added)) {
@@ -168,14 +135,9 @@ class Judge {
         validation_.insert(number);
       }
     }
-    for (const doc::Document* revision : revisions) {
-      for (std::uint32_t number : validation_data(*revision)) {
-        const auto then = entries_of(revision->xref(), number);
-        if (changes_.added.contains(number) && !then.empty() &&
-            std::ranges::equal(then, entries_of(after_.xref(), number))) {
-          validation_.insert(number);
-        }
-      }
+    if (!later.validation_data) return;
+    for (std::uint32_t number : changes_.added) {
+      if (later.validation_data->after(number, later.signed_end)) validation_.insert(number);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/verify/pdf/later_validation_data.hpp"
 #include "core/verify/pdf/revision_changes.hpp"
 #include "core/verify/pdf/signature_fields.hpp"
 
@@ -18,8 +19,10 @@ enum class ChangeVerdict {
 struct LaterSignatures {
   // The form fields whose /V they are.
   std::vector<const SignatureField*> fields;
-  // The revisions they sign, short of the whole file.
-  std::vector<const kalvex::pdf::Document*> revisions;
+  // The validation data of the revisions they sign, short of the whole
+  // file: those ending after `signed_end`, the end of the signed revision.
+  const LaterValidationData* validation_data = nullptr;
+  std::uint64_t signed_end = 0;
 };
 
 // Judges every changed object of `changes` against the signed revision:

@@ -12,8 +12,8 @@ namespace {
 
 std::uint64_t range_end(const SignatureInstance& s) { return s.byte_range[2] + s.byte_range[3]; }
 
-// The documents the file was at each signed revision, each loaded once, as
-// views of the file. Objects that need repair to be read are not repaired:
+// The documents the file was at the kept signatures' revisions, each loaded
+// once, as views of the file. Objects that need repair to be read are not repaired:
 // what another reader might make of them is unknown.
 class Revisions {
  public:
@@ -54,7 +54,12 @@ class CoverageOf {
         whole_(whole),
         signatures_(signatures),
         store_usable_(store_usable),
-        revisions_(pdf, whole) {}
+        revisions_(pdf, whole) {
+    if (whole) {
+      section_streams_.emplace(*whole);
+      references_.emplace(*whole);
+    }
+  }
 
   Coverage of(std::uint64_t end) {
     if (end == pdf_.size()) return Coverage::CoversEof;
@@ -85,12 +90,11 @@ class CoverageOf {
     for (const FoundSignature& signature : signatures_) {
       if (signature.end <= end) continue;
       later.fields.insert(later.fields.end(), signature.fields.begin(), signature.fields.end());
-      if (signature.end == pdf_.size()) continue;
-      if (const doc::Document* revision = revisions_.at(signature.end)) {
-        later.revisions.push_back(revision);
-      }
     }
-    const RevisionChanges changes = revision_changes(*signed_revision, *whole_);
+    later.validation_data = &later_validation_data();
+    later.signed_end = end;
+    const RevisionChanges changes =
+        revision_changes(*signed_revision, end, *whole_, *section_streams_, *references_);
     if (changes.fills_signed_reference) return Coverage::UnmanagedChange;
     switch (judge_changes(*signed_revision, *whole_, changes, later)) {
       case ChangeVerdict::SignaturesAdded:
@@ -103,11 +107,25 @@ class CoverageOf {
     return Coverage::UnmanagedChange;
   }
 
+  // Read at the first judgement: a file whose every signature covers it
+  // needs none.
+  const LaterValidationData& later_validation_data() {
+    if (!later_validation_data_) {
+      std::vector<std::uint64_t> ends;
+      for (const FoundSignature& signature : signatures_) ends.push_back(signature.end);
+      later_validation_data_.emplace(pdf_, *whole_, ends);
+    }
+    return *later_validation_data_;
+  }
+
   ByteView pdf_;
   const doc::Document* whole_;
   const std::vector<FoundSignature>& signatures_;
   bool store_usable_;
   Revisions revisions_;
+  std::optional<SectionStreams> section_streams_;
+  std::optional<WholeReferences> references_;
+  std::optional<LaterValidationData> later_validation_data_;
   std::map<std::uint64_t, Coverage> known_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, bool> store_changes_;
 };

@@ -10,16 +10,6 @@
 namespace kalvex::verify::pdf {
 namespace {
 
-// A cross-reference or object stream: the structure of a section, not part
-// of the document.
-bool is_section_stream(const doc::Document& whole, doc::Ref ref) {
-  auto object = whole.object(ref);
-  const doc::Stream* stream = object ? object->get<doc::Stream>() : nullptr;
-  const doc::Value* type = stream ? stream->dict.find("Type") : nullptr;
-  const doc::Name* name = type ? type->get<doc::Name>() : nullptr;
-  return name && (name->bytes == "XRef" || name->bytes == "ObjStm");
-}
-
 // Keys every section writes anew, or that describe a cross-reference stream;
 // and /Info, which the judge of the changes weighs as metadata.
 bool section_key(std::string_view key) {
@@ -46,6 +36,18 @@ bool trailer_kept(const doc::Document& signed_revision, const doc::Document& who
 
 }  // namespace
 
+bool SectionStreams::contains(doc::Ref ref) {
+  auto [it, inserted] = known_.try_emplace({ref.number, ref.generation}, false);
+  if (inserted) {
+    auto object = whole_.object(ref);
+    const doc::Stream* stream = object ? object->get<doc::Stream>() : nullptr;
+    const doc::Value* type = stream ? stream->dict.find("Type") : nullptr;
+    const doc::Name* name = type ? type->get<doc::Name>() : nullptr;
+    it->second = name && (name->bytes == "XRef" || name->bytes == "ObjStm");
+  }
+  return it->second;
+}
+
 std::span<const doc::XrefEntry> entries_of(const std::vector<doc::XrefEntry>& entries,
                                            std::uint32_t number) {
   const auto [first, last] = std::ranges::equal_range(
@@ -59,7 +61,9 @@ std::optional<doc::Ref> ref_in(const doc::Document& doc, std::uint32_t number) {
   return entries.back().ref;
 }
 
-RevisionChanges revision_changes(const doc::Document& signed_revision, const doc::Document& whole) {
+RevisionChanges revision_changes(const doc::Document& signed_revision, std::uint64_t signed_end,
+                                 const doc::Document& whole, SectionStreams& section_streams,
+                                 WholeReferences& references) {
   RevisionChanges changes;
   const std::vector<doc::XrefEntry>& before = signed_revision.xref();
   const std::vector<doc::XrefEntry>& after = whole.xref();
@@ -75,7 +79,7 @@ RevisionChanges revision_changes(const doc::Document& signed_revision, const doc
     j += new_entries.size();
     if (std::ranges::equal(old_entries, new_entries)) continue;
     if (old_entries.empty()) {
-      if (is_section_stream(whole, new_entries.front().ref)) {
+      if (section_streams.contains(new_entries.front().ref)) {
         changes.section_streams.insert(number);
         continue;
       }
@@ -86,7 +90,7 @@ RevisionChanges revision_changes(const doc::Document& signed_revision, const doc
   changes.trailer_kept = trailer_kept(signed_revision, whole);
   std::set<std::uint32_t> filled = changes.added;
   filled.insert(changes.section_streams.begin(), changes.section_streams.end());
-  changes.fills_signed_reference = refers_to_any(signed_revision, filled);
+  changes.fills_signed_reference = refers_to_any(signed_revision, signed_end, filled, references);
   return changes;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "core/verify/pdf/signed_references.hpp"
 #include "platform/pdf/document.hpp"
 
 namespace kalvex::verify::pdf {
@@ -32,6 +34,19 @@ struct RevisionChanges {
   bool trailer_kept = false;
 };
 
+// Which objects of the whole file are cross-reference or object streams:
+// the structure of a section, not part of the document. Each is looked at
+// once, however many signed revisions are compared with the file.
+class SectionStreams {
+ public:
+  explicit SectionStreams(const kalvex::pdf::Document& whole) : whole_(whole) {}
+  bool contains(kalvex::pdf::Ref ref);
+
+ private:
+  const kalvex::pdf::Document& whole_;
+  std::map<std::pair<std::uint32_t, std::uint16_t>, bool> known_;
+};
+
 // The entries for one object number among a document's cross-reference
 // entries (which are ordered by number).
 std::span<const kalvex::pdf::XrefEntry> entries_of(
@@ -41,7 +56,10 @@ std::span<const kalvex::pdf::XrefEntry> entries_of(
 // the number is not in use.
 std::optional<kalvex::pdf::Ref> ref_in(const kalvex::pdf::Document& doc, std::uint32_t number);
 
+// `signed_revision` is the file's first `signed_end` bytes; `section_streams`
+// and `references` read the whole file once for every signed revision.
 RevisionChanges revision_changes(const kalvex::pdf::Document& signed_revision,
-                                 const kalvex::pdf::Document& whole);
+                                 std::uint64_t signed_end, const kalvex::pdf::Document& whole,
+                                 SectionStreams& section_streams, WholeReferences& references);
 
 }  // namespace kalvex::verify::pdf

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/hex.hpp"
+#include "base/mapped_pages.hpp"
 #include "core/verify/pdf/signature_dictionary.hpp"
 #include "core/verify/pdf/signature_keys.hpp"
 #include "platform/asn1/ber.hpp"
@@ -138,6 +139,8 @@ std::optional<ScannedSignature> pair(std::string_view file,
 std::vector<ScannedSignature> scan_signatures(ByteView pdf) {
   const std::string_view file = as_text(pdf);
   SignatureKeys keys = find_signature_keys(file);
+  // What the walk's look-ahead left resident; the values are read again below.
+  file::release_pages(pdf);
   ContentsValues values(file, std::move(keys.contents));
   std::vector<ScannedSignature> found;
   std::set<std::pair<std::array<std::uint64_t, 4>, std::size_t>> seen;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "base/mapped_pages.hpp"
 #include "base/utf8.hpp"
 
 namespace kalvex::verify::pdf {
@@ -70,8 +71,11 @@ SignatureKeys find_signature_keys(std::string_view file) {
   std::size_t spaced_from = 0;
   std::size_t tight_from = 0;
   std::size_t contents_from = 0;
+  // A value looks ahead of the walk, never behind it.
+  file::ReleaseBehind behind(as_bytes(file));
   for (std::size_t at = file.find('/'); at != std::string_view::npos; at = file.find('/', at + 1)) {
     if (spaced_from == kStopped && tight_from == kStopped && contents_from == kStopped) break;
+    behind.passed(at);
     const std::string_view rest = file.substr(at);
     if (rest.starts_with(kSpacedRange)) {
       if (at >= spaced_from)

@@ -16,7 +16,7 @@ std::optional<std::vector<Scoped>> dsig_element_children(const Scoped& parent) {
   for (const auto& node : parent.element->children) {
     if (const auto* text = std::get_if<c14n::Text>(&node)) {
       if (!is_whitespace_only(text->content)) return std::nullopt;
-    } else if (const auto* child = std::get_if<std::unique_ptr<c14n::Element>>(&node)) {
+    } else if (const auto* child = std::get_if<const c14n::Element*>(&node)) {
       Scoped scoped = parent.below(**child);
       if (scoped.namespace_uri() != kDsigNamespace) return std::nullopt;
       out.push_back(std::move(scoped));
@@ -79,9 +79,9 @@ bool is_content_bearing(const Scoped& object) {
   for (const auto& node : object.element->children) {
     if (const auto* text = std::get_if<c14n::Text>(&node)) {
       if (!is_whitespace_only(text->content)) return true;
-    } else if (const auto* child = std::get_if<std::unique_ptr<c14n::Element>>(&node)) {
+    } else if (const auto* child = std::get_if<const c14n::Element*>(&node)) {
       if (only_child != nullptr) return true;
-      only_child = child->get();
+      only_child = *child;
     } else {
       return true;
     }

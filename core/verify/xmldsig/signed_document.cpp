@@ -13,7 +13,7 @@ SignedDocument::SignedDocument(const c14n::Document& document) : document_(docum
   c14n::Ancestors ancestors;
   std::vector<std::size_t> next;
   visit(*document.root, ancestors);
-  ancestors.push_back(document.root.get());
+  ancestors.push_back(document.root);
   next.push_back(0);
   while (!ancestors.empty()) {
     const c14n::Element& top = *ancestors.back();
@@ -22,10 +22,10 @@ SignedDocument::SignedDocument(const c14n::Document& document) : document_(docum
       next.pop_back();
       continue;
     }
-    const auto* child = std::get_if<std::unique_ptr<c14n::Element>>(&top.children[next.back()++]);
+    const auto* child = std::get_if<const c14n::Element*>(&top.children[next.back()++]);
     if (child == nullptr) continue;
     visit(**child, ancestors);
-    ancestors.push_back(child->get());
+    ancestors.push_back(*child);
     next.push_back(0);
   }
 }

@@ -16,6 +16,7 @@
 #include "platform/shell/gtk/web_context.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/gtk/window_view.hpp"
+#include "platform/shell/restart.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/system_opener.hpp"
 #include "platform/shell/test_hooks.hpp"
@@ -85,6 +86,12 @@ class GtkShell final : public Shell {
   std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) override {
     gtk::install_menu_bar(application_, bar, std::move(on_click),
                           [this](EditAction action) { edit_main_page(action); });
+    return {};
+  }
+
+  std::expected<void, std::string> restart(const std::filesystem::path& program) override {
+    if (auto started = start_again(program); !started) return started;
+    exit(0);
     return {};
   }
 

@@ -62,7 +62,60 @@ GMenu* submenu_model(GtkApplication* application, const Submenu& submenu, std::s
   return model;
 }
 
+// GTK registers every "accel" attribute of a menu bar as an accelerator of
+// the application, which would take those keys before the page sees them.
+// The shell registers no accelerator of its own, so all of them go again.
+void unregister_accelerators(GtkApplication* application) {
+  gchar** actions = gtk_application_list_action_descriptions(application);
+  const gchar* none[] = {nullptr};
+  for (gchar** action = actions; *action != nullptr; ++action)
+    gtk_application_set_accels_for_action(application, *action, none);
+  g_strfreev(actions);
+}
+
+// The action ("app.<name>") of the item in `model`, or in a menu it links
+// to, whose shown shortcut is `key` with `modifiers`; empty when none is.
+std::string action_shown_for(GMenuModel* model, guint key, GdkModifierType modifiers) {
+  for (gint i = 0; i < g_menu_model_get_n_items(model); ++i) {
+    gchar* accel = nullptr;
+    gchar* action = nullptr;
+    std::string found;
+    if (g_menu_model_get_item_attribute(model, i, "accel", "s", &accel) &&
+        g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) {
+      guint accel_key = 0;
+      GdkModifierType accel_modifiers{};
+      gtk_accelerator_parse(accel, &accel_key, &accel_modifiers);
+      if (accel_key == key && accel_modifiers == modifiers) found = action;
+    }
+    g_free(accel);
+    g_free(action);
+    GMenuLinkIter* links = g_menu_model_iterate_item_links(model, i);
+    GMenuModel* linked = nullptr;
+    while (found.empty() && g_menu_link_iter_get_next(links, nullptr, &linked)) {
+      found = action_shown_for(linked, key, modifiers);
+      g_object_unref(linked);
+    }
+    g_object_unref(links);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
 }  // namespace
+
+bool activate_shown_shortcut(GtkApplication* application, const GdkEventKey& event) {
+  GMenuModel* bar = gtk_application_get_menubar(application);
+  if (bar == nullptr) return false;
+  const auto modifiers =
+      static_cast<GdkModifierType>(event.state & gtk_accelerator_get_default_mod_mask());
+  const std::string action = action_shown_for(bar, gdk_keyval_to_lower(event.keyval), modifiers);
+  const std::string name = action.substr(action.find('.') + 1);
+  if (action.empty() ||
+      !g_action_group_get_action_enabled(G_ACTION_GROUP(application), name.c_str()))
+    return false;
+  g_action_group_activate_action(G_ACTION_GROUP(application), name.c_str(), nullptr);
+  return true;
+}
 
 void install_menu_bar(GtkApplication* application, const MenuBar& bar, MenuHandler on_click,
                       EditRunner on_edit) {
@@ -75,6 +128,7 @@ void install_menu_bar(GtkApplication* application, const MenuBar& bar, MenuHandl
   }
   gtk_application_set_menubar(application, G_MENU_MODEL(model));
   g_object_unref(model);
+  unregister_accelerators(application);
 }
 
 }  // namespace kalvex::shell::gtk

@@ -10,6 +10,7 @@
 
 #include "platform/log/log.hpp"
 #include "platform/shell/gtk/origin.hpp"
+#include "platform/shell/gtk/reply_stream.hpp"
 
 namespace kalvex::shell::gtk {
 
@@ -36,22 +37,20 @@ void fail(WebKitURISchemeRequest* request, std::string_view why) {
   g_error_free(error);
 }
 
-// The body's bytes handed to the stream as they are: a large reply is served
-// without a second copy of it.
-template <typename Container>
-GBytes* bytes_taking(Container body) {
-  auto* owned = new Container(std::move(body));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Container*>(data); },
-      owned);
+// The body's bytes handed to the stream as they are, without a copy.
+GInputStream* stream_taking(Bytes body) {
+  auto* owned = new Bytes(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Bytes*>(data); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
 }
 
-void respond(WebKitURISchemeRequest* request, GBytes* body, const std::string& content_type,
+// Takes the stream's reference.
+void respond(WebKitURISchemeRequest* request, GInputStream* stream, gsize size,
+             const std::string& content_type,
              const std::optional<std::string>& content_security_policy) {
-  const gsize size = g_bytes_get_size(body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  g_bytes_unref(body);
-
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
@@ -75,14 +74,17 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   if (path.starts_with(kBlobPathPrefix)) {
     auto text = server.hub.take_blob(path.substr(kBlobPathPrefix.size()));
     if (!text) return fail(request, "no such reply");
-    return respond(request, bytes_taking(std::move(*text)), "application/json", std::nullopt);
+    const gsize size = text->size();
+    return respond(request, reply_stream_new(std::move(*text)), size, "application/json",
+                   std::nullopt);
   }
   auto resource = server.pages(path);
   if (!resource) {
     kLog.error("page could not be served", {{"path", path}, {"error", resource.error()}});
     return fail(request, resource.error());
   }
-  respond(request, bytes_taking(std::move(resource->body)), resource->content_type,
+  const gsize size = resource->body.size();
+  respond(request, stream_taking(std::move(resource->body)), size, resource->content_type,
           resource->content_security_policy);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/secret_buffer.hpp"
 #include "platform/log/log.hpp"
+#include "platform/shell/gtk/menu_model.hpp"
 #include "platform/shell/gtk/origin.hpp"
 #include "platform/shell/gtk/page_file_chooser.hpp"
 
@@ -102,6 +103,13 @@ void finish_evaluation(GObject* view, GAsyncResult* result, gpointer) {
   }
 }
 
+// Runs after the window's own handling, so only for a key that no
+// accelerator, the page nor its view took: the view gives such a key back to
+// its window once the page has left it.
+gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer application) {
+  return activate_shown_shortcut(GTK_APPLICATION(application), *event);
+}
+
 }  // namespace
 
 WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHub& hub,
@@ -114,6 +122,7 @@ WindowView::WindowView(GtkApplication* application, const WindowDef& def, ViewHu
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   // The page draws the menu bar itself; the application's one is exported only.
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(on_unhandled_key), application);
   apply_geometry(window_, def);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(on_first_map), this);

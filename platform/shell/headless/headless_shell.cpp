@@ -155,6 +155,11 @@ std::expected<void, std::string> HeadlessShell::install_menu(MenuBar bar, MenuHa
   return {};
 }
 
+std::expected<void, std::string> HeadlessShell::restart(const std::filesystem::path&) {
+  exit(0);
+  return {};
+}
+
 MenuBar HeadlessShell::menu() const {
   std::lock_guard lock(mutex_);
   return menu_;

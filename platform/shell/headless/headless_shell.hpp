@@ -47,6 +47,8 @@ class HeadlessShell final : public Shell {
   ViewHub& views() override { return *hub_; }
   void emit(std::string_view name, const Json& payload) override;
   std::expected<void, std::string> install_menu(MenuBar bar, MenuHandler on_click) override;
+  // Starts nothing: only ends, as exit(0) does.
+  std::expected<void, std::string> restart(const std::filesystem::path& program) override;
 
   // Creates the windows and their views, as run() does before on_ready.
   void start();

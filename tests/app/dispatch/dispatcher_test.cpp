@@ -127,7 +127,8 @@ TEST(Dispatcher, AppReadyShowsMainAndClosesTheSplash) {
 TEST(Dispatcher, AnswersAsyncCommandsFromATask) {
   HeadlessApp app;
   EXPECT_EQ(app.call("host_platform"), ok({{"os", "linux"}, {"arch", "x86_64"}}));
-  EXPECT_EQ(app.call("install_update"), err("Bu işlem henüz kullanılamıyor: install_update"));
+  EXPECT_EQ(app.call("install_update"),
+            err("Güncelleyici başlatılamadı (bu süreçte güncelleyici yok)."));
 }
 
 // A PIN or a password stays in the call's payload only while the call runs,

@@ -164,6 +164,11 @@ void DrivenApp::screenshot(const std::string& name) {
   if (!written) throw WebDriverError("screenshot not saved: " + written.error().text);
 }
 
+void DrivenApp::settled_screenshot(const std::string& name) {
+  std::this_thread::sleep_for(300ms);
+  screenshot(name);
+}
+
 void DrivenApp::stop() { page_->close(); }
 
 namespace {

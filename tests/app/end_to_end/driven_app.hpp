@@ -41,6 +41,10 @@ class DrivenApp {
 
   // Saves the window's screenshot as <name>.png in the output folder.
   void screenshot(const std::string& name);
+  // The same a moment after the page changed: a picture taken at once may
+  // show the frame before. Only the picture waits; every check waits for its
+  // own condition.
+  void settled_screenshot(const std::string& name);
   // Ends the session and with it the program, which then leaves the
   // gui-session's HOME for the next start.
   void stop();

@@ -55,6 +55,17 @@ void fill(WebDriver& page, const By& by, std::string_view text) {
   }
 }
 
+void wait_for_text(WebDriver& page, std::string_view text, std::chrono::milliseconds within) {
+  page.wait_until("return document.body.innerText.includes(arguments[0]);", within,
+                  std::string(text), WebDriver::Json::array({text}));
+}
+
+void choose_menu_item(WebDriver& page, std::string_view menu, std::string_view item) {
+  click(page, By::xpath("//button[contains(@class,'menubar__title') and normalize-space()=" +
+                        quoted(menu) + "]"));
+  click(page, By::xpath("//button[@role='menuitem' and normalize-space()=" + quoted(item) + "]"));
+}
+
 // Clicks the "not now" of a start overlay when one is shown (the tour's
 // "Atla", the driver set-up's close button named "Kapat", the error-report
 // question's "Şimdilik Kapalı Kalsın"); says whether it did.
@@ -122,9 +133,7 @@ void wait_until_signed_in(WebDriver& page) {
 }
 
 void open_document_from_menu(WebDriver& page, int pages) {
-  click(page,
-        By::xpath("//button[contains(@class,'menubar__title') and normalize-space()='Dosya']"));
-  click(page, By::xpath("//button[@role='menuitem' and normalize-space()='Aç…']"));
+  choose_menu_item(page, "Dosya", "Aç…");
   for (int i = 1; i <= pages; ++i)
     page.find(By::css("canvas[aria-label='Sayfa " + std::to_string(i) + "']"), kLong);
 }

@@ -21,6 +21,12 @@ void click(WebDriver& page, const By& by,
            std::chrono::milliseconds within = std::chrono::seconds(10));
 void fill(WebDriver& page, const By& by, std::string_view text);
 
+// Waits until the page shows `text` where the user can see it.
+void wait_for_text(WebDriver& page, std::string_view text,
+                   std::chrono::milliseconds within = std::chrono::seconds(20));
+// Opens `menu` of the page's menu bar and clicks its `item`.
+void choose_menu_item(WebDriver& page, std::string_view menu, std::string_view item);
+
 // A first start shows the introduction tour, then the driver set-up when it
 // finds no card software; a later start may ask about error reports. Each is
 // answered "not now" until none has shown for two seconds.

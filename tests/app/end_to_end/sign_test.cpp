@@ -8,6 +8,7 @@
 
 #include "base/file.hpp"
 #include "tests/app/end_to_end/page_steps.hpp"
+#include "tests/app/end_to_end/secret_search.hpp"
 #include "tests/app/end_to_end/signing_scenario.hpp"
 #include "tests/tools/kalvex-ipc/signed_pdf_checks.hpp"
 
@@ -22,18 +23,6 @@ std::string text_of(const fs::path& path) {
 }
 
 class SignOnThePage : public SigningScenario {};
-
-// Files under `root` whose bytes hold `secret`.
-std::vector<fs::path> files_holding(const fs::path& root, const std::string& secret) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
-       it.increment(error)) {
-    if (it->is_regular_file() && text_of(it->path()).find(secret) != std::string::npos)
-      found.push_back(it->path());
-  }
-  return found;
-}
 
 // A token whose PIN is long and odd enough that finding it in a file means
 // it was written there.

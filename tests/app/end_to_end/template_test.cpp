@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "base/file.hpp"
 #include "base/hex.hpp"
@@ -40,19 +39,6 @@ std::string button(DrivenApp& app, const std::string& text, const std::string& s
                      ")].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
                      nlohmann::json(text).dump() + ")",
                  "the button " + text);
-}
-
-void wait_for_text(DrivenApp& app, const std::string& text) {
-  app.page().wait_until(
-      "return document.body.innerText.includes(" + nlohmann::json(text).dump() + ");", 20s, text);
-}
-
-// The window a moment after the page changed: a screenshot taken at once may
-// show the frame before. Only the picture waits; every check waits for its
-// own condition.
-void settled_screenshot(DrivenApp& app, const std::string& name) {
-  std::this_thread::sleep_for(300ms);
-  app.screenshot(name);
 }
 
 void write_answers(const std::filesystem::path& file, const std::string& lines) {
@@ -110,8 +96,8 @@ TEST(TemplateEditor, MadeSavedReopenedExportedAndImportedIntoAFreshHome) {
         ".some((p) => p.textContent.endsWith('.png'));",
         20s, "the stored stamp image's name");
     app.page().click(button(app, "Kaydet", ".template-page__bar"));
-    wait_for_text(app, "kaydedildi (1 imza alanı).");
-    settled_screenshot(app, "template-saved");
+    steps::wait_for_text(app.page(), "kaydedildi (1 imza alanı).");
+    app.settled_screenshot("template-saved");
   }
   // The stamp image is kept under its own SHA-256, at most 256 px wide.
   std::filesystem::path logo;
@@ -135,7 +121,7 @@ TEST(TemplateEditor, MadeSavedReopenedExportedAndImportedIntoAFreshHome) {
     app.page().wait_until("return document.querySelectorAll('.slot-layer__slot').length === 1;",
                           20s, "the slot on its reopened document");
     app.page().click(button(app, "Dışa Aktar"));
-    wait_for_text(app, "Şablon dışa aktarıldı");
+    steps::wait_for_text(app.page(), "Şablon dışa aktarıldı");
   }
   ASSERT_TRUE(std::filesystem::exists(bundle));
 
@@ -148,15 +134,15 @@ TEST(TemplateEditor, MadeSavedReopenedExportedAndImportedIntoAFreshHome) {
   app.page().click(button(app, "Şablonlar", ".toolbar"));
   app.page().type(app.page().find(By::css("input[aria-label='Paket dosyası']"), 5s),
                   bundle.string());
-  wait_for_text(app, "Şablon içe aktarıldı");
+  steps::wait_for_text(app.page(), "Şablon içe aktarıldı");
   app.page().click(
       element(app, "document.querySelector('.saved-templates__open')", "the imported template"));
   app.page().wait_until(
       "return [...document.querySelectorAll('[role=option]')]"
       ".some((o) => o.textContent.startsWith('Rol 1 · Sayfa 1'));",
       20s, "the imported slot");
-  wait_for_text(app, "Bu şablonun kaynak belgesi kayıtlı değil.");
-  settled_screenshot(app, "template-imported");
+  steps::wait_for_text(app.page(), "Bu şablonun kaynak belgesi kayıtlı değil.");
+  app.settled_screenshot("template-imported");
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "base/base64.hpp"
 #include "base/file.hpp"
 #include "platform/crypto/digest.hpp"
 #include "tests/support/run.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/update_peer.hpp"
 
 namespace kalvex::update {
 namespace {
@@ -27,16 +27,6 @@ void run_minisign(std::vector<std::string> args) {
   const auto result = testing::run(kMinisign, std::move(args));
   ASSERT_TRUE(result) << result.error();
   ASSERT_EQ(result->status.code, 0) << result->out << result->err;
-}
-
-// The Base64 line `line` of `text` with one bit of byte `at` flipped.
-std::string flip_in_line(std::string text, std::size_t line, std::size_t at) {
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < line; ++i) begin = text.find('\n', begin) + 1;
-  const std::size_t end = text.find('\n', begin);
-  auto bytes = *base64::decode(std::string_view(text).substr(begin, end - begin));
-  bytes[at] ^= 0x01;
-  return text.replace(begin, end - begin, base64::encode(bytes));
 }
 
 class PackageSignatureTest : public ::testing::Test {
@@ -111,7 +101,8 @@ TEST_F(PackageSignatureTest, AcceptsOnlyTheUnalteredPrehashedSignatureOfTheOffer
          bytes[3] ^= 0x01;
          return bytes;
        }},
-      {"signature byte flipped", [&] { return flip_in_line(sign("key", "version:0.3.3"), 1, 20); },
+      {"signature byte flipped",
+       [&] { return testing::flip_in_base64_line(sign("key", "version:0.3.3"), 1, 20); },
        unchanged},
       {"trusted comment altered",
        [&] {
@@ -121,7 +112,7 @@ TEST_F(PackageSignatureTest, AcceptsOnlyTheUnalteredPrehashedSignatureOfTheOffer
        },
        unchanged},
       {"global signature byte flipped",
-       [&] { return flip_in_line(sign("key", "version:0.3.3"), 3, 5); }, unchanged},
+       [&] { return testing::flip_in_base64_line(sign("key", "version:0.3.3"), 3, 5); }, unchanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

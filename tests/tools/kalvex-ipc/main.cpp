@@ -51,5 +51,5 @@ int main(int argc, char** argv) {
   static auto* const session = new ipc_tool::IpcSession(*headless, std::cout);
   thread::start([] { session->feed(std::cin); }).detach();
   return startup::run_shell(*headless, std::move(telemetry), app_context->package.version,
-                            token_ops());
+                            app_context->updater, token_ops());
 }

@@ -2,13 +2,15 @@
 // the report on one line, for tests and for checking files by hand. Never
 // shipped.
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/file.hpp"
+#include "app/commands/verify/read_calm.hpp"
+#include "base/mapped_file.hpp"
 #include "base/time.hpp"
 #include "core/trust_store/store.hpp"
 #include "core/verify/entry/verify_file.hpp"
@@ -68,14 +70,21 @@ int cannot_read(const std::filesystem::path& path, const std::string& why) {
   return 1;
 }
 
+// The file mapped as the application maps it, with the application's cap.
+std::expected<file::MappedFile, int> map_file(const std::filesystem::path& path) {
+  auto mapped = file::MappedFile::open(path, commands::verify::kMaxVerifiedFileSize);
+  if (!mapped) return std::unexpected(cannot_read(path, mapped.error().text));
+  return std::move(*mapped);
+}
+
 int run(const Options& o) {
-  auto file = file::read_all(o.file);
-  if (!file) return cannot_read(o.file, file.error().text);
-  std::optional<Bytes> original;
+  auto mapped = map_file(o.file);
+  if (!mapped) return mapped.error();
+  std::optional<file::MappedFile> original;
   if (o.original) {
-    auto read = file::read_all(*o.original);
-    if (!read) return cannot_read(*o.original, read.error().text);
-    original = std::move(*read);
+    auto original_mapped = map_file(*o.original);
+    if (!original_mapped) return original_mapped.error();
+    original = std::move(*original_mapped);
   }
   std::vector<Bytes> anchors = verify::roots::all_trusted_root_ders();
   if (o.extra_roots) {
@@ -89,8 +98,12 @@ int run(const Options& o) {
   }
   const std::int64_t at = o.at.value_or(time::unix_seconds(time::system_now()));
   const verify::VerifyReport report = verify::verify_named_file_with(
-      o.file.filename().string(), *file,
-      original ? std::optional<ByteView>(*original) : std::nullopt, anchors, at);
+      o.file.filename().string(), mapped->bytes(),
+      original ? std::optional<ByteView>(original->bytes()) : std::nullopt, anchors, at);
+  if (!mapped->intact()) return cannot_read(o.file, "changed while it was verified");
+  if (original && !original->intact()) {
+    return cannot_read(*o.original, "changed while it was verified");
+  }
   const std::string line = verify::report_json(report).dump() + '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);
   return 0;

@@ -57,9 +57,14 @@ TEST_F(VerifyFileTool, UsageErrorsExitTwoWithTheUsageOnStandardError) {
 }
 
 TEST_F(VerifyFileTool, UnreadableInputsExitOne) {
+  // Over the application's cap (sparse: no disk space taken).
+  ASSERT_TRUE(file::write_all(*dir_ / "huge.pdf", to_bytes("%PDF-1.7\n")));
+  fs::resize_file(*dir_ / "huge.pdf", (std::uintmax_t{256} << 20) + 1);
   const std::vector<std::vector<std::string>> cases = {
       {path("missing.pdf")},
       {dir_->string()},
+      {path("huge.pdf")},
+      {path("letter.txt.p7s"), "--original", path("huge.pdf")},
       {path("letter.txt.p7s"), "--original", path("missing.txt")},
       {path("letter.txt.p7s"), "--extra-roots", path("no-such-dir")},
   };

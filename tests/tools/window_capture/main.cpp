@@ -19,29 +19,6 @@
 #include "platform/raster/png.hpp"
 #include "tests/tools/x11_title.hpp"
 
-namespace {
-
-std::optional<Window> mapped_window(Display* display, const std::string& title) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::optional<Window> found;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-    return found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable &&
-        kalvex::tools::utf8_title(display, children[i]) == title)
-      found = children[i];
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fputs("usage: window-capture TITLE [OUT.png]\n", stderr);
@@ -52,7 +29,7 @@ int main(int argc, char** argv) {
     std::fputs("window-capture: cannot open the display\n", stderr);
     return 2;
   }
-  const auto window = mapped_window(display, argv[1]);
+  const auto window = kalvex::tools::mapped_window(display, argv[1]);
   if (!window) {
     XCloseDisplay(display);
     return 1;

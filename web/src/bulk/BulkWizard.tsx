@@ -15,6 +15,7 @@ import { DocsConfirmDialog } from "./DocsConfirmDialog";
 import { FinalTryDialog } from "./FinalTryDialog";
 import { FreezeGate } from "./FreezeGate";
 import { watchReverification } from "./reverification";
+import { watchTemplateHandOver } from "./templateHandOver";
 import "./bulk.css";
 
 const kSteps = ["Belgeler", "Şablon ve Rol", "İmzala", "Sonuç"] as const;
@@ -36,7 +37,8 @@ function StepIndicator({ step }: { step: number }) {
 }
 
 // The list's age is checked on showing, every 30 seconds and on focus; the
-// templates are read again on focus unless a run is going on.
+// templates are read again on focus unless a run is going on, and on a
+// return with a template handed over.
 function useWizardChecks() {
   useEffect(() => {
     void loadBulkTemplates();
@@ -48,6 +50,7 @@ function useWizardChecks() {
     };
     window.addEventListener("focus", onFocus);
     const stopWatching = watchReverification();
+    const stopTakingTemplates = watchTemplateHandOver();
     // A reset wizard is a new one: its template list is read again.
     const stopReloading = bulkStore.subscribe(() => {
       if (bulkStore.get() === initialBulkState) void loadBulkTemplates();
@@ -57,6 +60,7 @@ function useWizardChecks() {
       clearInterval(timer);
       window.removeEventListener("focus", onFocus);
       stopWatching();
+      stopTakingTemplates();
     };
   }, []);
 }

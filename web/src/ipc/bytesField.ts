@@ -2,6 +2,8 @@
 // streams in, so neither the body nor the field's text is ever held whole:
 // the rest of the reply (small) is parsed as JSON with that text cut out.
 
+import { decodeBase64 } from "../lib/base64";
+
 const kQuote = 0x22;
 const kPad = 0x3d;
 const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -28,26 +30,55 @@ class Base64Decoder {
     this.bytes = new Uint8Array(Math.max(expected, 1024));
   }
 
+  // Whole groups of four plain characters take the quick way; a group cut
+  // between pieces, the padding and anything that is not Base64 go one
+  // character at a time. Quick matters: the body's pieces wait in memory
+  // until they are decoded.
   take(text: Uint8Array): void {
-    if (this.length + Math.ceil(text.length / 4) * 3 > this.bytes.length) this.grow(text.length);
-    for (const char of text) {
-      if (char === kPad) {
-        this.padding += 1;
-        this.group <<= 6;
-        this.sextets += 1;
-      } else {
-        const sextet = kSextet[char]!;
-        if (sextet < 0 || this.padding > 0) notBase64();
-        this.group = (this.group << 6) | sextet;
-        this.sextets += 1;
-      }
-      if (this.sextets === 4) this.flushGroup();
-    }
+    if (this.length + Math.ceil(text.length / 4) * 3 + 3 > this.bytes.length) this.grow(text.length);
+    let at = 0;
+    while (this.sextets !== 0 && at < text.length) this.takeChar(text[at++]!);
+    if (this.padding === 0) at = this.takeGroups(text, at);
+    while (at < text.length) this.takeChar(text[at++]!);
   }
 
   finish(): Uint8Array {
     if (this.sextets !== 0) notBase64();
     return this.bytes.subarray(0, this.length);
+  }
+
+  private takeGroups(text: Uint8Array, from: number): number {
+    const bytes = this.bytes;
+    let out = this.length;
+    let at = from;
+    for (; at + 4 <= text.length; at += 4) {
+      const a = kSextet[text[at]!]!;
+      const b = kSextet[text[at + 1]!]!;
+      const c = kSextet[text[at + 2]!]!;
+      const d = kSextet[text[at + 3]!]!;
+      if ((a | b | c | d) < 0) break;
+      const group = (a << 18) | (b << 12) | (c << 6) | d;
+      bytes[out] = group >> 16;
+      bytes[out + 1] = (group >> 8) & 0xff;
+      bytes[out + 2] = group & 0xff;
+      out += 3;
+    }
+    this.length = out;
+    return at;
+  }
+
+  private takeChar(char: number): void {
+    if (char === kPad) {
+      this.padding += 1;
+      this.group <<= 6;
+      this.sextets += 1;
+    } else {
+      const sextet = kSextet[char]!;
+      if (sextet < 0 || this.padding > 0) notBase64();
+      this.group = (this.group << 6) | sextet;
+      this.sextets += 1;
+    }
+    if (this.sextets === 4) this.flushGroup();
   }
 
   private flushGroup(): void {
@@ -131,4 +162,10 @@ export async function readWithBytesField(
   if (record[field] !== "") throw new Error("field not at the top");
   record[field] = decoder.finish();
   return record;
+}
+
+// A field read with `bytesField`: bytes already when the reply was fetched,
+// its Base64 text when it came inline. Throws when the text is not Base64.
+export function fieldBytes(value: string | Uint8Array): Uint8Array {
+  return value instanceof Uint8Array ? value : decodeBase64(value);
 }

@@ -2,6 +2,7 @@
 // layer and the template panel.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { SlotAppearancePanel } from "../appearance/SlotAppearancePanel";
+import { setPendingTemplate } from "../bulk/bulkState";
 import { callCommand } from "../ipc/bridge";
 import { baseName } from "../lib/fileName";
 import { useStore } from "../lib/store";
@@ -75,12 +76,17 @@ export function TemplateEditorPage() {
   const save = () => void run(saveTemplate(templates));
   const open = (id: string) => void run(openTemplate(id, templates));
   const geometryOf = (page: number) => editorPdf?.pages[page]?.geom;
+  // The wizard takes the template the editor holds as its choice.
+  const backToBulk = () => {
+    setPendingTemplate(state.templateId);
+    nav.openBulk();
+  };
 
   return (
     <div className="template-page">
       <div className="template-page__bar">
         {returnToBulk && (
-          <button type="button" onClick={nav.openBulk}>
+          <button type="button" onClick={backToBulk}>
             ← Toplu imzaya dön
           </button>
         )}

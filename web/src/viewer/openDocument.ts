@@ -1,6 +1,6 @@
 // Opens a PDF through the native side into a document tab or the active workspace.
 import { callCommand } from "../ipc/bridge";
-import { decodeBase64 } from "../lib/base64";
+import { fieldBytes } from "../ipc/bytesField";
 import { baseName } from "../lib/fileName";
 import { nav, navigationStore } from "../nav/navigation";
 import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
@@ -35,9 +35,9 @@ function finite(value: unknown): number {
   return value;
 }
 
-function decodeBytes(text: string): Uint8Array {
+function decodeBytes(encoded: string | Uint8Array): Uint8Array {
   try {
-    return decodeBase64(text);
+    return fieldBytes(encoded);
   } catch {
     throw new Error(kOpenFailedText);
   }
@@ -45,13 +45,12 @@ function decodeBytes(text: string): Uint8Array {
 
 function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
   const encoded = dto.bytes_base64;
-  const decoded = encoded instanceof Uint8Array;
-  if (typeof dto.path !== "string" || (!decoded && typeof encoded !== "string") || !Array.isArray(dto.pages)) {
+  if (typeof dto.path !== "string" || !(encoded instanceof Uint8Array || typeof encoded === "string") || !Array.isArray(dto.pages)) {
     throw new Error(kOpenFailedText);
   }
   return {
     path: dto.path,
-    bytes: decoded ? encoded : decodeBytes(encoded),
+    bytes: decodeBytes(encoded),
     pages: dto.pages.map((p) => ({
       geom: { wm: finite(p.wm), hm: finite(p.hm), rotate: finite(p.rotate), llx: finite(p.llx), lly: finite(p.lly) },
       baseWidth: finite(p.base_width),

@@ -1,6 +1,12 @@
 // The PDF renderer, set up for the shell's policy: no eval, and its worker,
 // fonts, character maps and decoders are files of the build fetched by URL.
-import { getDocument, GlobalWorkerOptions, PDFWorker, type PDFDocumentLoadingTask } from "pdfjs-dist";
+import {
+  getDocument,
+  GlobalWorkerOptions,
+  PDFDataRangeTransport,
+  PDFWorker,
+  type PDFDocumentLoadingTask,
+} from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 
 export type { PDFDocumentProxy, PDFPageProxy, RenderTask } from "pdfjs-dist";
@@ -20,10 +26,25 @@ function assetDir(name: string): string {
   return new URL(`pdfjs/${name}/`, new URL(workerUrl, document.baseURI)).href;
 }
 
-// Loads a copy of the bytes: the renderer's worker takes ownership of what it gets.
+// The renderer asks for the pieces of the file it needs and gets a copy of
+// each (its worker takes ownership of what it gets), so the worker holds only
+// what it has read, not a second copy of the whole file, and the caller's
+// bytes stay intact.
+class PiecesOf extends PDFDataRangeTransport {
+  constructor(private readonly bytes: Uint8Array) {
+    super(bytes.length, null);
+  }
+
+  override requestDataRange(begin: number, end: number): void {
+    this.onDataRange(begin, this.bytes.slice(begin, end));
+  }
+}
+
 export function loadPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
   return getDocument({
-    data: bytes.slice(),
+    range: new PiecesOf(bytes),
+    // Fetching the rest in the background would fill the worker's copy after all.
+    disableAutoFetch: true,
     worker: worker(),
     isEvalSupported: false,
     cMapUrl: assetDir("cmaps"),

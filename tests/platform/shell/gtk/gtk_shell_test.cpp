@@ -90,6 +90,14 @@ TEST(GtkShellView, KeepsLocalStorageAcrossARestart) {
   EXPECT_EQ(again.reports["read"], "değer") << again.result.err;
 }
 
+// The first process ends with 0 once the second has started; both print to
+// the same output, which the run reads to its end.
+TEST(GtkShellView, RestartStartsTheProgramAgainWithItsArguments) {
+  const HarnessRun run = run_page("index.html#restart", {"--app-commands"});
+  EXPECT_EQ(run.reports["restarting"], true) << run.result.err;
+  EXPECT_EQ(run.reports["restarted"], true) << run.result.err;
+}
+
 TEST(GtkShellView, StaysOnItsPageWhateverThePageTries) {
   const HarnessRun run = run_page("index.html#navigate");
   const Json& seen = run.reports["navigate"];

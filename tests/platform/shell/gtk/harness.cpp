@@ -1,16 +1,22 @@
-// shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--app-commands | --app]:
+// shell-gtk-harness PAGE [--splash] [--fetch-large-replies] [--menu]
+//                   [--app-commands | --app]:
 // runs the GTK shell with the application's windows, the test pages of pages/
 // and a small test dispatcher, the window "main" showing PAGE
 // ("index.html#roundtrip"); with --splash the window "splash" comes first, as
 // in the application; with --fetch-large-replies a reply over 1 MiB goes by
-// one-time fetch instead of by evaluation; with --app-commands the
+// one-time fetch instead of by evaluation; with --menu the application's
+// native menu is installed once the windows are built, and its D-Bus object
+// path logged ("menu installed path=..."); with --app-commands the
 // application's own commands answer too; with --app the shell runs as the
 // application runs it (its commands alone, the setup step and the start-up
-// watchdog), so only the log tells what happened. KALVEX_LOG sets its log filter, as
-// in the application. It prints one JSON line per
-// report of the page
-// ({"report":..,"value":..}) and {"ready":true} when the windows are built,
-// and ends when the page calls "finish" or its window closes.
+// watchdog), so only the log tells what happened. KALVEX_LOG sets its log
+// filter, as in the application. It prints one JSON line per report of the
+// page ({"report":..,"value":..}), also logged ("page report name=..
+// value=.."), so a test can answer the page while it runs, and
+// {"ready":true} when the windows are built; it ends when the page calls
+// "finish" or its window closes.
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +34,7 @@
 #include "app/context/application_context.hpp"
 #include "app/context/content_security_policy.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/menu/menu_clicks.hpp"
 #include "app/startup/shell_assembly.hpp"
 #include "app/web_assets/page_source.hpp"
 #include "platform/log/log.hpp"
@@ -93,8 +100,11 @@ bool answer_test_command(shell::Call& call, shell::Shell& shell) {
     if (!size) return std::move(call.reply).reject(size.error()), true;
     std::move(call.reply).resolve(std::string(*size, 'x'));
   } else if (call.cmd == "report") {
-    print_line({{"report", call.args.value("name", "")},
-                {"value", call.args.value("value", shell::Json())}});
+    const shell::Json value = call.args.value("value", shell::Json());
+    print_line({{"report", call.args.value("name", "")}, {"value", value}});
+    log::info("page report",
+              {{"name", call.args.value("name", "")},
+               {"value", value.is_string() ? value.get<std::string>() : value.dump()}});
     std::move(call.reply).resolve(nullptr);
   } else if (call.cmd == "app_ready") {
     print_line({{"app_ready", true}});
@@ -109,6 +119,18 @@ bool answer_test_command(shell::Call& call, shell::Shell& shell) {
     return false;
   }
   return true;
+}
+
+// The application's menu, as the setup step installs it; a failure ends the
+// harness.
+void install_menu(shell::Shell& shell) {
+  if (auto installed = menu::install(shell); !installed) {
+    log::error("menu not installed", {{"error", installed.error()}});
+    std::exit(1);
+  }
+  // None while the application is not on the session bus.
+  const char* path = g_application_get_dbus_object_path(g_application_get_default());
+  log::info("menu installed", {{"path", path != nullptr ? path : ""}});
 }
 
 // The application's own windows, "main" showing `page`; without the splash,
@@ -167,5 +189,9 @@ int main(int argc, char** argv) {
     return (app_commands && dispatch::dispatch_command(app, call)) ||
            answer_test_command(call, *shell);
   });
-  return shell->run([] { print_line({{"ready", true}}); });
+  const bool menu = given("--menu");
+  return shell->run([&] {
+    if (menu) install_menu(*shell);
+    print_line({{"ready", true}});
+  });
 }

@@ -99,6 +99,20 @@ const scenarios = {
     await report("read", localStorage.getItem("kept"));
   },
 
+  // With the application's commands: restart_app starts the program again
+  // with the same arguments and never answers; the page of the new process
+  // finds the mark the first one left and stops there.
+  async restart() {
+    if (localStorage.getItem("restart-mark") === "set") {
+      localStorage.removeItem("restart-mark");
+      await report("restarted", true);
+      return;
+    }
+    localStorage.setItem("restart-mark", "set");
+    await report("restarting", true);
+    await invoke("restart_app");
+  },
+
   async navigate() {
     const opened = window.open("https://example.invalid/popup");
     document.getElementById("blank").click();
@@ -208,6 +222,45 @@ Object.assign(scenarios, {
     await new Promise(() => {});
   },
   async silent() {
+    await new Promise(() => {});
+  },
+
+  // For the native menu, after the start-up handshake (main is shown once the
+  // menu is in place, as in the application): a bar of the page's own at the
+  // very top, a field with a selection and one to paste into. It reports the
+  // menu event it listens for, the copy, the second field's value at each
+  // change, and every Ctrl chord that reaches it, then stays until its window is closed.
+  async menu() {
+    await invoke("app_ready");
+    document.body.replaceChildren();
+    document.body.style.cssText = "margin: 0; background: #ffffff";
+    const bar = document.createElement("div");
+    bar.style.cssText = "position: fixed; top: 0; left: 0; right: 0; height: 32px; background: #1c5d99";
+    const field = (value) => {
+      const input = document.createElement("input");
+      input.value = value;
+      input.style.cssText = "display: block; margin: 120px 40px 0";
+      return input;
+    };
+    const source = field("İmza ğüşöç kopyası");
+    const target = field("");
+    document.body.append(bar, source, target);
+    await invoke("plugin:event|listen", { event: "menu:ayarlar_genel" });
+    listeners.set("menu:ayarlar_genel", () => {
+      report("event", "menu:ayarlar_genel");
+    });
+    document.addEventListener("keydown", (e) => {
+      if (e.ctrlKey && e.key.length === 1) report("key", `Ctrl+${e.key}`);
+    });
+    source.addEventListener("copy", () =>
+      setTimeout(() => {
+        target.focus();
+        report("copied", true);
+      }));
+    target.addEventListener("input", () => report("second field", target.value));
+    source.focus();
+    source.setSelectionRange(5, 10);
+    await report("listening", true);
     await new Promise(() => {});
   },
 
