@@ -19,7 +19,11 @@ commands::update::Updater* make_updater(shell::Shell& shell,
                                         const context::UpdaterSettings& settings,
                                         std::string_view version) {
   const auto probe = update::probe_this_process();
-  const std::string_view endpoint = settings.endpoints.empty() ? "" : settings.endpoints.front();
+  // Both arms views: a "" arm would make the other a temporary string copy,
+  // gone before the view is read.
+  const std::string_view endpoint = settings.endpoints.empty()
+                                        ? std::string_view()
+                                        : std::string_view(settings.endpoints.front());
   const auto data_dir = app_dirs::app_data_dir();
   return new commands::update::Updater({
       .config = commands::update::updater_config({.endpoint = endpoint,
