@@ -74,10 +74,7 @@ class UpdateInTheWindow : public UpdatePeerTest {
     app.wait_until_ready();
     WebDriver& page = app.page();
     steps::close_start_overlays(page);
-    steps::click(page, By::xpath("//button[contains(@class,'menubar__title') and "
-                                 "normalize-space()='Yardım']"));
-    steps::click(page, By::xpath("//button[@role='menuitem' and "
-                                 "normalize-space()='Güncellemeleri Denetle']"));
+    steps::choose_menu_item(page, "Yardım", "Güncellemeleri Denetle");
     page.find(steps::button("İndir ve Kur"), 30s);
     return page.execute(kDialogText).get<std::string>();
   }
