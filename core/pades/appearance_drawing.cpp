@@ -11,8 +11,8 @@ DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved) 
                      std::uint32_t height) -> std::expected<RgbaPicture, std::string> {
     auto pixmap = appearance::raster::render(resolved, width, height);
     if (!pixmap) return std::unexpected(appearance::raster::display(pixmap.error()));
-    const auto data = pixmap->data();
-    return RgbaPicture{pixmap->width(), pixmap->height(), Bytes(data.begin(), data.end())};
+    const std::uint32_t drawn_width = pixmap->width(), drawn_height = pixmap->height();
+    return RgbaPicture{drawn_width, drawn_height, std::move(*pixmap).release()};
   };
 }
 

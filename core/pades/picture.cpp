@@ -14,13 +14,18 @@ namespace {
 
 constexpr int kCompressionLevel = 6;
 
-Bytes drop_alpha(const Bytes& rgba) {
-  Bytes rgb;
-  rgb.reserve(rgba.size() / 4 * 3);
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+// In place: each pixel's three colour bytes move down over the alpha bytes
+// before them, so no byte is overwritten before it is read.
+Bytes drop_alpha(Bytes rgba) {
+  const std::size_t pixels = rgba.size() / 4;
+  std::uint8_t* const bytes = rgba.data();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    bytes[3 * i] = bytes[4 * i];
+    bytes[3 * i + 1] = bytes[4 * i + 1];
+    bytes[3 * i + 2] = bytes[4 * i + 2];
   }
-  return rgb;
+  rgba.resize(3 * pixels);
+  return rgba;
 }
 
 }  // namespace
@@ -55,13 +60,13 @@ void turn_for_rotation(Bytes& rgb, std::uint32_t& width, std::uint32_t& height,
 
 Result<EncodedPicture> encode_picture(const DrawSignature& draw, std::uint32_t width,
                                       std::uint32_t height, std::uint32_t rotate) {
-  const auto picture = draw(width, height);
+  auto picture = draw(width, height);
   if (!picture) return std::unexpected(PadesError::pdf("signature picture: " + picture.error()));
   if (picture->width != width || picture->height != height ||
       picture->rgba.size() != std::size_t{width} * height * 4) {
     return std::unexpected(PadesError::pdf("signature picture: not drawn at the requested size"));
   }
-  Bytes rgb = drop_alpha(picture->rgba);
+  Bytes rgb = drop_alpha(std::move(picture->rgba));
   turn_for_rotation(rgb, width, height, rotate);
   auto compressed = zlib::compress(rgb, kCompressionLevel);
   if (!compressed) {

@@ -48,6 +48,9 @@ class Pixmap {
   // Every pixel becomes the opaque colour.
   void fill(Rgb colour);
 
+  // Hands the pixels over without copying them; the pixmap is spent.
+  std::vector<std::uint8_t> release() && { return std::move(data_); }
+
   operator PixmapView() const { return {width_, height_, data_.data()}; }
 
  private:

@@ -8,6 +8,7 @@
 #include "core/pades/picture.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/pdf/document.hpp"
+#include "platform/zlib/inflate.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/pdf_builder.hpp"
 #include "tests/support/software_key.hpp"
@@ -198,6 +199,25 @@ TEST(PictureTurn, QuarterTurnsKeepTheTopLeftCornerReadable) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
   }
+}
+
+TEST(EncodePicture, TheStreamHoldsTheDrawnColoursRowByRowWithoutAlpha) {
+  // 3 x 2 pixels in which every byte differs, alpha included.
+  const DrawSignature draw = [](std::uint32_t w, std::uint32_t h) {
+    Bytes rgba(std::size_t{w} * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i);
+    return RgbaPicture{w, h, std::move(rgba)};
+  };
+  const auto encoded = encode_picture(draw, 3, 2, 0);
+  ASSERT_TRUE(encoded) << display(encoded.error());
+  EXPECT_EQ(encoded->width, 3u);
+  EXPECT_EQ(encoded->height, 2u);
+  // Past the stream's two header bytes, its deflate data; one byte more is
+  // asked for than expected, to see a longer picture.
+  const auto rgb = zlib::inflate_raw(ByteView(encoded->compressed_rgb).subspan(2), 19);
+  ASSERT_TRUE(rgb);
+  const Bytes expected{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22};
+  EXPECT_EQ(*rgb, expected);
 }
 
 TEST(PrepareTbs, RewritesFormCatalogAndPageAsEachKindOfAcroFormNeeds) {
