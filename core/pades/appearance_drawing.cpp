@@ -1,15 +1,20 @@
 #include "core/pades/appearance_drawing.hpp"
 
+#include <utility>
+
 #include "core/appearance/raster/render.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace kalvex::pades {
 
-DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved) {
+DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved,
+                                std::optional<appearance::raster::Canvas> canvas) {
   if (!resolved.is_visible()) return nullptr;
-  return [&resolved](std::uint32_t width,
-                     std::uint32_t height) -> std::expected<RgbaPicture, std::string> {
-    auto pixmap = appearance::raster::render(resolved, width, height);
+  return [&resolved, canvas = std::move(canvas)](
+             std::uint32_t width,
+             std::uint32_t height) mutable -> std::expected<RgbaPicture, std::string> {
+    auto pixmap =
+        appearance::raster::render(resolved, width, height, std::exchange(canvas, std::nullopt));
     if (!pixmap) return std::unexpected(appearance::raster::display(pixmap.error()));
     const std::uint32_t drawn_width = pixmap->width(), drawn_height = pixmap->height();
     return RgbaPicture{drawn_width, drawn_height, std::move(*pixmap).release()};

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "core/appearance/raster/render.hpp"
 #include "core/appearance/resolved_appearance.hpp"
 #include "core/pades/tbs.hpp"
 
@@ -9,8 +11,10 @@ namespace kalvex::pades {
 
 // Draws the resolved appearance with the signature renderer; empty (an
 // invisible signature) when the appearance has nothing to show. The drawer
-// refers to `resolved`, which must outlive it.
-DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved);
+// refers to `resolved`, which must outlive it. Its first picture is drawn on
+// `canvas` when that was made ahead for the same size and border.
+DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved,
+                                std::optional<appearance::raster::Canvas> canvas = std::nullopt);
 
 // What decides the pixels the drawer draws at a given size: the resolved
 // appearance with its image by digest. Names a picture's content in a

@@ -76,16 +76,31 @@ Result<EncodedPicture> encode_picture(const DrawSignature& draw, std::uint32_t w
   return EncodedPicture{width, height, std::move(*compressed)};
 }
 
-Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
-                                                    const SignaturePicture& picture) {
-  const coords::PdfRect rect = coords::page_rect(placement.rect_fraction, placement.page_geom);
+Result<appearance::raster::PixelSize> picture_size(const PlacementInput& placement) {
   const coords::Size shown = coords::shown_size(placement.rect_fraction, placement.page_geom);
-  // 300 dots per inch, bounded before anything is drawn.
+  // Bounded before anything is drawn.
   const auto size = appearance::raster::pixel_size_for_points(shown.width, shown.height);
   if (!size) {
     return std::unexpected(
         PadesError::pdf("signature picture: " + appearance::raster::display(size.error())));
   }
+  return *size;
+}
+
+std::optional<appearance::raster::Canvas> blank_canvas_for(const PlacementInput& placement,
+                                                           bool border) {
+  const auto size = picture_size(placement);
+  if (!size) return std::nullopt;
+  auto canvas = appearance::raster::blank_canvas(size->width, size->height, border);
+  if (!canvas) return std::nullopt;
+  return std::move(*canvas);
+}
+
+Result<incremental::SignatureImage> signature_image(const PlacementInput& placement,
+                                                    const SignaturePicture& picture) {
+  const coords::PdfRect rect = coords::page_rect(placement.rect_fraction, placement.page_geom);
+  const auto size = picture_size(placement);
+  if (!size) return std::unexpected(size.error());
   const std::uint32_t rotate = placement.page_geom.rotate;
   const auto encode = [&]() {
     return encode_picture(picture.draw, size->width, size->height, rotate);

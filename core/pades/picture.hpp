@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "core/appearance/raster/render.hpp"
 #include "core/incremental/sig_revision.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
@@ -27,6 +29,15 @@ struct EncodedPicture {
 // with /Rotate `rotate`.
 Result<EncodedPicture> encode_picture(const DrawSignature& draw, std::uint32_t width,
                                       std::uint32_t height, std::uint32_t rotate);
+
+// The pixel size a field's picture is drawn at: its shown size at 300 dots
+// per inch, before any turn for the page.
+Result<appearance::raster::PixelSize> picture_size(const PlacementInput& placement);
+
+// The blank canvas of the field's picture (see appearance::raster::Canvas),
+// for drawing it ahead; none for a size the drawing will refuse.
+std::optional<appearance::raster::Canvas> blank_canvas_for(const PlacementInput& placement,
+                                                           bool border);
 
 // Draws the signature at its shown size, or takes it from the picture's
 // cache, and makes the image the revision embeds.

@@ -14,6 +14,7 @@
 #include "app/telemetry/client.hpp"
 #include "core/appearance/cert_view.hpp"
 #include "core/override_stats/recent_overrides.hpp"
+#include "core/pades/picture.hpp"
 #include "core/presign/tr_qualified_nes.hpp"
 #include "core/templates/clock.hpp"
 #include "platform/crypto/digest.hpp"
@@ -206,6 +207,9 @@ Result run(Attempt& a) {
     return std::unexpected(std::string(
         token::token_error_tr(pkcs11::PkcsError::of(pkcs11::PkcsErrorKind::WorkerUnavailable))));
   }
+  // The picture's canvas depends on the field and the border alone; it is
+  // drawn while the listing still runs.
+  auto canvas = pades::blank_canvas_for(a.request.field, a.request.appearance.border);
   if (auto found = find_certificate(a, listing->get()); !found) {
     return std::unexpected(found.error());
   }
@@ -221,8 +225,9 @@ Result run(Attempt& a) {
       [token = *token, thumbprint = a.certificate.thumbprint] {
         return token.pin_flags(thumbprint);
       });
-  auto tbs = prepare_for_sign(pdf, std::move(source_hash), titles.result(), a.request.field,
-                              resolved, a.certificate.der, {}, a.signing_time, a.wants_timestamp());
+  auto tbs = prepare_for_sign(pdf, std::move(source_hash), titles.result(), std::move(canvas),
+                              a.request.field, resolved, a.certificate.der, {}, a.signing_time,
+                              a.wants_timestamp());
   if (Exit exit = pin_precheck(a, pin_state.get())) return std::move(*exit);
   if (!tbs) return std::unexpected(pades_error_tr(tbs.error()));
   // The output takes the source from its file; only the long-term step

@@ -59,16 +59,14 @@ std::string pades_error_tr(const pades::PadesError& error) {
   return "Bu imza türü henüz desteklenmiyor.";
 }
 
-pades::Result<pades::Tbs> prepare_for_sign(ByteView pdf, crypto::Hasher pdf_hash,
-                                           std::optional<incremental::RawTitleScan> raw_titles,
-                                           const pades::PlacementInput& field,
-                                           const appearance::ResolvedAppearance& resolved,
-                                           ByteView signer_der, const std::vector<Bytes>& chain,
-                                           const pades::SigningTime& signing_time,
-                                           bool want_timestamp) {
+pades::Result<pades::Tbs> prepare_for_sign(
+    ByteView pdf, crypto::Hasher pdf_hash, std::optional<incremental::RawTitleScan> raw_titles,
+    std::optional<appearance::raster::Canvas> canvas, const pades::PlacementInput& field,
+    const appearance::ResolvedAppearance& resolved, ByteView signer_der,
+    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp) {
   return pades::prepare_appended_tbs(pdf, std::move(pdf_hash), field,
-                                     pades::appearance_drawer(resolved), signer_der, chain,
-                                     signing_time, want_timestamp, raw_titles);
+                                     pades::appearance_drawer(resolved, std::move(canvas)),
+                                     signer_der, chain, signing_time, want_timestamp, raw_titles);
 }
 
 std::string default_output_name(const std::filesystem::path& source) {

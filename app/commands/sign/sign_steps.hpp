@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "core/appearance/raster/render.hpp"
 #include "core/appearance/resolved_appearance.hpp"
 #include "core/pades/error.hpp"
 #include "core/pades/placement.hpp"
@@ -28,15 +29,14 @@ std::expected<void, std::string> verify_document_unchanged(
 std::string pades_error_tr(const pades::PadesError& error);
 
 // The revision after `pdf`, which it leaves out; `pdf_hash` is SHA-256 fed
-// with exactly `pdf`, `raw_titles` the scan of `pdf` when it was made ahead.
+// with exactly `pdf`, `raw_titles` the scan of `pdf` when it was made ahead,
+// `canvas` the picture's blank canvas when it was made ahead.
 // The engine's error is left to pades_error_tr.
-pades::Result<pades::Tbs> prepare_for_sign(ByteView pdf, crypto::Hasher pdf_hash,
-                                           std::optional<incremental::RawTitleScan> raw_titles,
-                                           const pades::PlacementInput& field,
-                                           const appearance::ResolvedAppearance& resolved,
-                                           ByteView signer_der, const std::vector<Bytes>& chain,
-                                           const pades::SigningTime& signing_time,
-                                           bool want_timestamp);
+pades::Result<pades::Tbs> prepare_for_sign(
+    ByteView pdf, crypto::Hasher pdf_hash, std::optional<incremental::RawTitleScan> raw_titles,
+    std::optional<appearance::raster::Canvas> canvas, const pades::PlacementInput& field,
+    const appearance::ResolvedAppearance& resolved, ByteView signer_der,
+    const std::vector<Bytes>& chain, const pades::SigningTime& signing_time, bool want_timestamp);
 
 // "<stem>_imzali.pdf" for the source: the stem of its file name ("belge.pdf"
 // when it has none or it is not UTF-8), "belge" for a stem that is missing,

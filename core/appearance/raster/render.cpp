@@ -67,10 +67,10 @@ float caption_size(const Faces& faces, float scaled_span, float lo, float hi) {
   return std::min(hi, std::max(lo, scaled_span / w100));
 }
 
-void draw_border(Pixmap& canvas, const AppearanceLayout& l) {
-  const float bw = std::max(0.012f * l.height, 1.0f);
+void draw_border(Pixmap& canvas, float width, float height) {
+  const float bw = std::max(0.012f * height, 1.0f);
   const float left = 0.5f * bw, top = 0.5f * bw;
-  const float right = l.width - bw + 0.5f * bw, bottom = l.height - bw + 0.5f * bw;
+  const float right = width - bw + 0.5f * bw, bottom = height - bw + 0.5f * bw;
   if (right <= left || bottom <= top) return;
   gfx::Path path;
   path.move_to(left, top).line_to(right, top).line_to(right, bottom).line_to(left, bottom).close();
@@ -251,16 +251,26 @@ Result<PixelSize> pixel_size_for_points(double width_pt, double height_pt) {
   return PixelSize{*width, *height};
 }
 
-Result<Pixmap> render(const ResolvedAppearance& r, std::uint32_t width, std::uint32_t height) {
+Result<Canvas> blank_canvas(std::uint32_t width, std::uint32_t height, bool border) {
   if (auto ok = check_size(width, height); !ok) return std::unexpected(ok.error());
   auto created = Pixmap::create(width, height);
   if (!created)
     return std::unexpected(Error{ErrorKind::SizeRefused, gfx::display(created.error())});
-  Pixmap canvas = std::move(*created);
-  canvas.fill(layout::kBackground);
+  Canvas canvas{std::move(*created), border};
+  canvas.pixels.fill(layout::kBackground);
+  if (border) draw_border(canvas.pixels, static_cast<float>(width), static_cast<float>(height));
+  return canvas;
+}
+
+Result<Pixmap> render(const ResolvedAppearance& r, std::uint32_t width, std::uint32_t height,
+                      std::optional<Canvas> ahead) {
+  const bool fits = ahead && ahead->border == r.border && ahead->pixels.width() == width &&
+                    ahead->pixels.height() == height;
+  auto blank = fits ? Result<Canvas>(std::move(*ahead)) : blank_canvas(width, height, r.border);
+  if (!blank) return std::unexpected(blank.error());
+  Pixmap canvas = std::move(blank->pixels);
 
   const AppearanceLayout l = layout::compute_layout(r, width, height);
-  if (l.border) draw_border(canvas, l);
   const Faces faces;  // parsed once for the whole picture
   if (l.band_shown) draw_band(canvas, faces, r, l);
   const bool stacked = r.layout == Layout::ImageTop || r.layout == Layout::ImageBottom;

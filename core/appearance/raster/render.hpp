@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 
-#include "core/appearance/resolved_appearance.hpp"
 #include "base/bytes.hpp"
+#include "core/appearance/resolved_appearance.hpp"
 #include "platform/raster/pixmap.hpp"
 
 namespace kalvex::appearance::raster {
@@ -39,11 +40,25 @@ struct PixelSize {
 // that is not finite or a size beyond the bounds above.
 Result<PixelSize> pixel_size_for_points(double width_pt, double height_pt);
 
+// What a picture is drawn on before anything else: the background, and the
+// border when `border`. Nothing else of the appearance decides these pixels,
+// so a canvas can be made before the rest of the appearance is known.
+struct Canvas {
+  ::kalvex::raster::Pixmap pixels;
+  bool border;
+};
+
+// A canvas of width x height pixels; sizes are refused as by render.
+Result<Canvas> blank_canvas(std::uint32_t width, std::uint32_t height, bool border);
+
 // Draws the signature picture: opaque premultiplied RGBA, width x height
 // pixels. The same appearance and size always give the same pixels. A size
-// of 0 or beyond the bounds above is refused.
+// of 0 or beyond the bounds above is refused. `ahead`, a canvas made earlier,
+// is drawn on when it has this size and the appearance's border; otherwise a
+// new one is made.
 Result<::kalvex::raster::Pixmap> render(const ResolvedAppearance& resolved, std::uint32_t width,
-                                        std::uint32_t height);
+                                        std::uint32_t height,
+                                        std::optional<Canvas> ahead = std::nullopt);
 
 // The same picture as a PNG file (RGBA, 8 bits, IHDR, IDAT and IEND only).
 Result<Bytes> render_png(const ResolvedAppearance& resolved, std::uint32_t width,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -103,6 +104,38 @@ TEST(Render, CallsOnManyThreadsShareNothing) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(same, std::vector<int>(4, 1));
+}
+
+TEST(Render, ACanvasMadeAheadIsDrawnOnOnlyWhenItsSizeAndBorderFit) {
+  // Whichever canvas is handed over, the picture is the one a fresh canvas
+  // gives: a fitting one has its pixels, any other is left aside.
+  struct Case {
+    const char* what;
+    bool appearance_border;
+    std::uint32_t width, height;
+    bool canvas_border;
+  };
+  const Case cases[] = {
+      {"fitting, with a border", true, 600, 240, true},
+      {"fitting, without a border", false, 600, 240, false},
+      {"a border not asked for", false, 600, 240, true},
+      {"no border where one is asked for", true, 600, 240, false},
+      {"narrower", true, 599, 240, true},
+      {"lower", true, 600, 239, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResolvedAppearance r = signer_appearance();
+    r.border = c.appearance_border;
+    auto ahead = blank_canvas(c.width, c.height, c.canvas_border);
+    ASSERT_TRUE(ahead) << display(ahead.error());
+    const auto drawn = render(r, 600, 240, std::move(*ahead));
+    ASSERT_TRUE(drawn) << display(drawn.error());
+    const auto fresh = rendered(r, 600, 240);
+    ASSERT_EQ(drawn->width(), fresh.width());
+    ASSERT_EQ(drawn->height(), fresh.height());
+    EXPECT_TRUE(std::ranges::equal(drawn->data(), fresh.data()));
+  }
 }
 
 TEST(Render, DegenerateAppearancesAndSizesStillGiveAPicture) {
