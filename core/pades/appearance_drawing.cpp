@@ -13,8 +13,10 @@ DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved,
   return [&resolved, canvas = std::move(canvas)](
              std::uint32_t width,
              std::uint32_t height) mutable -> std::expected<RgbaPicture, std::string> {
-    auto pixmap =
-        appearance::raster::render(resolved, width, height, std::exchange(canvas, std::nullopt));
+    // Only a drawer given a canvas changes as it draws: its first call takes
+    // the canvas.
+    auto pixmap = appearance::raster::render(
+        resolved, width, height, canvas ? std::exchange(canvas, std::nullopt) : std::nullopt);
     if (!pixmap) return std::unexpected(appearance::raster::display(pixmap.error()));
     const std::uint32_t drawn_width = pixmap->width(), drawn_height = pixmap->height();
     return RgbaPicture{drawn_width, drawn_height, std::move(*pixmap).release()};

@@ -12,7 +12,8 @@ namespace kalvex::pades {
 // Draws the resolved appearance with the signature renderer; empty (an
 // invisible signature) when the appearance has nothing to show. The drawer
 // refers to `resolved`, which must outlive it. Its first picture is drawn on
-// `canvas` when that was made ahead for the same size and border.
+// `canvas` when that was made ahead for the same size and border; a drawer
+// given a canvas is called from one thread at a time.
 DrawSignature appearance_drawer(const appearance::ResolvedAppearance& resolved,
                                 std::optional<appearance::raster::Canvas> canvas = std::nullopt);
 

@@ -101,6 +101,7 @@ AppearanceLayout compute_layout(const ResolvedAppearance& r, std::uint32_t width
   }
   l.runs = collect_runs(r, l.band_shown);
   fit_runs(l, r.font_pt);
+  l.border = r.border;
   l.centred = r.layout == Layout::ImageTop;
   return l;
 }

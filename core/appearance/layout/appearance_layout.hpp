@@ -43,6 +43,7 @@ struct AppearanceLayout {
   bool fixed_size = false;  // font_pt given
   float base_size = 0;
   float line_height = 0;
+  bool border = false;
   bool band_shown = false;
   bool centred = false;  // image-top centres its runs
 };

@@ -264,13 +264,13 @@ Result<Canvas> blank_canvas(std::uint32_t width, std::uint32_t height, bool bord
 
 Result<Pixmap> render(const ResolvedAppearance& r, std::uint32_t width, std::uint32_t height,
                       std::optional<Canvas> ahead) {
-  const bool fits = ahead && ahead->border == r.border && ahead->pixels.width() == width &&
+  if (auto ok = check_size(width, height); !ok) return std::unexpected(ok.error());
+  const AppearanceLayout l = layout::compute_layout(r, width, height);
+  const bool fits = ahead && ahead->border == l.border && ahead->pixels.width() == width &&
                     ahead->pixels.height() == height;
-  auto blank = fits ? Result<Canvas>(std::move(*ahead)) : blank_canvas(width, height, r.border);
+  auto blank = fits ? Result<Canvas>(std::move(*ahead)) : blank_canvas(width, height, l.border);
   if (!blank) return std::unexpected(blank.error());
   Pixmap canvas = std::move(blank->pixels);
-
-  const AppearanceLayout l = layout::compute_layout(r, width, height);
   const Faces faces;  // parsed once for the whole picture
   if (l.band_shown) draw_band(canvas, faces, r, l);
   const bool stacked = r.layout == Layout::ImageTop || r.layout == Layout::ImageBottom;
