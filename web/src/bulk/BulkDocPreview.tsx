@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { callCommand } from "../ipc/bridge";
-import { fieldBytes } from "../ipc/bytesField";
+import { fieldBytes, type DigestedBytes } from "../ipc/bytesField";
 import { useDialogFocusTrap } from "../lib/dialogFocusTrap";
 import { pagesNearView, type PageSize } from "../viewer/pageBand";
 import { useBulkViewShown } from "./BulkModal";
@@ -30,14 +30,14 @@ function usePreviewDocument(path: string): Phase {
     let release: (() => void) | null = null;
     setPhase({ kind: "loading" });
     (async () => {
-      const opened = await callCommand<{ bytes_base64: string | Uint8Array } | null>(
+      const opened = await callCommand<{ bytes_base64: string | DigestedBytes } | null>(
         "open_pdf",
         { path },
         { bytesField: "bytes_base64" },
       );
       if (!opened) throw "Belge okunamadı.";
       if (closed) return;
-      const task = loadPdf(fieldBytes(opened.bytes_base64));
+      const task = loadPdf(fieldBytes(opened.bytes_base64).bytes);
       release = () => void task.destroy();
       const doc = await task.promise;
       const pages: PDFPageProxy[] = [];

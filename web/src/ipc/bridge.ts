@@ -71,7 +71,8 @@ export class ProgressChannel<T = unknown> {
 }
 
 // With `bytesField`, a reply large enough to be fetched has that Base64 field
-// as a Uint8Array instead of its text; a reply delivered inline keeps the text.
+// decoded and hashed (`DigestedBytes`) instead of its text; a reply delivered
+// inline keeps the text.
 export function callCommand<T = unknown>(
   cmd: string,
   args: Record<string, unknown> = {},

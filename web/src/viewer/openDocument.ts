@@ -1,6 +1,6 @@
 // Opens a PDF through the native side into a document tab or the active workspace.
 import { callCommand } from "../ipc/bridge";
-import { fieldBytes } from "../ipc/bytesField";
+import { fieldBytes, type DigestedBytes } from "../ipc/bytesField";
 import { baseName } from "../lib/fileName";
 import { nav, navigationStore } from "../nav/navigation";
 import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
@@ -19,10 +19,10 @@ interface OpenPdfPage {
 }
 
 // The file's bytes come as their Base64 text when the reply is small, and
-// already decoded when it is large enough to be fetched.
+// already decoded and hashed when it is large enough to be fetched.
 interface OpenPdfDto {
   path: string;
-  bytes_base64: string | Uint8Array;
+  bytes_base64: string | DigestedBytes;
   pages: OpenPdfPage[];
 }
 
@@ -35,7 +35,7 @@ function finite(value: unknown): number {
   return value;
 }
 
-function decodeBytes(encoded: string | Uint8Array): Uint8Array {
+function decodeBytes(encoded: unknown): DigestedBytes {
   try {
     return fieldBytes(encoded);
   } catch {
@@ -43,14 +43,12 @@ function decodeBytes(encoded: string | Uint8Array): Uint8Array {
   }
 }
 
-function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
-  const encoded = dto.bytes_base64;
-  if (typeof dto.path !== "string" || !(encoded instanceof Uint8Array || typeof encoded === "string") || !Array.isArray(dto.pages)) {
-    throw new Error(kOpenFailedText);
-  }
+// The document without its hash, which is set only once it is loaded.
+function toOpenedPdf(dto: OpenPdfDto, bytes: Uint8Array): OpenedPdf {
+  if (typeof dto.path !== "string" || !Array.isArray(dto.pages)) throw new Error(kOpenFailedText);
   return {
     path: dto.path,
-    bytes: decodeBytes(encoded),
+    bytes,
     pages: dto.pages.map((p) => ({
       geom: { wm: finite(p.wm), hm: finite(p.hm), rotate: finite(p.rotate), llx: finite(p.llx), lly: finite(p.lly) },
       baseWidth: finite(p.base_width),
@@ -59,15 +57,9 @@ function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
   };
 }
 
-export async function sha256Hex(bytes: Uint8Array): Promise<string | null> {
-  try {
-    if (!crypto?.subtle) return null;
-    const digest = await crypto.subtle.digest("SHA-256", bytes as Uint8Array<ArrayBuffer>);
-    return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
-  } catch {
-    return null;
-  }
-}
+// Lets the page show what was loaded before the next change lands: the
+// signatures panel verifies the document on its path and again on its hash.
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function failureText(reason: unknown): string {
   const text = reason instanceof Error ? reason.message : String(reason ?? "");
@@ -81,10 +73,13 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   const asked = path ?? null;
   if (!openings.start(asked)) return "cancelled";
   let pdf: OpenedPdf;
+  let sha256: string;
   try {
     const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: asked }, { bytesField: "bytes_base64" });
     if (dto === null) return "cancelled";
-    pdf = toOpenedPdf(dto);
+    const decoded = decodeBytes(dto.bytes_base64);
+    pdf = toOpenedPdf(dto, decoded.bytes);
+    sha256 = decoded.sha256;
     if (newTab) {
       const open = nav.findDocumentTab(pdf.path);
       // A tab already showing the path is only brought forward, unless a
@@ -111,7 +106,7 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   } finally {
     openings.end(asked);
   }
-  const hash = await sha256Hex(pdf.bytes);
-  if (hash !== null) workspaces.setHash(pdf.path, hash);
+  await nextTask();
+  workspaces.setHash(pdf.path, sha256);
   return "loaded";
 }
