@@ -129,8 +129,8 @@ function indexOf(body: Uint8Array, needle: Uint8Array): number {
   return -1;
 }
 
-// The reply (a JSON object) with `field` as `DigestedBytes`; throws when the body is
-// not such an object or the field's text is not standard Base64.
+// The reply (a JSON object) with `field` as `DigestedBytes`; throws when the
+// body is not such an object or the field's text is not standard Base64.
 // `expectedLength` (the body's length when known) sizes the bytes up front.
 export async function readWithBytesField(
   chunks: AsyncIterable<Uint8Array>,
@@ -177,7 +177,9 @@ export async function readWithBytesField(
 }
 
 function isDigestedBytes(value: unknown): value is DigestedBytes {
-  return typeof value === "object" && value !== null && (value as DigestedBytes).bytes instanceof Uint8Array;
+  if (typeof value !== "object" || value === null) return false;
+  const { bytes, sha256 } = value as Partial<DigestedBytes>;
+  return bytes instanceof Uint8Array && typeof sha256 === "string";
 }
 
 // A field read with `bytesField`: decoded and hashed already when the reply
