@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { callCommand } from "../ipc/bridge";
-import { fieldBytes, type DigestedBytes } from "../ipc/bytesField";
+import { fieldBytes } from "../ipc/bytesField";
 import { useDialogFocusTrap } from "../lib/dialogFocusTrap";
 import { pagesNearView, type PageSize } from "../viewer/pageBand";
 import { useBulkViewShown } from "./BulkModal";
@@ -30,14 +30,14 @@ function usePreviewDocument(path: string): Phase {
     let release: (() => void) | null = null;
     setPhase({ kind: "loading" });
     (async () => {
-      const opened = await callCommand<{ bytes_base64: string | DigestedBytes } | null>(
+      const opened = await callCommand<{ bytes_base64: string | Uint8Array } | null>(
         "open_pdf",
         { path },
         { bytesField: "bytes_base64" },
       );
       if (!opened) throw "Belge okunamadı.";
       if (closed) return;
-      const task = loadPdf(fieldBytes(opened.bytes_base64).bytes);
+      const task = loadPdf(fieldBytes(opened.bytes_base64));
       release = () => void task.destroy();
       const doc = await task.promise;
       const pages: PDFPageProxy[] = [];

@@ -46,9 +46,9 @@ describe("command calls", () => {
     const small = callCommand("open_pdf", {}, { bytesField: "bytes_base64" });
     deliver({ t: "r", id: sent[0]!.id, ok: true, blob: "tok_1" });
     deliver({ t: "r", id: sent[1]!.id, ok: true, v: { path: "/b.pdf", bytes_base64: "JVBERg==", pages: [] } });
-    const { bytes_base64: field, ...rest } = (await large) as { bytes_base64: { bytes: Uint8Array } };
+    const { bytes_base64: bytes, ...rest } = (await large) as Record<string, unknown>;
     expect(rest).toEqual({ path: "/a.pdf", pages: [] });
-    expect(new TextDecoder().decode(field.bytes)).toBe("%PDF");
+    expect(bytes instanceof Uint8Array && new TextDecoder().decode(bytes)).toBe("%PDF");
     await expect(small).resolves.toEqual({ path: "/b.pdf", bytes_base64: "JVBERg==", pages: [] });
   });
 

@@ -71,8 +71,7 @@ export class ProgressChannel<T = unknown> {
 }
 
 // With `bytesField`, a reply large enough to be fetched has that Base64 field
-// decoded and hashed (`DigestedBytes`) instead of its text; a reply delivered
-// inline keeps the text.
+// as a Uint8Array instead of its text; a reply delivered inline keeps the text.
 export function callCommand<T = unknown>(
   cmd: string,
   args: Record<string, unknown> = {},

@@ -1,6 +1,5 @@
-import { createHash } from "node:crypto";
 import { describe, expect, test } from "vitest";
-import { fieldBytes, readWithBytesField } from "./bytesField";
+import { readWithBytesField } from "./bytesField";
 
 const encoder = new TextEncoder();
 
@@ -14,10 +13,6 @@ function bytesOf(length: number): Uint8Array {
   return Uint8Array.from({ length }, (_, i) => (i * 37 + 11) & 0xff);
 }
 
-function digested(bytes: Uint8Array) {
-  return { bytes, sha256: createHash("sha256").update(bytes).digest("hex") };
-}
-
 function replyText(bytes: Uint8Array): string {
   return JSON.stringify({ path: '/belgeler/"bytes":"ş.pdf', bytes: btoa(String.fromCharCode(...bytes)), pages: [{ wm: 1 }] });
 }
@@ -26,10 +21,10 @@ describe("a reply's Base64 field read from its streamed body", () => {
   test.each([
     // Lengths 0 to 5 cover each padding; piece sizes cut the key, the text and its end anywhere.
     ...[0, 1, 2, 3, 4, 5, 300].flatMap((length) => [1, 3, 7, 64, 100000].map((piece) => [length, piece] as const)),
-  ])("%i bytes in pieces of %i come back whole, with their digest, beside the rest of the reply", async (length, piece) => {
+  ])("%i bytes in pieces of %i come back whole beside the rest of the reply", async (length, piece) => {
     const bytes = bytesOf(length);
     const reply = await readWithBytesField(inPieces(replyText(bytes), piece), "bytes", 10);
-    expect(reply).toEqual({ path: '/belgeler/"bytes":"ş.pdf', bytes: digested(bytes), pages: [{ wm: 1 }] });
+    expect(reply).toEqual({ path: '/belgeler/"bytes":"ş.pdf', bytes, pages: [{ wm: 1 }] });
   });
 
   test.each([
@@ -43,22 +38,5 @@ describe("a reply's Base64 field read from its streamed body", () => {
     ["a body that is no JSON object", '["bytes":"AAAA"]'],
   ])("%s is refused", async (_, text) => {
     await expect(readWithBytesField(inPieces(text, 2), "bytes")).rejects.toThrow();
-  });
-});
-
-describe("a field read with a bytes field", () => {
-  test("text that came inline is decoded and hashed as a fetched one is", () => {
-    const bytes = bytesOf(300);
-    expect(fieldBytes(btoa(String.fromCharCode(...bytes)))).toEqual(digested(bytes));
-    expect(fieldBytes(digested(bytes))).toEqual(digested(bytes));
-  });
-
-  test.each([
-    ["text that is not Base64", "AA*A"],
-    ["a number", 7],
-    ["bytes without their digest record", new Uint8Array(3)],
-    ["null", null],
-  ])("%s is refused", (_, value) => {
-    expect(() => fieldBytes(value)).toThrow();
   });
 });

@@ -1,17 +1,8 @@
 // A large reply's Base64 field decoded to bytes while the reply's body
 // streams in, so neither the body nor the field's text is ever held whole:
 // the rest of the reply (small) is parsed as JSON with that text cut out.
-// The bytes are hashed as they are decoded, so their digest needs no copy of
-// them and no second pass.
 
 import { decodeBase64 } from "../lib/base64";
-import { Sha256 } from "../lib/sha256";
-
-// A Base64 field's bytes and their SHA-256 in lower-case hexadecimal.
-export interface DigestedBytes {
-  bytes: Uint8Array;
-  sha256: string;
-}
 
 const kQuote = 0x22;
 const kPad = 0x3d;
@@ -34,7 +25,6 @@ class Base64Decoder {
   private group = 0;
   private sextets = 0;
   private padding = 0;
-  private readonly hash = new Sha256();
 
   constructor(expected: number) {
     this.bytes = new Uint8Array(Math.max(expected, 1024));
@@ -46,17 +36,15 @@ class Base64Decoder {
   // until they are decoded.
   take(text: Uint8Array): void {
     if (this.length + Math.ceil(text.length / 4) * 3 + 3 > this.bytes.length) this.grow(text.length);
-    const decodedBefore = this.length;
     let at = 0;
     while (this.sextets !== 0 && at < text.length) this.takeChar(text[at++]!);
     if (this.padding === 0) at = this.takeGroups(text, at);
     while (at < text.length) this.takeChar(text[at++]!);
-    this.hash.update(this.bytes.subarray(decodedBefore, this.length));
   }
 
-  finish(): DigestedBytes {
+  finish(): Uint8Array {
     if (this.sextets !== 0) notBase64();
-    return { bytes: this.bytes.subarray(0, this.length), sha256: this.hash.hex() };
+    return this.bytes.subarray(0, this.length);
   }
 
   private takeGroups(text: Uint8Array, from: number): number {
@@ -129,8 +117,8 @@ function indexOf(body: Uint8Array, needle: Uint8Array): number {
   return -1;
 }
 
-// The reply (a JSON object) with `field` as `DigestedBytes`; throws when the
-// body is not such an object or the field's text is not standard Base64.
+// The reply (a JSON object) with `field` as bytes; throws when the body is
+// not such an object or the field's text is not standard Base64.
 // `expectedLength` (the body's length when known) sizes the bytes up front.
 export async function readWithBytesField(
   chunks: AsyncIterable<Uint8Array>,
@@ -176,20 +164,8 @@ export async function readWithBytesField(
   return record;
 }
 
-function isDigestedBytes(value: unknown): value is DigestedBytes {
-  if (typeof value !== "object" || value === null) return false;
-  const { bytes, sha256 } = value as Partial<DigestedBytes>;
-  return bytes instanceof Uint8Array && typeof sha256 === "string";
-}
-
-// A field read with `bytesField`: decoded and hashed already when the reply
-// was fetched, its Base64 text when it came inline. Throws when the value is
-// neither or the text is not Base64.
-export function fieldBytes(value: unknown): DigestedBytes {
-  if (isDigestedBytes(value)) return value;
-  if (typeof value !== "string") throw new Error("not Base64");
-  const bytes = decodeBase64(value);
-  const hash = new Sha256();
-  hash.update(bytes);
-  return { bytes, sha256: hash.hex() };
+// A field read with `bytesField`: bytes already when the reply was fetched,
+// its Base64 text when it came inline. Throws when the text is not Base64.
+export function fieldBytes(value: string | Uint8Array): Uint8Array {
+  return value instanceof Uint8Array ? value : decodeBase64(value);
 }

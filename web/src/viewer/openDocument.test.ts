@@ -49,6 +49,26 @@ describe("openDocument", () => {
   });
 
   test.each([
+    ["switched to another", (other: string) => workspaces.activate(other)],
+    ["closed", () => workspaces.remove(activeWorkspaceKey()!)],
+    ["reloaded with other bytes of the same path", () => workspaces.loadPdf({ ...activeWorkspace().pdf!, bytes: new Uint8Array(4) })],
+  ])("the hash is dropped when its workspace is %s before it lands", async (_, meanwhile) => {
+    recordCalls((call) => reply(String(call.args.path)));
+    await openDocument("/b/b.pdf");
+    const other = activeWorkspaceKey()!;
+    const otherHash = activeWorkspace().pdf?.sha256;
+    const stop = workspacesStore.subscribe(() => {
+      if (activeWorkspace().pdf?.path !== "/b/a.pdf") return;
+      stop();
+      meanwhile(other);
+    });
+    await expect(openDocument("/b/a.pdf")).resolves.toBe("loaded");
+    const hashes = Object.values(workspacesStore.get().byKey).map((ws) => [ws.pdf?.path, ws.pdf?.sha256]);
+    expect(hashes).toEqual(expect.arrayContaining([["/b/b.pdf", otherHash]]));
+    expect(hashes.filter(([path]) => path === "/b/a.pdf").every(([, hash]) => hash === undefined)).toBe(true);
+  });
+
+  test.each([
     ["the command's text", "PDF içinde sayfa bulunamadı.", "PDF içinde sayfa bulunamadı."],
     ["a fixed text for an empty one", "", "Belge açılamadı. Lütfen tekrar deneyin."],
   ])("a failure on home shows %s on a workspace of no tab", async (_, rejection, shown) => {

@@ -1,12 +1,13 @@
 // Opens a PDF through the native side into a document tab or the active workspace.
 import { callCommand } from "../ipc/bridge";
-import { fieldBytes, type DigestedBytes } from "../ipc/bytesField";
+import { fieldBytes } from "../ipc/bytesField";
 import { baseName } from "../lib/fileName";
+import { sha256HexInSlices } from "../lib/sha256InSlices";
 import { nav, navigationStore } from "../nav/navigation";
 import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
 import { openings } from "./openings";
 import { recentFiles } from "./recentFiles";
-import { workspaces, type OpenedPdf } from "./workspaceStore";
+import { activeWorkspace, workspaces, type OpenedPdf } from "./workspaceStore";
 
 interface OpenPdfPage {
   wm: number;
@@ -19,10 +20,10 @@ interface OpenPdfPage {
 }
 
 // The file's bytes come as their Base64 text when the reply is small, and
-// already decoded and hashed when it is large enough to be fetched.
+// already decoded when it is large enough to be fetched.
 interface OpenPdfDto {
   path: string;
-  bytes_base64: string | DigestedBytes;
+  bytes_base64: string | Uint8Array;
   pages: OpenPdfPage[];
 }
 
@@ -35,7 +36,7 @@ function finite(value: unknown): number {
   return value;
 }
 
-function decodeBytes(encoded: unknown): DigestedBytes {
+function decodeBytes(encoded: string | Uint8Array): Uint8Array {
   try {
     return fieldBytes(encoded);
   } catch {
@@ -43,12 +44,14 @@ function decodeBytes(encoded: unknown): DigestedBytes {
   }
 }
 
-// The document without its hash, which is set only once it is loaded.
-function toOpenedPdf(dto: OpenPdfDto, bytes: Uint8Array): OpenedPdf {
-  if (typeof dto.path !== "string" || !Array.isArray(dto.pages)) throw new Error(kOpenFailedText);
+function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
+  const encoded = dto.bytes_base64;
+  if (typeof dto.path !== "string" || !(encoded instanceof Uint8Array || typeof encoded === "string") || !Array.isArray(dto.pages)) {
+    throw new Error(kOpenFailedText);
+  }
   return {
     path: dto.path,
-    bytes,
+    bytes: decodeBytes(encoded),
     pages: dto.pages.map((p) => ({
       geom: { wm: finite(p.wm), hm: finite(p.hm), rotate: finite(p.rotate), llx: finite(p.llx), lly: finite(p.lly) },
       baseWidth: finite(p.base_width),
@@ -56,10 +59,6 @@ function toOpenedPdf(dto: OpenPdfDto, bytes: Uint8Array): OpenedPdf {
     })),
   };
 }
-
-// Lets the page show what was loaded before the next change lands: the
-// signatures panel verifies the document on its path and again on its hash.
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function failureText(reason: unknown): string {
   const text = reason instanceof Error ? reason.message : String(reason ?? "");
@@ -73,13 +72,10 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   const asked = path ?? null;
   if (!openings.start(asked)) return "cancelled";
   let pdf: OpenedPdf;
-  let sha256: string;
   try {
     const dto = await callCommand<OpenPdfDto | null>("open_pdf", { path: asked }, { bytesField: "bytes_base64" });
     if (dto === null) return "cancelled";
-    const decoded = decodeBytes(dto.bytes_base64);
-    pdf = toOpenedPdf(dto, decoded.bytes);
-    sha256 = decoded.sha256;
+    pdf = toOpenedPdf(dto);
     if (newTab) {
       const open = nav.findDocumentTab(pdf.path);
       // A tab already showing the path is only brought forward, unless a
@@ -106,7 +102,10 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   } finally {
     openings.end(asked);
   }
-  await nextTask();
-  workspaces.setHash(pdf.path, sha256);
+  // Hashed after loading, a slice at a time, so the first pages are drawn
+  // meanwhile. The hash lands only on the very bytes it was taken of: the
+  // workspace may have been switched, closed or reloaded since.
+  const hash = await sha256HexInSlices(pdf.bytes);
+  if (activeWorkspace().pdf?.bytes === pdf.bytes) workspaces.setHash(pdf.path, hash);
   return "loaded";
 }
