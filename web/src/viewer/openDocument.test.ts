@@ -1,3 +1,4 @@
+import { createHash } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 import { recordCalls } from "../../test-support/wire";
 import { initialNavState, navigationStore, tabKey } from "../nav/navigation";
@@ -7,7 +8,8 @@ import { recentFilesStore } from "./recentFiles";
 import { activeWorkspace, activeWorkspaceKey, workspaces, workspacesStore } from "./workspaceStore";
 
 const kPage = { wm: 595, hm: 842, rotate: 0, llx: 0, lly: 0, base_width: 595, base_height: 842 };
-const reply = (path: string) => ({ path, bytes_base64: btoa("%PDF-1.7 fixture"), pages: [kPage] });
+const kFixture = "%PDF-1.7 fixture";
+const reply = (path: string) => ({ path, bytes_base64: btoa(kFixture), pages: [kPage] });
 
 beforeEach(() => {
   signingStore.set(initialSigningState);
@@ -33,7 +35,7 @@ describe("openDocument", () => {
     await expect(openDocument("/b/a.pdf")).resolves.toBe("loaded");
     const shown = navigationStore.get().view;
     expect(shown).toMatchObject({ kind: "document", name: "a.pdf", path: "/b/a.pdf" });
-    expect(activeWorkspace().pdf?.sha256).toMatch(/^[0-9a-f]{64}$/);
+    expect(activeWorkspace().pdf?.sha256).toBe(createHash("sha256").update(kFixture).digest("hex"));
     expect(recentFilesStore.get()).toEqual(["/b/a.pdf"]);
 
     await openDocument("/b/b.pdf");
@@ -44,6 +46,26 @@ describe("openDocument", () => {
     expect(navigationStore.get().tabs).toHaveLength(3);
     expect(workspacesStore.get().order).toHaveLength(workspacesBefore);
     expect(recentFilesStore.get()).toEqual(["/b/b.pdf"]);
+  });
+
+  test.each([
+    ["switched to another", (other: string) => workspaces.activate(other)],
+    ["closed", () => workspaces.remove(activeWorkspaceKey()!)],
+    ["reloaded with other bytes of the same path", () => workspaces.loadPdf({ ...activeWorkspace().pdf!, bytes: new Uint8Array(4) })],
+  ])("the hash is dropped when its workspace is %s before it lands", async (_, meanwhile) => {
+    recordCalls((call) => reply(String(call.args.path)));
+    await openDocument("/b/b.pdf");
+    const other = activeWorkspaceKey()!;
+    const otherHash = activeWorkspace().pdf?.sha256;
+    const stop = workspacesStore.subscribe(() => {
+      if (activeWorkspace().pdf?.path !== "/b/a.pdf") return;
+      stop();
+      meanwhile(other);
+    });
+    await expect(openDocument("/b/a.pdf")).resolves.toBe("loaded");
+    const hashes = Object.values(workspacesStore.get().byKey).map((ws) => [ws.pdf?.path, ws.pdf?.sha256]);
+    expect(hashes).toEqual(expect.arrayContaining([["/b/b.pdf", otherHash]]));
+    expect(hashes.filter(([path]) => path === "/b/a.pdf").every(([, hash]) => hash === undefined)).toBe(true);
   });
 
   test.each([

@@ -2,11 +2,12 @@
 import { callCommand } from "../ipc/bridge";
 import { fieldBytes } from "../ipc/bytesField";
 import { baseName } from "../lib/fileName";
+import { sha256HexInSlices } from "../lib/sha256InSlices";
 import { nav, navigationStore } from "../nav/navigation";
 import { resetSigning, wasWrittenBySignature } from "../signing/signingStore";
 import { openings } from "./openings";
 import { recentFiles } from "./recentFiles";
-import { workspaces, type OpenedPdf } from "./workspaceStore";
+import { activeWorkspace, workspaces, type OpenedPdf } from "./workspaceStore";
 
 interface OpenPdfPage {
   wm: number;
@@ -59,16 +60,6 @@ function toOpenedPdf(dto: OpenPdfDto): OpenedPdf {
   };
 }
 
-export async function sha256Hex(bytes: Uint8Array): Promise<string | null> {
-  try {
-    if (!crypto?.subtle) return null;
-    const digest = await crypto.subtle.digest("SHA-256", bytes as Uint8Array<ArrayBuffer>);
-    return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
-  } catch {
-    return null;
-  }
-}
-
 function failureText(reason: unknown): string {
   const text = reason instanceof Error ? reason.message : String(reason ?? "");
   return text === "" ? kOpenFailedText : text;
@@ -111,7 +102,10 @@ export async function openDocument(path?: string, options: { newTab?: boolean } 
   } finally {
     openings.end(asked);
   }
-  const hash = await sha256Hex(pdf.bytes);
-  if (hash !== null) workspaces.setHash(pdf.path, hash);
+  // Hashed after loading, a slice at a time, so the first pages are drawn
+  // meanwhile. The hash lands only on the very bytes it was taken of: the
+  // workspace may have been switched, closed or reloaded since.
+  const hash = await sha256HexInSlices(pdf.bytes);
+  if (activeWorkspace().pdf?.bytes === pdf.bytes) workspaces.setHash(pdf.path, hash);
   return "loaded";
 }

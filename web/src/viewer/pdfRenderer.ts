@@ -53,5 +53,10 @@ export function loadPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
     wasmUrl: assetDir("wasm"),
     iccUrl: assetDir("iccs"),
     enableXfa: false,
+    // Pictures reach the page as their pixels, drawn here, not as bitmaps the
+    // worker paints on canvases of its own: the webview keeps those canvases
+    // and bitmaps long after the page is drawn (with a scanned 50 MB file,
+    // some 80 MiB more held once its first pages were shown).
+    isOffscreenCanvasSupported: false,
   });
 }
