@@ -71,6 +71,12 @@ IoResult<void> write_and_rename(const std::filesystem::path& target, const Write
 
 }  // namespace
 
+IoResult<void> flush_file(const std::filesystem::path& file) {
+  const file::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(IoError::from_errno(errno));
+  return full_flush(fd.get());
+}
+
 void flush_directory(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

@@ -57,6 +57,9 @@ class StagedFile {
   std::filesystem::path target_;
 };
 
+// Flushes a file's data and metadata to stable storage.
+IoResult<void> flush_file(const std::filesystem::path& file);
+
 // Flushes a directory's entries to stable storage. A failure is ignored: a
 // directory that cannot be opened or flushed leaves its files as they are.
 void flush_directory(const std::filesystem::path& dir);

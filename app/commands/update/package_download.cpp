@@ -36,18 +36,6 @@ http::Options package_options(const UpdaterConfig& config, std::uint64_t limit) 
 
 std::string errno_text() { return IoError::from_errno(errno).text; }
 
-std::expected<void, std::string> flush_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno_text());
-  int result = 0;
-  while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
-  }
-  const std::string failure = result != 0 ? errno_text() : "";
-  ::close(fd);
-  if (result != 0) return std::unexpected(failure);
-  return {};
-}
-
 }  // namespace
 
 std::expected<StagedPackage, std::string> StagedPackage::download(
@@ -94,7 +82,9 @@ StagedPackage::~StagedPackage() {
 
 std::expected<void, std::string> StagedPackage::put_in_place(std::optional<unsigned> mode) {
   if (mode && ::chmod(file_.c_str(), *mode) != 0) return std::unexpected(errno_text());
-  if (auto flushed = flush_file(file_); !flushed) return flushed;
+  if (auto flushed = store::flush_file(file_); !flushed) {
+    return std::unexpected(flushed.error().text);
+  }
   if (::rename(file_.c_str(), target_.c_str()) != 0) return std::unexpected(errno_text());
   file_.clear();
   store::flush_directory(target_.parent_path());
